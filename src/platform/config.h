@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Service addresses and keys: a build default, overridden by an environment variable.
+// Addresses are base URLs (scheme, host, optional port) without a trailing slash.
+namespace Config {
+
+QString autoIngestionUrl();   // MARDEL_AUTOINGESTION_URL
+QString reviewsUrl();         // MARDEL_REVIEWS_URL
+QString chartsUrl();          // MARDEL_CHARTS_URL
+QString dropboxApiUrl();      // MARDEL_DROPBOX_API_URL
+QString dropboxWebUrl();      // MARDEL_DROPBOX_WEB_URL
+QString dropboxContentUrl();  // MARDEL_DROPBOX_CONTENT_URL
+QString websiteUrl();         // MARDEL_WEBSITE_URL
+QString dropboxKey();         // MARDEL_DROPBOX_KEY; empty when not configured
+QString dropboxSecret();      // MARDEL_DROPBOX_SECRET; empty when not configured
+
+// The application's version, "1.5.9" for this release.
+QString applicationVersion();
+
+} // namespace Config

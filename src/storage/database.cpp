@@ -1,0 +1,94 @@
+#include "database.h"
+
+#include "sqlstatement.h"
+
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+QMutex s_mutex;
+sqlite3 *s_db = nullptr;
+QString s_path;
+
+} // namespace
+
+QString Database::defaultPath()
+{
+    return QDir(Paths::dataFolder()).filePath(QStringLiteral("Database.sqlite"));
+}
+
+sqlite3 *Database::sharedDatabase()
+{
+    QMutexLocker lock(&s_mutex);
+    if (s_db)
+        return s_db;
+
+    const QString folder = Paths::dataFolder();
+    if (!QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+
+    s_path = defaultPath();
+    if (!QFileInfo::exists(s_path)) {
+        const QString templatePath = Paths::resource(QStringLiteral("Database.sqlite"));
+        // Copy beside the target and rename, so that an interrupted first start never leaves a
+        // half-copied database that later starts would take for a real one.
+        const QString partial = s_path + QStringLiteral(".partial");
+        QFile::remove(partial);
+        if (!templatePath.isEmpty() && QFile::copy(templatePath, partial)) {
+            QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile::rename(partial, s_path);
+        }
+    }
+
+    sqlite3 *db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(QFile::encodeName(s_path).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // The command-line tool and the application may use the file at the same time.
+    sqlite3_busy_timeout(db, 10000);
+    ensureIndexes(db);
+    s_db = db;
+    return s_db;
+}
+
+void Database::close()
+{
+    QMutexLocker lock(&s_mutex);
+    if (s_db) {
+        sqlite3_close_v2(s_db);
+        s_db = nullptr;
+    }
+}
+
+void Database::reindex()
+{
+    sqlite3 *db = sharedDatabase();
+    if (!db)
+        return;
+    // A transaction left open by an interrupted writer would make VACUUM fail.
+    if (!sqlite3_get_autocommit(db))
+        sqlExec(db, "ROLLBACK");
+    sqlExec(db, "REINDEX");
+    sqlExec(db, "VACUUM");
+}
+
+QString Database::path()
+{
+    QMutexLocker lock(&s_mutex);
+    return s_path;
+}
+
+void Database::ensureIndexes(sqlite3 *db)
+{
+    SqlStatement hasSales(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sales'");
+    if (hasSales.next())
+        sqlExec(db, "CREATE INDEX IF NOT EXISTS sales_ad_index ON sales (apple_id, date)");
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <sqlite3.h>
+
+// The one SQLite connection of the process, opened in serialized mode so that the main thread
+// and the job threads may share it. Nothing else ever closes it.
+class Database
+{
+public:
+    // Opens the connection on the first call (creating the data folder and copying the template
+    // when no database file exists yet); later calls return the same connection. Null when the
+    // file cannot be opened.
+    static sqlite3 *sharedDatabase();
+    static void close();
+    // Rebuilds every index, then compacts the file (outside any transaction).
+    static void reindex();
+    // Full path of the database file; known after the first sharedDatabase().
+    static QString path();
+
+    // The folder and file name the connection uses: "<data folder>/Database.sqlite".
+    static QString defaultPath();
+    // Creates the (apple_id, date) index of the sales table when it is missing.
+    static void ensureIndexes(sqlite3 *db);
+
+private:
+    Database() = delete;
+};

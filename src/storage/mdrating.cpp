@@ -1,0 +1,59 @@
+#include "mdrating.h"
+
+#include "mdcompare.h"
+#include "mddate.h"
+#include "sqlstatement.h"
+
+MDRating MDRating::initWithPrimaryKey(qint64 key, sqlite3 *db)
+{
+    MDRating rating;
+    rating.m_identifier = key;
+    rating.m_db = db;
+    SqlStatement select(db, "SELECT stars_5, stars_4, stars_3, stars_2, stars_1, average, date, store_id, application_id FROM ratings WHERE id = ?");
+    select.bind(1, int(key));
+    if (select.next()) {
+        for (int i = 0; i < 5; ++i)
+            rating.m_stars[4 - i] = select.columnInt(i);
+        rating.m_average = select.columnDouble(5);
+        rating.m_date = MDDate::dateFromDbString(select.columnText(6));
+        rating.m_store = std::make_shared<MDStore>(MDStore::initWithPrimaryKey(select.columnInt(7), db));
+        rating.m_application = std::make_shared<MDApplication>(MDApplication::initWithPrimaryKey(select.columnInt(8), db));
+    }
+    return rating;
+}
+
+void MDRating::save() const
+{
+    const bool isNew = m_identifier == -1;
+    SqlStatement statement(m_db, isNew
+        ? "INSERT INTO ratings (store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        : "UPDATE ratings SET store_id = ?, application_id = ?, stars_5 = ?, stars_4 = ?, stars_3 = ?, stars_2 = ?, stars_1 = ?, average = ?, date = ? WHERE id = ?");
+    statement.bind(1, int(m_store ? m_store->identifier() : 0));
+    statement.bind(2, int(m_application ? m_application->identifier() : 0));
+    for (int i = 0; i < 5; ++i)
+        statement.bind(3 + i, m_stars[4 - i]);
+    statement.bind(8, m_average);
+    statement.bind(9, MDDate::dbDateRepresentation(m_date));
+    if (!isNew)
+        statement.bind(10, int(m_identifier));
+    statement.exec();
+}
+
+void MDRating::deleteRatingsForApplication() const
+{
+    SqlStatement statement(m_db, "DELETE FROM ratings WHERE application_id = ?");
+    statement.bind(1, int(m_application ? m_application->identifier() : 0));
+    statement.exec();
+}
+
+int MDRating::compareStore(const MDRating &other) const
+{
+    return MDCompare::text(m_store ? m_store->name() : QString(), other.m_store ? other.m_store->name() : QString());
+}
+
+int MDRating::compareAverage(const MDRating &other) const { return MDCompare::values(m_average, other.m_average); }
+int MDRating::compareStars5(const MDRating &other) const { return MDCompare::values(m_stars[4], other.m_stars[4]); }
+int MDRating::compareStars4(const MDRating &other) const { return MDCompare::values(m_stars[3], other.m_stars[3]); }
+int MDRating::compareStars3(const MDRating &other) const { return MDCompare::values(m_stars[2], other.m_stars[2]); }
+int MDRating::compareStars2(const MDRating &other) const { return MDCompare::values(m_stars[1], other.m_stars[1]); }
+int MDRating::compareStars1(const MDRating &other) const { return MDCompare::values(m_stars[0], other.m_stars[0]); }
