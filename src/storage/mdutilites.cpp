@@ -1,5 +1,8 @@
 #include "mdutilites.h"
 
+#include "mddate.h"
+
+#include <unicode/decimfmt.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -28,3 +31,44 @@ QString MDUtilites::localizedMediumDate(const QDateTime &date) { return format(d
 QString MDUtilites::localizedMediumDateWithFullMonth(const QDateTime &date) { return format(date, "MMMM d, yyyy"); }
 QString MDUtilites::localizedMediumPeriodDateWithFullMonth(const QDateTime &date) { return format(date, "d MMMM, yyyy"); }
 QString MDUtilites::localizedMonthName(const QDateTime &date) { return format(date, "MMMM"); }
+
+namespace {
+
+// One formatter per thread and pattern; ICU formatters are costly to make and not thread-safe.
+icu::DecimalFormat *decimalFormat(bool money)
+{
+    thread_local std::unique_ptr<icu::DecimalFormat> formats[2];
+    auto &format = formats[money ? 1 : 0];
+    if (!format) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale locale(MDDate::userLocaleName().constData());
+        icu::DecimalFormatSymbols *symbols = new icu::DecimalFormatSymbols(locale, status);
+        const char *pattern = money ? "#,##0.00" : "#,##0";
+        format = std::make_unique<icu::DecimalFormat>(icu::UnicodeString::fromUTF8(pattern), symbols, status);
+        if (U_FAILURE(status))
+            format.reset();
+    }
+    return format.get();
+}
+
+QString formatNumber(double value, bool money)
+{
+    icu::DecimalFormat *format = decimalFormat(money);
+    if (!format)
+        return money ? QString::number(value, 'f', 2) : QString::number(qint64(value));
+    icu::UnicodeString out;
+    format->format(value, out);
+    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+}
+
+} // namespace
+
+QString MDUtilites::countString(qint64 value)
+{
+    return formatNumber(double(value), false);
+}
+
+QString MDUtilites::moneyString(double value)
+{
+    return formatNumber(value, true);
+}

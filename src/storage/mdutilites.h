@@ -19,6 +19,11 @@ public:
     static QString localizedMediumPeriodDateWithFullMonth(const QDateTime &date); // "d MMMM, yyyy"
     static QString localizedMonthName(const QDateTime &date);                     // "MMMM"
 
+    // The count format: whole numbers with the user's locale's grouping separators.
+    static QString countString(qint64 value);
+    // The money format "#,##0.00" in the user's locale, without a currency sign.
+    static QString moneyString(double value);
+
     // Formats a date with an ICU pattern in the local time zone and the given locale.
     static QString format(const QDateTime &date, const char *pattern, const char *locale = "en_US");
 

@@ -1,0 +1,561 @@
+#include "mddata.h"
+
+#include "storage/database.h"
+#include "storage/mddate.h"
+#include "storage/sqlstatement.h"
+
+#include "platform/settings.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+const char *const kRevenueTypes = "('1', 'IA1', 'IA9', 'IAY', '1T', '1F', 'F1')";
+
+// Fills the six figures from the five aggregate columns starting at `first`.
+template<typename Sale>
+void fillSale(Sale &sale, const SqlStatement &row, int first)
+{
+    const qint64 total = row.columnInt64(first);
+    const double revenue = row.columnDouble(first + 1);
+    const qint64 updates = row.columnInt64(first + 2);
+    const qint64 refunds = row.columnInt64(first + 3);
+    const qint64 sales = row.columnInt64(first + 4);
+    sale.setTotal(total);
+    sale.setRevenue(revenue);
+    sale.setUpdates(updates);
+    sale.setRefunds(refunds);
+    sale.setSales(sales);
+    sale.setDownloads(total - sales - updates - refunds);
+}
+
+QString dbText(const QDateTime &date)
+{
+    return MDDate::dbDateRepresentation(date);
+}
+
+QString productText(qint64 product)
+{
+    return QString::number(product);
+}
+
+QDateTime dateOrNow(SqlStatement &statement)
+{
+    if (statement.next() && !statement.columnIsNull(0)) {
+        const QDateTime date = MDDate::dateFromDbString(statement.columnText(0));
+        if (date.isValid())
+            return date;
+    }
+    return QDateTime::currentDateTime();
+}
+
+template<typename Record>
+QList<Record> loadRecords(SqlStatement &statement, sqlite3 *db)
+{
+    QList<qint64> keys;
+    while (statement.next())
+        keys << statement.columnInt64(0);
+    QList<Record> records;
+    records.reserve(keys.size());
+    for (qint64 key : keys)
+        records << Record::initWithPrimaryKey(key, db);
+    return records;
+}
+
+QString quotedList(const QStringList &codes)
+{
+    QStringList quoted;
+    for (const QString &code : codes)
+        quoted << QLatin1Char('\'') + code + QLatin1Char('\'');
+    return quoted.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+MDData *MDData::sharedData()
+{
+    static QMutex creation;
+    static MDData *instance = nullptr;
+    QMutexLocker lock(&creation);
+    if (!instance)
+        instance = new MDData();
+    return instance;
+}
+
+MDData::MDData()
+    : m_references(std::make_shared<References>())
+{
+    m_saleTypes = {"1", "IA1", "IA9", "IAY", "1T", "1F", "F1", "FI1"};
+    m_updateTypes = {"7", "7T", "7F", "F7"};
+    m_appTypes = {"1", "1T", "1F", "F1"};
+    m_graphTypes = {"Total", "Downloads", "Sales", "Updates", "Revenue"};
+    m_euroZoneCodes = quotedList({"AT", "BE", "BG", "CY", "CZ", "DK", "EE", "FI", "FR", "DE", "GR", "HU", "IE",
+                                  "IT", "LV", "LT", "LU", "MT", "NL", "PL", "PT", "RO", "SK", "SI", "ES", "SE"});
+    m_americasCodes = quotedList({"AI", "AG", "AR", "BS", "BB", "BZ", "BM", "BO", "BR", "IO", "KY", "CL", "CO",
+                                  "CR", "DM", "DO", "EC", "SV", "GD", "GT", "GY", "HN", "JM", "MS", "NI", "PA",
+                                  "PY", "PE", "KN", "LC", "VC", "SR", "TT", "TC", "US", "UY", "VE"});
+}
+
+sqlite3 *MDData::db() const
+{
+    return Database::sharedDatabase();
+}
+
+void MDData::reloadData()
+{
+    reloadReferences();
+}
+
+void MDData::reloadReferences()
+{
+    auto fresh = std::make_shared<References>();
+    sqlite3 *conn = db();
+
+    SqlStatement products(conn, "SELECT id FROM applications ORDER BY name");
+    for (const MDApplication &app : loadRecords<MDApplication>(products, conn)) {
+        const QString &kind = app.type();
+        if (kind == QLatin1String("iphone") || kind == QLatin1String("ipad") || kind == QLatin1String("universal")
+            || kind == QLatin1String("mac")) {
+            fresh->applications << app;
+        } else if (kind == QLatin1String("in-app")) {
+            fresh->purchases << app;
+        } else if (kind == QLatin1String("subscription")) {
+            fresh->subscriptions << app;
+        } else {
+            continue;
+        }
+        fresh->allSaleItems << app;
+    }
+
+    SqlStatement stores(conn, "SELECT id FROM stores ORDER BY name");
+    fresh->stores = loadRecords<MDStore>(stores, conn);
+    SqlStatement pops(conn, "SELECT id FROM pops ORDER BY name");
+    fresh->pops = loadRecords<MDPop>(pops, conn);
+    SqlStatement countries(conn, "SELECT code, name FROM countries ORDER BY name");
+    while (countries.next()) {
+        const MDCountry country(countries.columnText(0), countries.columnText(1));
+        fresh->countriesDictionary.insert(country.code(), country.name());
+        fresh->countries << country;
+    }
+    SqlStatement categories(conn, "SELECT id FROM categories ORDER BY type_id, genre_id");
+    fresh->categories = loadRecords<MDCategory>(categories, conn);
+
+    QMutexLocker lock(&m_lock);
+    m_references = std::move(fresh);
+}
+
+std::shared_ptr<const MDData::References> MDData::references() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_references;
+}
+
+QList<MDApplication> MDData::applications() const { return references()->applications; }
+QList<MDApplication> MDData::purchases() const { return references()->purchases; }
+QList<MDApplication> MDData::subscriptions() const { return references()->subscriptions; }
+QList<MDApplication> MDData::allSaleItems() const { return references()->allSaleItems; }
+QList<MDStore> MDData::stores() const { return references()->stores; }
+QList<MDPop> MDData::pops() const { return references()->pops; }
+QList<MDCountry> MDData::countries() const { return references()->countries; }
+QList<MDCategory> MDData::categories() const { return references()->categories; }
+
+QString MDData::countryNameByCode(const QString &code) const
+{
+    return references()->countriesDictionary.value(code);
+}
+
+QString MDData::currencyColumn()
+{
+    static const char *const columns[] = {"royalty_in_usd", "royalty_in_eur", "royalty_in_gbp",
+                                          "royalty_in_jpy", "royalty_in_aud", "royalty_in_cad"};
+    const int index = Settings::intValue(QStringLiteral("Currency"), 0);
+    return QString::fromLatin1(columns[(index >= 0 && index <= 5) ? index : 0]);
+}
+
+QString MDData::currencySymbol()
+{
+    static const char *const symbols[] = {"$", "€", "£", "¥", "$", "$"};
+    const int index = Settings::intValue(QStringLiteral("Currency"), 0);
+    return QString::fromUtf8(symbols[(index >= 0 && index <= 5) ? index : 0]);
+}
+
+QString MDData::figureColumns()
+{
+    return QStringLiteral(
+               "SUM(ABS(units)) AS total, "
+               "SUM(units * %1) AS royalty, "
+               "SUM(CASE WHEN type_id IN ('7', '7T', '7F', 'F7') THEN units ELSE 0 END) AS updates, "
+               "SUM(CASE WHEN units < 0 THEN ABS(units) ELSE 0 END) AS refunds, "
+               "SUM(CASE WHEN (type_id IN ('1', 'IA1', 'IA9', 'IAY', '1T', '1F', 'F1', 'FI1') AND royalty > 0.0 AND units > 0) THEN units ELSE 0 END) AS sales ")
+        .arg(currencyColumn());
+}
+
+QList<MDSale> MDData::salesFromDate(const QDateTime &from, const QDateTime &to) const
+{
+    SqlStatement s(db(), QStringLiteral("SELECT date, ") + figureColumns()
+                             + QStringLiteral("FROM sales WHERE date >= ? AND date <= ? GROUP BY date ORDER BY date"));
+    s.bind(1, dbText(from));
+    s.bind(2, dbText(to));
+    QList<MDSale> result;
+    while (s.next()) {
+        MDSale sale;
+        fillSale(sale, s, 1);
+        sale.setDate(MDDate::dateFromDbString(s.columnText(0)));
+        result << sale;
+    }
+    return result;
+}
+
+QList<MDSale> MDData::salesFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const
+{
+    SqlStatement s(db(), QStringLiteral("SELECT date, ") + figureColumns()
+                             + QStringLiteral("FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) GROUP BY date ORDER BY date"));
+    s.bind(1, productText(product));
+    s.bind(2, dbText(from));
+    s.bind(3, dbText(to));
+    QList<MDSale> result;
+    while (s.next()) {
+        MDSale sale;
+        fillSale(sale, s, 1);
+        sale.setDate(MDDate::dateFromDbString(s.columnText(0)));
+        result << sale;
+    }
+    return result;
+}
+
+namespace {
+
+MDSale singleSale(SqlStatement &s)
+{
+    MDSale sale;
+    if (s.next())
+        fillSale(sale, s, 0);
+    return sale;
+}
+
+} // namespace
+
+MDSale MDData::saleForDate(const QDateTime &day) const
+{
+    SqlStatement s(db(), QStringLiteral("SELECT ") + figureColumns() + QStringLiteral("FROM sales WHERE date = ?"));
+    s.bind(1, dbText(day));
+    MDSale sale = singleSale(s);
+    sale.setDate(day);
+    return sale;
+}
+
+MDSale MDData::saleForDate(const QDateTime &day, qint64 product) const
+{
+    SqlStatement s(db(), QStringLiteral("SELECT ") + figureColumns() + QStringLiteral("FROM sales WHERE apple_id = ? AND date = ?"));
+    s.bind(1, productText(product));
+    s.bind(2, dbText(day));
+    MDSale sale = singleSale(s);
+    sale.setDate(day);
+    return sale;
+}
+
+MDSale MDData::totalSaleFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const
+{
+    SqlStatement s(db(), QStringLiteral("SELECT ") + figureColumns()
+                             + QStringLiteral("FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?)"));
+    s.bind(1, productText(product));
+    s.bind(2, dbText(from));
+    s.bind(3, dbText(to));
+    return singleSale(s);
+}
+
+MDSale MDData::totalSaleForApplication(qint64 product) const
+{
+    SqlStatement s(db(), QStringLiteral("SELECT ") + figureColumns() + QStringLiteral("FROM sales WHERE apple_id = ?"));
+    s.bind(1, productText(product));
+    return singleSale(s);
+}
+
+MDSale MDData::totalSale() const
+{
+    SqlStatement s(db(), QStringLiteral("SELECT ") + figureColumns() + QStringLiteral("FROM sales"));
+    return singleSale(s);
+}
+
+QList<MDCountrySale> MDData::salesByCountriesFromDate(const QDateTime &from, const QDateTime &to) const
+{
+    SqlStatement s(db(), QStringLiteral("SELECT country_code, ") + figureColumns()
+                             + QStringLiteral("FROM sales WHERE date >= ? AND date <= ? GROUP BY country_code"));
+    s.bind(1, dbText(from));
+    s.bind(2, dbText(to));
+    QList<MDCountrySale> result;
+    while (s.next()) {
+        MDCountrySale sale;
+        fillSale(sale, s, 1);
+        sale.setCode(s.columnText(0));
+        result << sale;
+    }
+    return result;
+}
+
+QList<MDCountrySale> MDData::salesByCountriesFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const
+{
+    SqlStatement s(db(), QStringLiteral("SELECT country_code, ") + figureColumns()
+                             + QStringLiteral("FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) GROUP BY country_code"));
+    s.bind(1, productText(product));
+    s.bind(2, dbText(from));
+    s.bind(3, dbText(to));
+    QList<MDCountrySale> result;
+    while (s.next()) {
+        MDCountrySale sale;
+        fillSale(sale, s, 1);
+        sale.setCode(s.columnText(0));
+        result << sale;
+    }
+    return result;
+}
+
+namespace {
+
+QMap<QString, double> currencyMap(SqlStatement &s)
+{
+    QMap<QString, double> result;
+    while (s.next())
+        result.insert(s.columnText(0), s.columnDouble(1));
+    return result;
+}
+
+} // namespace
+
+QMap<QString, double> MDData::revenueByCurrenciesFromDate(const QDateTime &from, const QDateTime &to) const
+{
+    SqlStatement s(db(), QStringLiteral(
+        "SELECT c.tier_currency_code, TOTAL(s.units * s.royalty) FROM currencies c, sales s "
+        "WHERE c.currency_code = s.currency_code AND c.version = 2 AND s.date >= ? AND s.date <= ? AND s.type_id IN %1 "
+        "GROUP BY c.tier_currency_code ORDER BY c.tier_currency_code").arg(QLatin1String(kRevenueTypes)));
+    s.bind(1, dbText(from));
+    s.bind(2, dbText(to));
+    return currencyMap(s);
+}
+
+QMap<QString, double> MDData::revenueByCurrenciesFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const
+{
+    SqlStatement s(db(), QStringLiteral(
+        "SELECT c.tier_currency_code, TOTAL(s.units * s.royalty) FROM currencies c, sales s "
+        "WHERE s.apple_id = ? AND (s.date >= ? AND s.date <= ?) AND c.currency_code = s.currency_code AND c.version = 2 AND s.type_id IN %1 "
+        "GROUP BY c.tier_currency_code ORDER BY c.tier_currency_code").arg(QLatin1String(kRevenueTypes)));
+    s.bind(1, productText(product));
+    s.bind(2, dbText(from));
+    s.bind(3, dbText(to));
+    return currencyMap(s);
+}
+
+namespace {
+
+double singleNumber(SqlStatement &s)
+{
+    return s.next() ? s.columnDouble(0) : 0.0;
+}
+
+} // namespace
+
+double MDData::revenueForRegion(const QString &region, const QDateTime &from, const QDateTime &to) const
+{
+    const bool isList = region == QLatin1String("EUROPE") || region == QLatin1String("AMERICAS");
+    if (isList) {
+        const QString &codes = region == QLatin1String("EUROPE") ? m_euroZoneCodes : m_americasCodes;
+        SqlStatement s(db(), QStringLiteral("SELECT TOTAL(units * %1) FROM sales WHERE country_code IN (%2) AND (date >= ? AND date <= ?) AND type_id IN %3")
+                                 .arg(currencyColumn(), codes, QLatin1String(kRevenueTypes)));
+        s.bind(1, dbText(from));
+        s.bind(2, dbText(to));
+        return singleNumber(s);
+    }
+    SqlStatement s(db(), QStringLiteral("SELECT TOTAL(units * %1) FROM sales WHERE country_code = ? AND (date >= ? AND date <= ?) AND type_id IN %2")
+                             .arg(currencyColumn(), QLatin1String(kRevenueTypes)));
+    s.bind(1, region);
+    s.bind(2, dbText(from));
+    s.bind(3, dbText(to));
+    return singleNumber(s);
+}
+
+double MDData::revenueForRegion(const QString &region, const QDateTime &from, const QDateTime &to, qint64 product) const
+{
+    const bool isList = region == QLatin1String("EUROPE") || region == QLatin1String("AMERICAS");
+    if (isList) {
+        const QString &codes = region == QLatin1String("EUROPE") ? m_euroZoneCodes : m_americasCodes;
+        SqlStatement s(db(), QStringLiteral("SELECT TOTAL(units * %1) FROM sales WHERE apple_id = ? AND country_code IN (%2) AND (date >= ? AND date <= ?) AND type_id IN %3")
+                                 .arg(currencyColumn(), codes, QLatin1String(kRevenueTypes)));
+        s.bind(1, productText(product));
+        s.bind(2, dbText(from));
+        s.bind(3, dbText(to));
+        return singleNumber(s);
+    }
+    SqlStatement s(db(), QStringLiteral("SELECT TOTAL(units * %1) FROM sales WHERE apple_id = ? AND country_code = ? AND (date >= ? AND date <= ?) AND type_id IN %2")
+                             .arg(currencyColumn(), QLatin1String(kRevenueTypes)));
+    s.bind(1, productText(product));
+    s.bind(2, region);
+    s.bind(3, dbText(from));
+    s.bind(4, dbText(to));
+    return singleNumber(s);
+}
+
+double MDData::revenueFromDate(const QDateTime &from, const QDateTime &to) const
+{
+    SqlStatement s(db(), QStringLiteral("SELECT TOTAL(units * %1) FROM sales WHERE (date >= ? AND date <= ?) AND type_id IN %2")
+                             .arg(currencyColumn(), QLatin1String(kRevenueTypes)));
+    s.bind(1, dbText(from));
+    s.bind(2, dbText(to));
+    return singleNumber(s);
+}
+
+double MDData::revenueFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const
+{
+    SqlStatement s(db(), QStringLiteral("SELECT TOTAL(units * %1) FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) AND type_id IN %2")
+                             .arg(currencyColumn(), QLatin1String(kRevenueTypes)));
+    s.bind(1, productText(product));
+    s.bind(2, dbText(from));
+    s.bind(3, dbText(to));
+    return singleNumber(s);
+}
+
+QDateTime MDData::minSaleDate() const
+{
+    SqlStatement s(db(), "SELECT MIN(date) FROM sales");
+    return dateOrNow(s);
+}
+
+QDateTime MDData::maxSaleDate() const
+{
+    SqlStatement s(db(), "SELECT MAX(date) FROM sales");
+    return dateOrNow(s);
+}
+
+QDateTime MDData::minSaleDateForApplication(qint64 product) const
+{
+    SqlStatement s(db(), "SELECT MIN(date) FROM sales WHERE apple_id = ?");
+    s.bind(1, productText(product));
+    return dateOrNow(s);
+}
+
+QDateTime MDData::maxSaleDateForApplication(qint64 product) const
+{
+    SqlStatement s(db(), "SELECT MAX(date) FROM sales WHERE apple_id = ?");
+    s.bind(1, productText(product));
+    return dateOrNow(s);
+}
+
+namespace {
+
+void bindTop(SqlStatement &s, const MDTop &top, qint64 product)
+{
+    s.bind(1, int(top.store() ? top.store()->identifier() : 0));
+    s.bind(2, int(top.category() ? top.category()->identifier() : 0));
+    s.bind(3, int(product));
+    s.bind(4, int(top.pop() ? top.pop()->identifier() : 0));
+}
+
+} // namespace
+
+QDateTime MDData::minDateForTop(const MDTop &top, qint64 product) const
+{
+    SqlStatement s(db(), "SELECT MIN(date) FROM ranks WHERE store_id = ? AND category_id = ? AND application_id = ? AND pop_id = ?");
+    bindTop(s, top, product);
+    return dateOrNow(s);
+}
+
+QDateTime MDData::maxDateForTop(const MDTop &top, qint64 product) const
+{
+    SqlStatement s(db(), "SELECT MAX(date) FROM ranks WHERE store_id = ? AND category_id = ? AND application_id = ? AND pop_id = ?");
+    bindTop(s, top, product);
+    return dateOrNow(s);
+}
+
+QList<MDReview> MDData::reviewsForApplication(qint64 product) const
+{
+    sqlite3 *conn = db();
+    SqlStatement s(conn, "SELECT id FROM reviews WHERE application_id = ?");
+    s.bind(1, int(product));
+    return loadRecords<MDReview>(s, conn);
+}
+
+QList<MDRating> MDData::ratingsForApplication(qint64 product) const
+{
+    sqlite3 *conn = db();
+    SqlStatement s(conn, "SELECT id FROM ratings WHERE application_id = ?");
+    s.bind(1, int(product));
+    return loadRecords<MDRating>(s, conn);
+}
+
+QList<MDRank> MDData::ranksForApplication(qint64 product) const
+{
+    sqlite3 *conn = db();
+    SqlStatement s(conn, "SELECT id FROM ranks WHERE application_id = ?");
+    s.bind(1, int(product));
+    return loadRecords<MDRank>(s, conn);
+}
+
+QList<MDRank> MDData::ranksFromDate(const QDateTime &from, const QDateTime &to, qint64 product, const MDTop &top) const
+{
+    sqlite3 *conn = db();
+    SqlStatement s(conn, "SELECT id FROM ranks WHERE application_id = ? AND store_id = ? AND category_id = ? AND pop_id = ? AND date >= ? AND date <= ?");
+    s.bind(1, int(product));
+    s.bind(2, int(top.store() ? top.store()->identifier() : 0));
+    s.bind(3, int(top.category() ? top.category()->identifier() : 0));
+    s.bind(4, int(top.pop() ? top.pop()->identifier() : 0));
+    s.bind(5, dbText(from));
+    s.bind(6, dbText(to));
+    return loadRecords<MDRank>(s, conn);
+}
+
+int MDData::newReviewsCount() const
+{
+    SqlStatement s(db(), "SELECT COUNT(*) FROM reviews WHERE is_new = 1");
+    return s.next() ? s.columnInt(0) : 0;
+}
+
+qint64 MDData::totalDownloads() const
+{
+    SqlStatement s(db(), "SELECT TOTAL(units) FROM sales");
+    return s.next() ? qint64(s.columnDouble(0)) : 0;
+}
+
+QList<MDSale> MDData::dailySeries(const QDateTime &from, const QDateTime &to, qint64 product) const
+{
+    const QDateTime first = MDDate::truncate(from);
+    const QDateTime last = MDDate::truncate(to);
+    QList<MDSale> series;
+    if (!first.isValid() || !last.isValid() || first > last)
+        return series;
+
+    // One grouped statement; the days are then walked in the calendar and matched by text.
+    const QList<MDSale> present = product < 0 ? salesFromDate(first, last) : salesFromDate(first, last, product);
+    const int days = MDDate::daysCountBetweenDate(first, last);
+    series.reserve(days + 1);
+    int next = 0;
+    QDateTime day = first;
+    for (int i = 0; i <= days; ++i) {
+        const QString text = dbText(day);
+        if (next < present.size() && dbText(present.at(next).date()) == text) {
+            series << present.at(next++);
+            series.last().setDate(day);
+        } else {
+            MDSale empty;
+            empty.setDate(day);
+            series << empty;
+        }
+        day = MDDate::dateByAddingDays(day, 1);
+    }
+    return series;
+}
+
+QHash<QString, QHash<qint64, MDSale>> MDData::productSalesByDay(const QDateTime &from, const QDateTime &to) const
+{
+    SqlStatement s(db(), QStringLiteral("SELECT date, apple_id, ") + figureColumns()
+                             + QStringLiteral("FROM sales WHERE date >= ? AND date <= ? GROUP BY date, apple_id"));
+    s.bind(1, dbText(from));
+    s.bind(2, dbText(to));
+    QHash<QString, QHash<qint64, MDSale>> result;
+    while (s.next()) {
+        MDSale sale;
+        fillSale(sale, s, 2);
+        const QString day = s.columnText(0);
+        sale.setDate(MDDate::dateFromDbString(day));
+        result[day].insert(s.columnText(1).toLongLong(), sale);
+    }
+    return result;
+}

@@ -1,0 +1,235 @@
+#include "../storage/storagefixture.h"
+
+#include "data/mddata.h"
+#include "platform/settings.h"
+#include "storage/mddate.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+QDateTime day(const char *text)
+{
+    return MDDate::dateFromDbString(QString::fromLatin1(text));
+}
+
+struct Line {
+    const char *appleId;
+    const char *type;
+    int units;
+    double royalty;      // proceeds per unit in the line's currency
+    double usd;          // converted proceeds per unit
+    double eur;
+    const char *country;
+    const char *currency;
+    const char *date;
+};
+
+} // namespace
+
+class MDDataTest : public StorageTest
+{
+protected:
+    void SetUp() override
+    {
+        StorageTest::SetUp();
+        db = Database::sharedDatabase();
+        ASSERT_NE(db, nullptr);
+        data = MDData::sharedData();
+    }
+
+    void insert(std::initializer_list<Line> lines)
+    {
+        SqlStatement s(db, "INSERT INTO sales (developer, application_name, application_id, apple_id, type_id, units, currency_code, country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad) VALUES ('Dev', 'App', 'SKU', ?, ?, ?, ?, ?, 0.99, ?, ?, ?, ?, 0, 0, 0, 0)");
+        for (const Line &l : lines) {
+            s.reset();
+            s.bind(1, l.appleId); s.bind(2, l.type); s.bind(3, l.units); s.bind(4, l.currency);
+            s.bind(5, l.country); s.bind(6, l.royalty); s.bind(7, l.date); s.bind(8, l.usd); s.bind(9, l.eur);
+            ASSERT_TRUE(s.exec());
+        }
+    }
+
+    sqlite3 *db = nullptr;
+    MDData *data = nullptr;
+};
+
+TEST_F(MDDataTest, EmptyDatabaseGivesEmptyResults)
+{
+    data->reloadData();
+    EXPECT_TRUE(data->allSaleItems().isEmpty());
+    EXPECT_TRUE(data->countryNameByCode(QStringLiteral("ZZ")).isNull());
+    EXPECT_EQ(MDData::currencyColumn(), QStringLiteral("royalty_in_usd"));
+    EXPECT_TRUE(data->salesFromDate(day("2012-01-01"), day("2012-12-31")).isEmpty());
+    const MDSale sale = data->saleForDate(day("2012-07-05"));
+    EXPECT_EQ(sale.total() + sale.sales() + sale.downloads(), 0);
+    EXPECT_EQ(sale.date(), day("2012-07-05"));
+    EXPECT_EQ(data->totalSale().revenue(), 0.0);
+    EXPECT_EQ(data->revenueFromDate(day("2012-01-01"), day("2012-12-31")), 0.0);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    EXPECT_LE(std::llabs(data->minSaleDate().toSecsSinceEpoch() - now), 5);
+    EXPECT_LE(std::llabs(data->maxSaleDate().toSecsSinceEpoch() - now), 5);
+    EXPECT_EQ(data->totalDownloads(), 0);
+    EXPECT_EQ(data->newReviewsCount(), 0);
+}
+
+TEST_F(MDDataTest, HandComputedDay)
+{
+    insert({
+        {"100", "1", 3, 0.70, 0.70, 0.48, "US", "USD", "2012-07-05"},
+        {"100", "1", 5, 0.0, 0.0, 0.0, "US", "USD", "2012-07-05"},
+        {"100", "7", 2, 0.0, 0.0, 0.0, "DE", "EUR", "2012-07-05"},
+        {"100", "1", -1, 0.70, 0.70, 0.48, "US", "USD", "2012-07-05"},
+        {"200", "1", 4, 0.70, 0.70, 0.48, "US", "USD", "2012-07-06"},
+    });
+    const MDSale sale = data->saleForDate(day("2012-07-05"));
+    EXPECT_EQ(sale.total(), 11);
+    EXPECT_EQ(sale.sales(), 3);
+    EXPECT_EQ(sale.updates(), 2);
+    EXPECT_EQ(sale.refunds(), 1);
+    EXPECT_EQ(sale.downloads(), 5);
+    EXPECT_NEAR(sale.revenue(), 3 * 0.70 - 0.70, 1e-9);
+
+    const MDSale product = data->saleForDate(day("2012-07-06"), 200);
+    EXPECT_EQ(product.sales(), 4);
+    EXPECT_EQ(data->saleForDate(day("2012-07-06"), 100).total(), 0) << "product bound as text";
+    EXPECT_EQ(data->totalSaleForApplication(100).total(), 11);
+    EXPECT_EQ(data->totalSaleFromDate(day("2012-07-01"), day("2012-07-31"), 200).total(), 4);
+    EXPECT_EQ(data->totalSale().total(), 15);
+    EXPECT_EQ(data->totalDownloads(), 3 + 5 + 2 - 1 + 4);
+    EXPECT_EQ(data->salesFromDate(day("2012-07-01"), day("2012-07-31")).size(), 2);
+    EXPECT_EQ(data->minSaleDateForApplication(200), day("2012-07-06"));
+    EXPECT_EQ(data->maxSaleDate(), day("2012-07-06"));
+
+    // Switching the display currency changes the next figures, with no reload.
+    Settings::setValue(QStringLiteral("Currency"), 1);
+    EXPECT_EQ(MDData::currencySymbol(), QStringLiteral("€"));
+    EXPECT_NEAR(data->saleForDate(day("2012-07-05")).revenue(), 3 * 0.48 - 0.48, 1e-9);
+    Settings::setValue(QStringLiteral("Currency"), 4);
+    EXPECT_EQ(MDData::currencyColumn(), QStringLiteral("royalty_in_aud"));
+    EXPECT_EQ(MDData::currencySymbol(), QStringLiteral("$"));
+    Settings::setValue(QStringLiteral("Currency"), 17);
+    EXPECT_EQ(MDData::currencyColumn(), QStringLiteral("royalty_in_usd"));
+}
+
+TEST_F(MDDataTest, RevenueGroupLeavesOutFI1AndRegionsAreExact)
+{
+    insert({
+        {"100", "1", 10, 0.70, 0.70, 0.48, "US", "USD", "2012-07-05"},
+        {"100", "FI1", 2, 0.70, 0.70, 0.48, "US", "USD", "2012-07-05"},
+        {"100", "1", 1, 0.70, 0.70, 0.48, "GB", "GBP", "2012-07-05"},
+        {"100", "1", 3, 0.70, 0.70, 0.48, "DE", "EUR", "2012-07-05"},
+        {"100", "1", 5, 0.70, 0.70, 0.48, "CA", "CAD", "2012-07-05"},
+        {"100", "1", 7, 0.70, 0.70, 0.48, "MX", "XXX", "2012-07-05"},
+    });
+    const QDateTime from = day("2012-07-01"), to = day("2012-07-31");
+    const MDSale sale = data->saleForDate(day("2012-07-05"));
+    EXPECT_EQ(sale.sales(), 28) << "FI1 counts as a sale";
+    EXPECT_NEAR(sale.revenue(), 28 * 0.70, 1e-9) << "and in the figure sets' revenue";
+    EXPECT_NEAR(data->revenueFromDate(from, to), 26 * 0.70, 1e-9) << "but not in the revenue group";
+    EXPECT_NEAR(data->revenueFromDate(from, to, 100), 26 * 0.70, 1e-9);
+
+    struct Case { const char *region; double units; };
+    const Case cases[] = {{"EUROPE", 3}, {"AMERICAS", 10}, {"GB", 1}, {"CA", 5}, {"europe", 0}, {"US", 10}};
+    for (const Case &c : cases) {
+        EXPECT_NEAR(data->revenueForRegion(QString::fromLatin1(c.region), from, to), c.units * 0.70, 1e-9) << c.region;
+        EXPECT_NEAR(data->revenueForRegion(QString::fromLatin1(c.region), from, to, 100), c.units * 0.70, 1e-9) << c.region;
+        EXPECT_EQ(data->revenueForRegion(QString::fromLatin1(c.region), from, to, 999), 0.0) << c.region;
+    }
+
+    const QMap<QString, double> byCurrency = data->revenueByCurrenciesFromDate(from, to);
+    EXPECT_FALSE(byCurrency.contains(QStringLiteral("XXX"))) << "no version-2 mapping, no entry";
+    EXPECT_NEAR(byCurrency.value(QStringLiteral("USD")), 10 * 0.70, 1e-9) << "FI1 left out";
+    EXPECT_NEAR(data->revenueByCurrenciesFromDate(from, to, 100).value(QStringLiteral("GBP")), 0.70, 1e-9);
+
+    const QList<MDCountrySale> countries = data->salesByCountriesFromDate(from, to);
+    EXPECT_EQ(countries.size(), 5);
+    for (const MDCountrySale &c : countries)
+        EXPECT_TRUE(c.name().isEmpty());
+}
+
+TEST_F(MDDataTest, GroupedSeriesEqualsPerDayQueries)
+{
+    insert({
+        {"100", "1", 3, 0.70, 0.70, 0.48, "US", "USD", "2012-02-27"},
+        {"200", "IA1", 2, 1.40, 1.40, 0.97, "DE", "EUR", "2012-02-27"},
+        {"100", "7", 4, 0.0, 0.0, 0.0, "US", "USD", "2012-02-29"},
+        {"300", "1", -1, 0.70, 0.70, 0.48, "FR", "EUR", "2012-03-01"},
+        {"200", "IA1", 1, 1.40, 1.40, 0.97, "US", "USD", "2012-03-02"},
+    });
+    const QDateTime from = day("2012-02-26"), to = day("2012-03-03");
+    const QList<MDSale> series = data->dailySeries(from, to);
+    ASSERT_EQ(series.size(), 7);
+    const auto byDay = data->productSalesByDay(from, to);
+    QDateTime d = from;
+    for (const MDSale &s : series) {
+        const MDSale expected = data->saleForDate(d);
+        EXPECT_EQ(s.date(), d);
+        EXPECT_EQ(s.total(), expected.total()) << MDDate::dbDateRepresentation(d).toStdString();
+        EXPECT_EQ(s.downloads(), expected.downloads());
+        EXPECT_EQ(s.sales(), expected.sales());
+        EXPECT_EQ(s.updates(), expected.updates());
+        EXPECT_EQ(s.refunds(), expected.refunds());
+        EXPECT_EQ(s.revenue(), expected.revenue());
+        for (qint64 product : {100, 200, 300}) {
+            const MDSale one = data->saleForDate(d, product);
+            const MDSale grouped = byDay.value(MDDate::dbDateRepresentation(d)).value(product);
+            EXPECT_EQ(grouped.total(), one.total());
+            EXPECT_EQ(grouped.sales(), one.sales());
+            EXPECT_EQ(grouped.revenue(), one.revenue());
+        }
+        d = MDDate::dateByAddingDays(d, 1);
+    }
+    const QList<MDSale> one = data->dailySeries(from, to, 200);
+    ASSERT_EQ(one.size(), 7);
+    EXPECT_EQ(one.at(1).sales(), 2);
+    EXPECT_EQ(one.at(6).total(), 0);
+    EXPECT_TRUE(data->dailySeries(to, from).isEmpty());
+}
+
+TEST_F(MDDataTest, ReferenceListsByKind)
+{
+    ASSERT_TRUE(sqlExec(db, "INSERT INTO applications (id, name, type, account) VALUES "
+                            "(1, 'Zeta', 'iphone', ''), (2, 'Alpha', 'mac', ''), (3, 'Coins', 'in-app', ''),"
+                            "(4, 'Club', 'subscription', ''), (5, 'Odd', '', ''), (6, 'Beta', 'universal', '')"));
+    data->reloadReferences();
+    QStringList names;
+    for (const MDApplication &a : data->applications())
+        names << a.name();
+    EXPECT_EQ(names, (QStringList{"Alpha", "Beta", "Zeta"}));
+    ASSERT_EQ(data->purchases().size(), 1);
+    EXPECT_EQ(data->purchases().at(0).name(), QStringLiteral("Coins"));
+    EXPECT_EQ(data->subscriptions().size(), 1);
+    EXPECT_EQ(data->allSaleItems().size(), 5) << "a product of unknown kind is in no list";
+    EXPECT_GT(data->stores().size(), 100);
+    EXPECT_FALSE(data->countryNameByCode(QStringLiteral("DE")).isEmpty());
+    EXPECT_TRUE(data->euroZoneCodes().startsWith(QStringLiteral("'AT', 'BE', 'BG'")));
+    EXPECT_FALSE(data->euroZoneCodes().contains(QStringLiteral("'GB'")));
+    EXPECT_EQ(data->graphTypes(), (QStringList{"Total", "Downloads", "Sales", "Updates", "Revenue"}));
+}
+
+TEST_F(MDDataTest, ReloadOnAnotherThreadNeverShowsHalfLists)
+{
+    for (int i = 0; i < 50; ++i) {
+        SqlStatement s(db, "INSERT INTO applications (id, name, type, account) VALUES (?, ?, 'iphone', '')");
+        s.bind(1, 1000 + i);
+        s.bind(2, QStringLiteral("App %1").arg(i));
+        s.exec();
+    }
+    data->reloadReferences();
+    std::atomic<bool> done{false};
+    QThread *reloader = QThread::create([&] {
+        for (int i = 0; i < 30; ++i)
+            data->reloadReferences();
+        done = true;
+    });
+    reloader->start();
+    while (!done) {
+        const int size = data->applications().size();
+        ASSERT_EQ(size, 50);
+    }
+    reloader->wait();
+    delete reloader;
+}
