@@ -1,0 +1,232 @@
+#include "mddashboardcontroller.h"
+
+#include "mdcsv.h"
+#include "mddashboardexport.h"
+#include "mddashboardfiltercontroller.h"
+#include "mddashboardview.h"
+#include "mddetailscontroller.h"
+#include "mdsegmentedcontrol.h"
+#include "mdsettings.h"
+
+#include "chartkit/mdgraphview.h"
+#include "data/mddata.h"
+#include "storage/mdutilites.h"
+
+#include <QHeaderView>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <cmath>
+
+const char *const MDDashboardController::kDetailsAutosaveName = "Dashboard Details";
+
+namespace {
+const QString kViewIndex = QStringLiteral("Dashboard View Index");
+
+QString countFormat(double value)
+{
+    return MDUtilites::countString(qint64(std::llround(value)));
+}
+
+QString moneyFormat(double value)
+{
+    return MDUtilites::moneyString(value);
+}
+} // namespace
+
+MDDashboardController::MDDashboardController(QObject *parent)
+    : MDDataController(parent)
+{
+    m_filter = new MDDashboardFilterController(this);
+    setFilterController(m_filter);
+    m_details = new MDDetailsController(QString::fromLatin1(kDetailsAutosaveName), this);
+    connect(m_filter, &MDFilterController::changed, this, &MDDashboardController::updateFilterButton);
+    view();
+}
+
+MDDashboardController::~MDDashboardController()
+{
+    destroyView();
+}
+
+MDDashboardView *MDDashboardController::dashboardView()
+{
+    view();
+    return m_view;
+}
+
+QWidget *MDDashboardController::loadView()
+{
+    auto *view = new MDDashboardView;
+    m_view = view;
+    setFilterButton(view->filterButton());
+    connect(view->filterButton(), &QToolButton::clicked, this, [this] { showFilter(m_view->filterButton()); });
+    connect(view->changeViewButton(), &MDSegmentedControl::activated, this, &MDDashboardController::changeView);
+
+    QTreeView *outline = view->detailsOutline();
+    m_details->attachView(outline);
+    outline->setTreePosition(1);
+    QHeaderView *header = outline->header();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(28);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->resizeSection(0, 30);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    for (int column = 2; column < m_details->columnCount(); ++column)
+        header->resizeSection(column, 104);
+
+    configureGraphs();
+    view->showPart(m_viewIndex);
+    setPrintableView(view->shownPart());
+    return view;
+}
+
+void MDDashboardController::configureGraphs()
+{
+    MDGraphView *main = m_view->mainGraph();
+    main->setDataSource(this);
+    main->setShowMarker(true);
+    main->setLineWidth(1.4);
+    main->setDrawBullets(false);
+    main->setHighlightBullet(true);
+    main->setDrawBottomMarker(false);
+    main->setUseMinValue(true);
+    main->setMinValue(0);
+    main->setFormatter(countFormat);
+    MDMarker *marker = main->marker();
+    marker->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.8f));
+    marker->setBorderColor(QColor::fromRgbF(0, 0, 0, 0.8f));
+    marker->setTextColor(Qt::white);
+    marker->setType(2);
+    marker->setShadow(true);
+
+    for (MDGraphView *graph : {m_view->downloadsGraph(), m_view->salesGraph(), m_view->updatesGraph(),
+                               m_view->revenueGraph()}) {
+        graph->setDataSource(this);
+        graph->setShowMarker(false);
+        graph->setLineWidth(1.2);
+        graph->setDrawBullets(false);
+        graph->setHighlightBullet(false);
+        graph->setDrawAxesX(false);
+        graph->setDrawAxesY(false);
+        graph->setDrawGridX(false);
+        graph->setDrawGridY(false);
+        graph->setDrawInfo(true);
+        graph->setFillGraph(true);
+        graph->setUseMinValue(true);
+        graph->setMinValue(0);
+        graph->setFormatter(graph == m_view->revenueGraph() ? MDChartFormatter(moneyFormat)
+                                                            : MDChartFormatter(countFormat));
+    }
+}
+
+void MDDashboardController::initialization()
+{
+    m_filter->initialization();
+    const int stored = MDSettings::filterIntForKey(kViewIndex, 0);
+    m_viewIndex = stored == 1 ? 1 : 0;
+    viewChanged();
+}
+
+void MDDashboardController::changeView(int segment)
+{
+    m_viewIndex = segment == 0 ? 0 : 1;
+    viewChanged();
+}
+
+void MDDashboardController::viewChanged()
+{
+    if (m_view) {
+        m_view->showPart(m_viewIndex);
+        // The details outline itself prints, so every row is printed, not only those in view.
+        setPrintableView(m_view->shownPart());
+    }
+    MDSettings::setFilterValue(m_viewIndex, kViewIndex);
+}
+
+void MDDashboardController::refresh()
+{
+    m_report.compute(m_filter->fromDate(), m_filter->toDate(), m_filter->groupBy());
+    if (m_view) {
+        m_view->downloadsGraph()->setInfo(m_report.downloadsCaption());
+        m_view->updatesGraph()->setInfo(m_report.updatesCaption());
+        m_view->salesGraph()->setInfo(m_report.salesCaption());
+        m_view->revenueGraph()->setInfo(m_report.revenueCaption(MDData::currencySymbol()));
+    }
+    m_details->setSales(m_report.rows());
+    if (m_view) {
+        const auto style = MDDashboardReport::mainGraphStyle(m_report.rows().size());
+        m_view->mainGraph()->setDrawBullets(style.drawBullets);
+        m_view->mainGraph()->setLineWidth(style.lineWidth);
+    }
+    draw();
+}
+
+void MDDashboardController::draw()
+{
+    if (!m_view)
+        return;
+    m_view->mainGraph()->draw();
+    m_view->downloadsGraph()->draw();
+    m_view->salesGraph()->draw();
+    m_view->updatesGraph()->draw();
+    m_view->revenueGraph()->draw();
+}
+
+QString MDDashboardController::csv() const
+{
+    return MDDashboardExport::csv(m_details->sales());
+}
+
+bool MDDashboardController::exportToFile(const QString &path)
+{
+    return MDCsv::writeFile(path, csv());
+}
+
+void MDDashboardController::updateFilterButton()
+{
+    if (m_view)
+        m_view->filterButton()->setText(m_filter->summary());
+}
+
+int MDDashboardController::figureOfGraph(MDGraphView *graphView) const
+{
+    if (!m_view || graphView == m_view->mainGraph())
+        return m_filter->type();
+    if (graphView == m_view->downloadsGraph())
+        return MDDashboardReport::Downloads;
+    if (graphView == m_view->salesGraph())
+        return MDDashboardReport::Sales;
+    if (graphView == m_view->updatesGraph())
+        return MDDashboardReport::Updates;
+    return MDDashboardReport::Revenue;
+}
+
+int MDDashboardController::numberOfGraphsInGraphView(MDGraphView *)
+{
+    return 1;
+}
+
+QStringList MDDashboardController::seriesForGraphView(MDGraphView *)
+{
+    return m_report.series();
+}
+
+QList<double> MDDashboardController::graphViewValuesForGraph(MDGraphView *graphView, int)
+{
+    const int figure = figureOfGraph(graphView);
+    if (m_view && graphView == m_view->mainGraph())
+        graphView->setFormatter(figure == MDDashboardReport::Revenue ? MDChartFormatter(moneyFormat)
+                                                                     : MDChartFormatter(countFormat));
+    return m_report.values(figure);
+}
+
+QString MDDashboardController::graphViewMarkerTitleForGraph(MDGraphView *graphView, int, int element)
+{
+    const QString label = m_report.series().value(element);
+    if (m_view && graphView != m_view->mainGraph())
+        return QStringLiteral("%1\n%2").arg(label, QString());
+    const int figure = m_filter->type();
+    return QStringLiteral("%1\n%2").arg(label, MDDashboardReport::formatFigure(m_report.values(figure).value(element), figure));
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "mddashboardreport.h"
+#include "mddatacontroller.h"
+
+#include "chartkit/mdgraphviewdatasource.h"
+
+#include <QPointer>
+
+class MDDashboardFilterController;
+class MDDashboardView;
+class MDDetailsController;
+class MDGraphView;
+
+// The dashboard: all products over the filter's range, by day, week or month, as one large graph
+// of the chosen figure, four small graphs with their totals, and the details table.
+class MDDashboardController : public MDDataController, public MDGraphViewDataSource
+{
+    Q_OBJECT
+
+public:
+    explicit MDDashboardController(QObject *parent = nullptr);
+    ~MDDashboardController() override;
+
+    void initialization() override;
+    void refresh() override;
+    void draw() override;
+    void viewChanged() override;
+    bool isCanPrint() const override { return true; }
+    bool isCanExport() const override { return true; }
+    bool exportToFile(const QString &path) override;
+
+    // The CSV text of the details table's rows in its current order.
+    QString csv() const;
+
+    // The switch: 0 graphs, 1 details table.
+    int viewIndex() const { return m_viewIndex; }
+    // As if the user used the switch.
+    void changeView(int segment);
+
+    MDDashboardFilterController *filter() const { return m_filter; }
+    MDDetailsController *detailsController() const { return m_details; }
+    const MDDashboardReport &report() const { return m_report; }
+    MDDashboardView *dashboardView();
+
+    // Graph data source.
+    int numberOfGraphsInGraphView(MDGraphView *graphView) override;
+    QStringList seriesForGraphView(MDGraphView *graphView) override;
+    QList<double> graphViewValuesForGraph(MDGraphView *graphView, int graph) override;
+    QString graphViewMarkerTitleForGraph(MDGraphView *graphView, int graph, int element) override;
+
+    static const char *const kDetailsAutosaveName;
+
+protected:
+    QWidget *loadView() override;
+
+private:
+    void configureGraphs();
+    void updateFilterButton();
+    int figureOfGraph(MDGraphView *graphView) const;
+
+    MDDashboardFilterController *m_filter = nullptr;
+    MDDetailsController *m_details = nullptr;
+    MDDashboardReport m_report;
+    QPointer<MDDashboardView> m_view;
+    int m_viewIndex = 0;
+};

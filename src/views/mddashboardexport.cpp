@@ -1,0 +1,40 @@
+#include "mddashboardexport.h"
+
+#include "mdcsv.h"
+#include "mddashboardreport.h"
+#include "mdtablesort.h"
+
+#include "storage/mddate.h"
+
+#include <functional>
+
+QString MDDashboardExport::headerLine()
+{
+    return MDCsv::line({QStringLiteral("DATE"), QStringLiteral("TOTAL"), QStringLiteral("DOWNLOADS"),
+                        QStringLiteral("REFUNDS"), QStringLiteral("UPDATES"), QStringLiteral("SALES"),
+                        QStringLiteral("REVENUE")});
+}
+
+QString MDDashboardExport::csv(const QList<MDSale> &rows)
+{
+    QString text = headerLine();
+    for (const MDSale &row : rows) {
+        text += MDCsv::line({MDDate::dbDateRepresentation(row.date()), QString::number(row.total()),
+                             QString::number(row.downloads()), QString::number(row.refunds()),
+                             QString::number(row.updates()), QString::number(row.sales()),
+                             MDCsv::decimalString(row.revenue())});
+    }
+    return text;
+}
+
+QString MDDashboardExport::csv(const QDateTime &from, const QDateTime &to, int groupBy, qint64 product)
+{
+    MDDashboardReport report;
+    // Children are never written, so the per-product look-up is left out.
+    report.compute(from, to, groupBy, product, false);
+    QList<MDSale> rows = report.rows();
+    // The table's default order: by date, the flag set (newest first).
+    std::stable_sort(rows.begin(), rows.end(), [](const MDSale &a, const MDSale &b) { return a.compareDate(b) < 0; });
+    MDUtilites::reverse(rows);
+    return csv(rows);
+}

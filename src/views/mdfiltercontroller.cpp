@@ -1,0 +1,51 @@
+#include "mdfiltercontroller.h"
+
+#include "mddatacontroller.h"
+
+#include "storage/mddate.h"
+
+MDFilterController::MDFilterController(QObject *parent)
+    : QObject(parent)
+{
+}
+
+MDFilterController::~MDFilterController()
+{
+    delete m_window.data();
+}
+
+MDDataController *MDFilterController::delegate() const
+{
+    return m_delegate;
+}
+
+void MDFilterController::setDelegate(MDDataController *delegate)
+{
+    m_delegate = delegate;
+}
+
+void MDFilterController::filterDidChanged()
+{
+    emit changed();
+    if (m_delegate)
+        m_delegate->filterDidChanged(this);
+}
+
+QWidget *MDFilterController::window()
+{
+    if (!m_window)
+        m_window = loadWindow();
+    return m_window;
+}
+
+QDateTime MDFilterController::startDate(const QVariant &stored, const QDateTime &firstSaleDate, bool checkFirst)
+{
+    if (!stored.isValid())
+        return firstSaleDate;
+    const QDateTime date = stored.toDateTime();
+    if (!date.isValid())
+        return firstSaleDate;
+    if (checkFirst && MDDate::truncate(date) < MDDate::truncate(firstSaleDate))
+        return firstSaleDate;
+    return MDDate::truncate(date);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+class MDDataController;
+
+// Base of every filter: the choices a view reads, kept in the saved filters, and the window
+// of controls the popover shows. Every user change is stored at once and told to the delegate.
+class MDFilterController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MDFilterController(QObject *parent = nullptr);
+    ~MDFilterController() override;
+
+    MDDataController *delegate() const;
+    void setDelegate(MDDataController *delegate);
+
+    // Loads the range from the data and the saved choices.
+    virtual void initialization() {}
+    // Tells the delegate that a choice changed.
+    void filterDidChanged();
+
+    // The controls the popover shows, made on first use.
+    QWidget *window();
+
+    // The start of a range: the stored date when there is one (and, with checkFirst, when it is
+    // not earlier than the first sale date), else the first sale date.
+    static QDateTime startDate(const QVariant &stored, const QDateTime &firstSaleDate, bool checkFirst);
+
+signals:
+    // A choice changed, from the data, the saved values or the user.
+    void changed();
+
+protected:
+    virtual QWidget *loadWindow() { return nullptr; }
+
+private:
+    QPointer<MDDataController> m_delegate;
+    QPointer<QWidget> m_window;
+};

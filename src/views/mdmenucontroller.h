@@ -1,0 +1,173 @@
+#pragma once
+
+#include "mdoutlineitem.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <memory>
+
+class MDDashboardController;
+class MDDataController;
+class MDOutlineModel;
+class MDSidebarView;
+class MDStatePane;
+class QAction;
+class QModelIndex;
+class QStackedWidget;
+class QToolButton;
+
+
+// The sidebar: an outline of group headings, the four overview views and a row per product;
+// selecting a row shows its view in the content area, refreshes it and enables Print and Export
+// as that view offers them. Also owns the summary button (a one-line total, short or long form)
+// and the seven content-view controllers.
+//
+// Main window wiring: sidebarWidget() goes into the sidebar column, contentWidget() into the
+// content area, summaryButton() into the bottom bar; the File menu takes printAction() and
+// exportAction() (or hands its own items to setPrintAction() and setExportAction()). Call
+// setMainWindow() once and refresh() at start-up.
+class MDMenuController : public QObject
+{
+    Q_OBJECT
+
+public:
+    using ItemPointer = std::shared_ptr<MDOutlineItem>;
+
+    explicit MDMenuController(QObject *parent = nullptr);
+    ~MDMenuController() override;
+
+    QWidget *sidebarWidget() const;
+    QWidget *contentWidget() const;
+    QWidget *summaryButton() const;
+    QAction *printAction() const { return m_printAction; }
+    QAction *exportAction() const { return m_exportAction; }
+    // Drive the window's own Print and Export menu items instead of the controller's: their
+    // triggers print or export the current view, and their enabled state follows it.
+    void setPrintAction(QAction *action);
+    void setExportAction(QAction *action);
+    // The window the save and print dialogs attach to.
+    void setMainWindow(QWidget *window) { m_mainWindow = window; }
+    QWidget *mainWindow() const { return m_mainWindow; }
+
+    // Rebuilds the product rows, restores expansion and selection and shows the selected view.
+    void refresh();
+    // After new data: the current view re-reads its filter and recomputes.
+    void refreshSelectedItem();
+    // Recomputes the whole-database summary line in the current form.
+    void refreshSummaryInfo();
+    void showSummaryInfo();
+    void showSummaryInfoForApplication(const MDApplication &application);
+    // The summary button's click: switches between the short and the long form.
+    void changeInfoType();
+    void print();
+    // Asks for a file (save dialog on the main window) and exports the current view to it.
+    void exportDocument();
+    // Exports the current view to path; false when nothing was written.
+    bool exportCurrentViewToFile(const QString &path);
+    // Opens or closes the current view's filter popover.
+    void showFilter();
+
+    // What the outline asks. A null item is the root.
+    int numberOfChildrenOfItem(const MDOutlineItem *item) const;
+    MDOutlineItem *childOfItem(int index, const MDOutlineItem *item) const;
+    bool isItemExpandable(const MDOutlineItem *item) const;
+    bool isGroupItem(const MDOutlineItem *item) const;
+    bool shouldSelectItem(const MDOutlineItem *item) const;
+    MDOutlineItem *parentOfItem(const MDOutlineItem *item) const;
+    // Position of an item among its parent's children, -1 when it is not in the outline.
+    int indexOfItemInParent(const MDOutlineItem *item) const;
+
+    // Rows as shown: headings, and the children of the open headings.
+    int numberOfRows() const;
+    MDOutlineItem *itemAtRow(int row) const;
+    int rowForItem(const MDOutlineItem *item) const;
+    bool isItemExpanded(const MDOutlineItem *item) const { return m_expanded.contains(item); }
+    // Opens or closes a heading as the user would (the choice is saved).
+    void expandItem(MDOutlineItem *item);
+    void collapseItem(MDOutlineItem *item);
+    // The selected row, -1 when none; selectRow selects as the user would (-1 clears).
+    int selectedRow() const;
+    void selectRow(int row);
+
+    int infoType() const { return m_infoType; }
+    const QString &summaryInfo() const { return m_summaryInfo; }
+    QString summaryButtonTitle() const;
+    MDOutlineItem *currentItem() const { return m_currentItem.get(); }
+    MDDataController *currentController() const { return m_currentController; }
+    // What the content area shows; null when it shows nothing.
+    QWidget *shownView() const;
+    QWidget *emptyView() const;
+
+    MDDashboardController *dashboardController() const { return m_dashboardController; }
+    MDDataController *mapController() const { return m_mapController; }
+    MDDataController *moneyController() const { return m_moneyController; }
+    MDDataController *compareController() const { return m_compareController; }
+    MDDataController *applicationController() const { return m_applicationController; }
+    MDDataController *reviewsAndRatingsController() const { return m_reviewsAndRatingsController; }
+    MDDataController *ranksController() const { return m_ranksController; }
+
+    const QList<ItemPointer> &groups() const { return m_groups; }
+    const QList<ItemPointer> &reports() const { return m_reports; }
+    const QList<ItemPointer> &applications() const { return m_applications; }
+    const QList<ItemPointer> &purchases() const { return m_purchases; }
+    const QList<ItemPointer> &subscriptions() const { return m_subscriptions; }
+    const QList<ItemPointer> &ratings() const { return m_ratings; }
+    const QList<ItemPointer> &ranks() const { return m_ranks; }
+
+signals:
+    // The selection handling ran (a row was chosen, cleared, or shown again after a refresh).
+    void selectionChanged();
+
+private:
+    void outlineViewSelectionDidChange();
+    void showInContentArea(QWidget *view);
+    void enableCommands(bool print, bool exportFile);
+    const QList<ItemPointer> *childrenOfItem(const MDOutlineItem *item) const;
+    QList<MDOutlineItem *> rootItems() const;
+    ItemPointer pointerFor(const MDOutlineItem *item) const;
+    QModelIndex indexForItem(const MDOutlineItem *item) const;
+    void viewExpansionChanged(const QModelIndex &index, bool expanded);
+    void syncViewExpansion();
+    void storeExpansion(const MDOutlineItem *item, bool expanded);
+    QString longSummary(qint64 downloads, qint64 sales, qint64 updates, qint64 refunds, double revenue) const;
+
+    QList<ItemPointer> m_groups;
+    QList<ItemPointer> m_reports;
+    QList<ItemPointer> m_applications;
+    QList<ItemPointer> m_purchases;
+    QList<ItemPointer> m_subscriptions;
+    QList<ItemPointer> m_ratings;
+    QList<ItemPointer> m_ranks;
+    QSet<const MDOutlineItem *> m_expanded;
+
+    MDDashboardController *m_dashboardController = nullptr;
+    MDDataController *m_mapController = nullptr;
+    MDDataController *m_applicationController = nullptr;
+    MDDataController *m_moneyController = nullptr;
+    MDDataController *m_reviewsAndRatingsController = nullptr;
+    MDDataController *m_ranksController = nullptr;
+    MDDataController *m_compareController = nullptr;
+
+    ItemPointer m_currentItem;
+    MDDataController *m_currentController = nullptr;
+    int m_infoType = 0;
+    QString m_summaryInfo;
+
+    MDOutlineModel *m_model = nullptr;
+    QPointer<MDSidebarView> m_outlineView;
+    QPointer<QStackedWidget> m_contentView;
+    QPointer<QWidget> m_blankView;
+    QPointer<MDStatePane> m_emptyView;
+    QPointer<QToolButton> m_infoButton;
+    QPointer<QAction> m_exportAction;
+    QPointer<QAction> m_printAction;
+    QPointer<QWidget> m_mainWindow;
+
+    bool m_ignoreSelection = false;
+    bool m_syncingView = false;
+    bool m_selectionHandled = false;
+};

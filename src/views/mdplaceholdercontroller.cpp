@@ -1,0 +1,42 @@
+#include "mdplaceholdercontroller.h"
+
+#include "mdstatepane.h"
+
+#include <QLabel>
+
+MDPlaceholderController::MDPlaceholderController(const QString &title, const QString &iconName, QObject *parent)
+    : MDDataController(parent)
+    , m_title(title)
+    , m_iconName(iconName)
+{
+}
+
+MDPlaceholderController::~MDPlaceholderController()
+{
+    destroyView();
+}
+
+void MDPlaceholderController::setApplication(const MDApplication &application)
+{
+    m_application = application;
+}
+
+QString MDPlaceholderController::text() const
+{
+    if (m_application)
+        return QStringLiteral("%1 — %2").arg(m_title, m_application->name());
+    return m_title;
+}
+
+void MDPlaceholderController::refresh()
+{
+    if (auto *pane = qobject_cast<MDStatePane *>(view()))
+        pane->setTitle(text());
+}
+
+QWidget *MDPlaceholderController::loadView()
+{
+    auto *pane = new MDStatePane(m_iconName, text(), tr("This view is not available yet."));
+    pane->setObjectName(m_title);
+    return pane;
+}

@@ -1,0 +1,131 @@
+#include "mdpopover.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QVBoxLayout>
+
+MDPopover::MDPopover(QWidget *parent)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    updateMargins();
+}
+
+void MDPopover::setContentWidget(QWidget *content)
+{
+    if (m_content == content)
+        return;
+    if (m_content)
+        layout()->removeWidget(m_content);
+    m_content = content;
+    if (content) {
+        content->setParent(this);
+        layout()->addWidget(content);
+    }
+}
+
+void MDPopover::updateMargins()
+{
+    const int top = kMargin + (m_arrowEdge == Qt::TopEdge ? kArrowHeight : 0);
+    const int bottom = kMargin + (m_arrowEdge == Qt::BottomEdge ? kArrowHeight : 0);
+    layout()->setContentsMargins(kMargin, top, kMargin, bottom);
+}
+
+void MDPopover::showAt(QWidget *anchor)
+{
+    m_anchor = anchor;
+    if (!anchor) {
+        show();
+        return;
+    }
+    const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    const QScreen *screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 15, 1 << 15);
+
+    // Measure with the arrow on top first; the height does not depend on the arrow's side.
+    m_arrowEdge = Qt::TopEdge;
+    updateMargins();
+    layout()->activate();
+    const QSize size = sizeHint();
+
+    if (anchorRect.bottom() + size.height() > available.bottom() && anchorRect.top() - size.height() >= available.top())
+        m_arrowEdge = Qt::BottomEdge;
+    updateMargins();
+    layout()->activate();
+
+    const int anchorX = anchorRect.center().x();
+    int x = anchorX - size.width() / 2;
+    x = qBound(available.left(), x, qMax(available.left(), available.right() - size.width()));
+    const int y = m_arrowEdge == Qt::TopEdge ? anchorRect.bottom() + 1 : anchorRect.top() - size.height();
+    m_arrowX = qBound<qreal>(kRadius + kArrowHalfWidth, anchorX - x, size.width() - kRadius - kArrowHalfWidth);
+    move(x, y);
+    show();
+    update();
+}
+
+void MDPopover::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF all = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QRectF body = all;
+    if (m_arrowEdge == Qt::TopEdge)
+        body.setTop(body.top() + kArrowHeight);
+    else
+        body.setBottom(body.bottom() - kArrowHeight);
+
+    QPainterPath path;
+    path.addRoundedRect(body, kRadius, kRadius);
+    QPainterPath arrow;
+    if (m_arrowEdge == Qt::TopEdge) {
+        arrow.moveTo(m_arrowX - kArrowHalfWidth, body.top() + 1);
+        arrow.lineTo(m_arrowX, all.top());
+        arrow.lineTo(m_arrowX + kArrowHalfWidth, body.top() + 1);
+    } else {
+        arrow.moveTo(m_arrowX - kArrowHalfWidth, body.bottom() - 1);
+        arrow.lineTo(m_arrowX, all.bottom());
+        arrow.lineTo(m_arrowX + kArrowHalfWidth, body.bottom() - 1);
+    }
+    arrow.closeSubpath();
+    path = path.united(arrow).simplified();
+
+    // White at 0.8 on a light desktop; a dark desktop keeps its own window colour so the
+    // controls stay readable.
+    QColor background = palette().color(QPalette::Window);
+    if (background.lightness() > 128)
+        background = Qt::white;
+    background.setAlphaF(0.8f);
+    painter.fillPath(path, background);
+    painter.setPen(QPen(QColor(140, 140, 140), 1));
+    painter.drawPath(path);
+}
+
+void MDPopover::mousePressEvent(QMouseEvent *event)
+{
+    if (!rect().contains(event->position().toPoint())) {
+        // A press on the anchor closes the popover and goes no further: the anchor would
+        // otherwise receive it and open the popover again.
+        const QPoint global = event->globalPosition().toPoint();
+        if (m_anchor && QRect(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size()).contains(global))
+            setAttribute(Qt::WA_NoMouseReplay);
+        else
+            setAttribute(Qt::WA_NoMouseReplay, false);
+        close();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void MDPopover::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

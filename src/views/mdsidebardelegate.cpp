@@ -1,0 +1,107 @@
+#include "mdsidebardelegate.h"
+
+#include "mdoutlinemodel.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int kHeadingHeight = 30;
+constexpr int kRowHeight = 28;
+constexpr int kLeftPadding = 12;
+constexpr int kChildIndent = 10;
+constexpr int kIconSize = 18;
+} // namespace
+
+QFont MDSidebarDelegate::headingFont(const QFont &base)
+{
+    QFont font = base;
+    font.setBold(true);
+    font.setPointSizeF(base.pointSizeF() > 0 ? base.pointSizeF() * 0.82 : 8);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    return font;
+}
+
+QSize MDSidebarDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const bool heading = index.data(MDOutlineModel::IsGroupRole).toBool();
+    const int text = QFontMetrics(option.font).height();
+    return QSize(160, heading ? qMax(kHeadingHeight, text + 14) : qMax(kRowHeight, text + 10));
+}
+
+void MDSidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QPalette &pal = option.palette;
+    const QRect rect = option.rect;
+    const QString text = index.data(Qt::DisplayRole).toString();
+
+    if (index.data(MDOutlineModel::IsGroupRole).toBool()) {
+        const QFont font = headingFont(option.font);
+        QColor color = pal.color(QPalette::Text);
+        color.setAlphaF(0.55f);
+        painter->setFont(font);
+        painter->setPen(color);
+        const QRect textRect = rect.adjusted(kLeftPadding, 6, -28, 0);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(font).elidedText(text, Qt::ElideRight, textRect.width()));
+        // Open/closed chevron, fainter until the pointer is over the heading.
+        const bool open = option.state & QStyle::State_Open;
+        const bool hover = option.state & QStyle::State_MouseOver;
+        QColor chevron = pal.color(QPalette::Text);
+        chevron.setAlphaF(hover ? 0.7f : 0.35f);
+        const QPointF c(rect.right() - 16, rect.center().y() + 3);
+        QPainterPath path;
+        if (open) {
+            path.moveTo(c.x() - 3.5, c.y() - 1.8);
+            path.lineTo(c.x(), c.y() + 1.8);
+            path.lineTo(c.x() + 3.5, c.y() - 1.8);
+        } else {
+            path.moveTo(c.x() - 1.8, c.y() - 3.5);
+            path.lineTo(c.x() + 1.8, c.y());
+            path.lineTo(c.x() - 1.8, c.y() + 3.5);
+        }
+        painter->setPen(QPen(chevron, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(path);
+        painter->restore();
+        return;
+    }
+
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool active = option.state & QStyle::State_HasFocus;
+    const QRectF band = QRectF(rect).adjusted(6, 1, -6, -1);
+    if (selected) {
+        QColor fill = pal.color(QPalette::Active, QPalette::Highlight);
+        if (!active)
+            fill = QColor::fromHslF(fill.hslHueF(), fill.hslSaturationF() * 0.45f, qMin(0.82f, fill.lightnessF() + 0.25f));
+        QPainterPath path;
+        path.addRoundedRect(band, 5, 5);
+        painter->fillPath(path, fill);
+    } else if (option.state & QStyle::State_MouseOver) {
+        QColor hover = pal.color(QPalette::Text);
+        hover.setAlphaF(0.06f);
+        QPainterPath path;
+        path.addRoundedRect(band, 5, 5);
+        painter->fillPath(path, hover);
+    }
+    const bool inverted = selected && active;
+    const QColor textColor = inverted ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
+
+    int x = rect.left() + kLeftPadding + kChildIndent;
+    const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+    if (!icon.isNull()) {
+        const QRect iconRect(x, rect.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
+        icon.paint(painter, iconRect, Qt::AlignCenter, inverted ? QIcon::Selected : QIcon::Normal);
+        x += kIconSize + 8;
+    }
+    painter->setFont(option.font);
+    painter->setPen(textColor);
+    const QRect textRect(x, rect.top(), rect.right() - 12 - x, rect.height());
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(option.font).elidedText(text, Qt::ElideRight, textRect.width()));
+    painter->restore();
+}

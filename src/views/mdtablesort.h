@@ -1,0 +1,56 @@
+#pragma once
+
+#include "storage/mdutilites.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <functional>
+
+// The sort state of a sortable table: the sort column and the order flag (true: largest or newest
+// first), kept under "<autosave name> Sorting Column" and "<autosave name> Sort Order" in the
+// saved filters. Rows are sorted ascending by the column, then reversed when the flag is set.
+class MDTableSort
+{
+public:
+    MDTableSort(const QString &autosaveName, const QString &defaultColumn, const QStringList &sortableColumns);
+
+    const QString &autosaveName() const { return m_autosaveName; }
+    const QString &column() const { return m_column; }
+    bool order() const { return m_order; }
+    bool isSortable(const QString &column) const { return m_sortable.contains(column); }
+
+    // Reads the stored column and flag; the default column with the flag set when none is stored.
+    void load();
+    // A click on a column header: the sort column again flips the flag, another sortable column
+    // becomes the sort column with the flag set; the result is stored. False (nothing changes)
+    // for a column that does not sort.
+    bool click(const QString &column);
+
+    // Sorts rows by the current column with compare(column, a, b) (negative, 0, positive).
+    // A column without a comparison (compare gives no function) leaves the rows as they are.
+    template<typename Row>
+    void apply(QList<Row> &rows,
+               const std::function<std::function<int(const Row &, const Row &)>(const QString &)> &compareFor) const
+    {
+        if (!isSortable(m_column))
+            return;
+        const auto compare = compareFor(m_column);
+        if (!compare)
+            return;
+        std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) { return compare(a, b) < 0; });
+        if (m_order)
+            MDUtilites::reverse(rows);
+    }
+
+private:
+    void store() const;
+
+    QString m_autosaveName;
+    QString m_defaultColumn;
+    QStringList m_sortable;
+    QString m_column;
+    bool m_order = true;
+};

@@ -1,0 +1,319 @@
+#include "mdviewicons.h"
+
+#include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPixmap>
+
+#include <cmath>
+
+namespace {
+
+const QStringList &iconNames()
+{
+    static const QStringList names{QStringLiteral("Dashboard"), QStringLiteral("Earth"),   QStringLiteral("Money"),
+                                   QStringLiteral("Compare"),   QStringLiteral("Application"),
+                                   QStringLiteral("Reviews"),   QStringLiteral("Ranks"),   QStringLiteral("Trolley"),
+                                   QStringLiteral("Filter"),    QStringLiteral("Graphs"),  QStringLiteral("Details"),
+                                   QStringLiteral("Sales")};
+    return names;
+}
+
+// Every shape is drawn on a 24 × 24 grid with a 1.8 unit stroke.
+constexpr qreal kGrid = 24.0;
+constexpr qreal kStroke = 1.8;
+
+void drawDashboard(QPainter &p)
+{
+    // A gauge: an open arc with a needle.
+    const QRectF dial(3, 4.5, 18, 18);
+    p.drawArc(dial, -30 * 16, 240 * 16);
+    const QPointF centre = dial.center();
+    p.drawLine(centre, QPointF(centre.x() + 5.2, centre.y() - 5.2));
+    p.setBrush(p.pen().color());
+    p.drawEllipse(centre, 1.9, 1.9);
+    p.setBrush(Qt::NoBrush);
+    for (int angle : {150, 90, 30}) {
+        const qreal r = angle * M_PI / 180.0;
+        const QPointF out(centre.x() + 9 * std::cos(r), centre.y() - 9 * std::sin(r));
+        const QPointF in(centre.x() + 6.6 * std::cos(r), centre.y() - 6.6 * std::sin(r));
+        p.drawLine(in, out);
+    }
+}
+
+void drawEarth(QPainter &p)
+{
+    const QPointF c(12, 12);
+    const qreal r = 9;
+    p.drawEllipse(c, r, r);
+    p.drawEllipse(c, 3.8, r);
+    p.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
+    for (qreal dy : {-4.6, 4.6}) {
+        const qreal half = std::sqrt(r * r - dy * dy) - 0.3;
+        p.drawLine(QPointF(c.x() - half, c.y() + dy), QPointF(c.x() + half, c.y() + dy));
+    }
+}
+
+void drawMoney(QPainter &p)
+{
+    p.drawRoundedRect(QRectF(2.5, 6, 19, 12), 2, 2);
+    p.drawEllipse(QPointF(12, 12), 2.9, 2.9);
+    p.setBrush(p.pen().color());
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(6.2, 12), 1.1, 1.1);
+    p.drawEllipse(QPointF(17.8, 12), 1.1, 1.1);
+}
+
+void drawCompare(QPainter &p)
+{
+    // A pie chart with one slice pulled out.
+    const QRectF pie(2.5, 4.5, 17, 17);
+    QPainterPath rest;
+    rest.moveTo(pie.center());
+    rest.arcTo(pie, 90, 270);
+    rest.closeSubpath();
+    p.drawPath(rest);
+    QPainterPath slice;
+    const QRectF moved = pie.translated(2.2, -2.2);
+    slice.moveTo(moved.center());
+    slice.arcTo(moved, 0, 90);
+    slice.closeSubpath();
+    p.setBrush(p.pen().color());
+    p.drawPath(slice);
+}
+
+void drawApplication(QPainter &p)
+{
+    p.drawRoundedRect(QRectF(3.5, 3.5, 17, 17), 4.5, 4.5);
+    p.setBrush(p.pen().color());
+    p.setPen(Qt::NoPen);
+    for (qreal x : {7.6, 12.9})
+        for (qreal y : {7.6, 12.9})
+            p.drawRoundedRect(QRectF(x, y, 3.5, 3.5), 1, 1);
+}
+
+QPainterPath starPath(const QPointF &c, qreal outer, qreal inner)
+{
+    QPainterPath star;
+    for (int i = 0; i < 10; ++i) {
+        const qreal r = (i % 2 == 0) ? outer : inner;
+        const qreal angle = -M_PI / 2 + i * M_PI / 5;
+        const QPointF point(c.x() + r * std::cos(angle), c.y() + r * std::sin(angle));
+        if (i == 0)
+            star.moveTo(point);
+        else
+            star.lineTo(point);
+    }
+    star.closeSubpath();
+    return star;
+}
+
+void drawReviews(QPainter &p)
+{
+    // A speech bubble holding a star.
+    QPainterPath bubble;
+    bubble.addRoundedRect(QRectF(2.5, 3.5, 19, 14), 3.5, 3.5);
+    QPainterPath tail;
+    tail.moveTo(7, 16.5);
+    tail.lineTo(6.5, 21.5);
+    tail.lineTo(12, 17.2);
+    p.drawPath(bubble.united(tail).simplified());
+    p.setBrush(p.pen().color());
+    p.setPen(Qt::NoPen);
+    p.drawPath(starPath(QPointF(12, 10.6), 4.6, 2.0));
+}
+
+void drawRanks(QPainter &p)
+{
+    // A podium, the winner's block in the middle.
+    QPainterPath podium;
+    podium.moveTo(2.5, 20.5);
+    podium.lineTo(2.5, 13);
+    podium.lineTo(8.5, 13);
+    podium.lineTo(8.5, 8);
+    podium.lineTo(15.5, 8);
+    podium.lineTo(15.5, 15);
+    podium.lineTo(21.5, 15);
+    podium.lineTo(21.5, 20.5);
+    podium.closeSubpath();
+    p.drawPath(podium);
+    p.drawLine(QPointF(8.5, 13), QPointF(8.5, 20.5));
+    p.drawLine(QPointF(15.5, 15), QPointF(15.5, 20.5));
+    p.setBrush(p.pen().color());
+    p.setPen(Qt::NoPen);
+    p.drawPath(starPath(QPointF(12, 3.9), 2.6, 1.1));
+}
+
+void drawTrolley(QPainter &p)
+{
+    QPainterPath cart;
+    cart.moveTo(1.8, 4);
+    cart.lineTo(4.6, 4);
+    cart.lineTo(7.2, 15.2);
+    cart.lineTo(18.6, 15.2);
+    p.drawPath(cart);
+    QPainterPath basket;
+    basket.moveTo(5.4, 7.2);
+    basket.lineTo(21.2, 7.2);
+    basket.lineTo(19.4, 12.6);
+    basket.lineTo(6.6, 12.6);
+    p.drawPath(basket);
+    p.setBrush(p.pen().color());
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(8.8, 19.2), 1.8, 1.8);
+    p.drawEllipse(QPointF(17.2, 19.2), 1.8, 1.8);
+}
+
+void drawFilter(QPainter &p)
+{
+    QPainterPath funnel;
+    funnel.moveTo(3.5, 4.5);
+    funnel.lineTo(20.5, 4.5);
+    funnel.lineTo(14, 12.2);
+    funnel.lineTo(14, 19.5);
+    funnel.lineTo(10, 17.2);
+    funnel.lineTo(10, 12.2);
+    funnel.closeSubpath();
+    p.drawPath(funnel);
+}
+
+void drawGraphs(QPainter &p)
+{
+    QPainterPath axes;
+    axes.moveTo(3.5, 3.5);
+    axes.lineTo(3.5, 20.5);
+    axes.lineTo(20.5, 20.5);
+    p.drawPath(axes);
+    QPainterPath line;
+    line.moveTo(6.5, 16);
+    line.lineTo(10.5, 11);
+    line.lineTo(14, 14);
+    line.lineTo(20, 6.5);
+    p.drawPath(line);
+}
+
+void drawDetails(QPainter &p)
+{
+    for (qreal y : {6.0, 12.0, 18.0}) {
+        p.drawLine(QPointF(8.5, y), QPointF(20.5, y));
+        p.save();
+        p.setBrush(p.pen().color());
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(4.6, y), 1.4, 1.4);
+        p.restore();
+    }
+}
+
+void drawSales(QPainter &p)
+{
+    // Rising bars, for the empty state.
+    p.drawRoundedRect(QRectF(3.5, 13, 4, 7.5), 1, 1);
+    p.drawRoundedRect(QRectF(10, 8.5, 4, 12), 1, 1);
+    p.drawRoundedRect(QRectF(16.5, 3.5, 4, 17), 1, 1);
+}
+
+class MDViewIconEngine : public QIconEngine
+{
+public:
+    explicit MDViewIconEngine(const QString &name)
+        : m_name(name)
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        MDViewIcons::paint(*painter, m_name, QRectF(rect), colorFor(mode));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        const qreal ratio = scale > 0 ? scale : 1.0;
+        QPixmap pixmap(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)));
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        MDViewIcons::paint(painter, m_name, QRectF(QPointF(0, 0), QSizeF(size)), colorFor(mode));
+        return pixmap;
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine *clone() const override { return new MDViewIconEngine(m_name); }
+    QString key() const override { return QStringLiteral("MDViewIconEngine"); }
+    QString iconName() override { return m_name; }
+    bool isNull() override { return false; }
+
+private:
+    static QColor colorFor(QIcon::Mode mode)
+    {
+        const QPalette palette = QApplication::palette();
+        switch (mode) {
+        case QIcon::Selected:
+            return palette.color(QPalette::HighlightedText);
+        case QIcon::Disabled:
+            return palette.color(QPalette::Disabled, QPalette::Text);
+        default:
+            return palette.color(QPalette::Highlight);
+        }
+    }
+
+    QString m_name;
+};
+
+} // namespace
+
+QIcon MDViewIcons::icon(const QString &name)
+{
+    return QIcon(new MDViewIconEngine(name));
+}
+
+bool MDViewIcons::exists(const QString &name)
+{
+    return iconNames().contains(name);
+}
+
+void MDViewIcons::paint(QPainter &painter, const QString &name, const QRectF &rect, const QColor &color)
+{
+    const qreal side = qMin(rect.width(), rect.height());
+    if (side <= 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
+    painter.scale(side / kGrid, side / kGrid);
+    QPen pen(color, kStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+
+    if (name == QLatin1String("Dashboard"))
+        drawDashboard(painter);
+    else if (name == QLatin1String("Earth"))
+        drawEarth(painter);
+    else if (name == QLatin1String("Money"))
+        drawMoney(painter);
+    else if (name == QLatin1String("Compare"))
+        drawCompare(painter);
+    else if (name == QLatin1String("Application"))
+        drawApplication(painter);
+    else if (name == QLatin1String("Reviews"))
+        drawReviews(painter);
+    else if (name == QLatin1String("Ranks"))
+        drawRanks(painter);
+    else if (name == QLatin1String("Trolley"))
+        drawTrolley(painter);
+    else if (name == QLatin1String("Filter"))
+        drawFilter(painter);
+    else if (name == QLatin1String("Graphs"))
+        drawGraphs(painter);
+    else if (name == QLatin1String("Details"))
+        drawDetails(painter);
+    else if (name == QLatin1String("Sales"))
+        drawSales(painter);
+    painter.restore();
+}

@@ -1,0 +1,178 @@
+#include "views/mdperiodgrouping.h"
+
+#include "storage/mddate.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime day(int year, int month, int dayOfMonth)
+{
+    return MDDate::localMidnight(year, month, dayOfMonth);
+}
+
+// A daily series of `count` days from start; day i has i + 1 units and revenue (i + 1) × 0.7.
+QList<MDSale> series(const QDateTime &start, int count)
+{
+    QList<MDSale> days;
+    for (int i = 0; i < count; ++i) {
+        MDSale sale;
+        sale.setDate(MDDate::dateByAddingDays(start, i));
+        sale.setTotal(i + 1);
+        sale.setSales(i + 1);
+        sale.setRevenue((i + 1) * 0.7);
+        days << sale;
+    }
+    return days;
+}
+
+QStringList labels(const QList<MDSale> &rows)
+{
+    QStringList out;
+    for (const MDSale &row : rows)
+        out << row.description();
+    return out;
+}
+
+// The week rules in force, told by the week number of Sunday 28 December 2014: week 1 where a
+// week starts on Sunday and the week of 1 January is the first (United States), week 52 where
+// weeks start on Monday and the first has four days (ISO 8601, Germany).
+enum class WeekRule { US, ISO, Other };
+
+WeekRule weekRule()
+{
+    const int sunday = MDDate::week(day(2014, 12, 28));
+    const int monday = MDDate::week(day(2014, 12, 29));
+    if (sunday == 1 && monday == 1)
+        return WeekRule::US;
+    if (sunday == 52 && monday == 1)
+        return WeekRule::ISO;
+    return WeekRule::Other;
+}
+
+} // namespace
+
+TEST(PeriodLabels, DayWeekAndMonthLabelsByYear)
+{
+    struct Case {
+        const char *what;
+        QDateTime start, end;
+        int currentYear;
+        QString day, week, month;
+    };
+    const Case cases[] = {
+        {"one day, current year", day(2012, 12, 1), day(2012, 12, 1), 2012, "December 1", "1 - 1 December", "December"},
+        {"one day, other year", day(2012, 12, 1), day(2012, 12, 1), 2013, "Dec 1, 2012", "1 - 1 December, 2012", "December"},
+        {"week in one month, current year", day(2012, 12, 3), day(2012, 12, 9), 2012, "December 3", "3 - 9 December", "December"},
+        {"week in one month, other year", day(2012, 12, 3), day(2012, 12, 9), 2014, "Dec 3, 2012", "3 - 9 December, 2012", "December"},
+        {"week across months, current year", day(2012, 11, 26), day(2012, 12, 2), 2012, "November 26",
+         "November 26 - December 2", "November"},
+        {"week across months, other year", day(2012, 11, 26), day(2012, 12, 2), 2011, "Nov 26, 2012",
+         "November 26 - December 2, 2012", "November"},
+        // Only the end lies in the current year: the long forms.
+        {"week across New Year", day(2014, 12, 28), day(2015, 1, 3), 2015, "Dec 28, 2014", "December 28 - January 3, 2015",
+         "December"},
+        {"week across New Year, seen from the year before", day(2014, 12, 28), day(2015, 1, 3), 2014, "December 28",
+         "December 28 - January 3, 2015", "December"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MDPeriodGrouping::dayLabel(c.start, c.currentYear), c.day);
+        EXPECT_EQ(MDPeriodGrouping::weekLabel(c.start, c.end, c.currentYear), c.week);
+        EXPECT_EQ(MDPeriodGrouping::monthLabel(c.start), c.month);
+    }
+    EXPECT_EQ(MDPeriodGrouping::childDayLabel(day(2009, 7, 5)), QStringLiteral("July 5")) << "children never show the year";
+}
+
+TEST(PeriodGrouping, OneDayGivesOneRowInEveryGrouping)
+{
+    const QList<MDSale> daily = series(day(2012, 12, 5), 1);
+    for (int groupBy : {0, 1, 2}) {
+        const QList<MDSale> rows = MDPeriodGrouping::periodRows(daily, groupBy, 2012);
+        ASSERT_EQ(rows.size(), 1) << groupBy;
+        EXPECT_EQ(rows.at(0).total(), 1);
+        EXPECT_EQ(rows.at(0).date(), day(2012, 12, 5));
+        EXPECT_FALSE(rows.at(0).isDetail());
+    }
+    EXPECT_EQ(labels(MDPeriodGrouping::periodRows(daily, 0, 2012)), QStringList{"December 5"});
+    EXPECT_EQ(labels(MDPeriodGrouping::periodRows(daily, 1, 2012)), QStringList{"5 - 5 December"});
+    EXPECT_EQ(labels(MDPeriodGrouping::periodRows(daily, 2, 2012)), QStringList{"December"});
+    EXPECT_TRUE(MDPeriodGrouping::periodRows(daily, 3, 2012).isEmpty()) << "an unknown grouping gives no rows";
+    EXPECT_TRUE(MDPeriodGrouping::periodRows({}, 1, 2012).isEmpty());
+}
+
+TEST(PeriodGrouping, DayRowsAreTheDaysThemselves)
+{
+    const QList<MDSale> rows = MDPeriodGrouping::periodRows(series(day(2012, 12, 30), 3), 0, 2013);
+    EXPECT_EQ(labels(rows), (QStringList{"Dec 30, 2012", "Dec 31, 2012", "January 1"}));
+    for (const MDSale &row : rows)
+        EXPECT_TRUE(row.details().empty());
+}
+
+TEST(PeriodGrouping, WeekRunsFollowTheLocaleWeekRules)
+{
+    const WeekRule rule = weekRule();
+    if (rule == WeekRule::Other)
+        GTEST_SKIP() << "week rules of " << MDDate::userLocaleName().constData() << " are neither US nor ISO";
+    const bool us = rule == WeekRule::US;
+
+    struct Case {
+        const char *what;
+        QDateTime start;
+        int days;
+        int currentYear;
+        QStringList weeks;
+        QStringList months;
+    };
+    // The same situations under both rules; a US week runs Sunday to Saturday, an ISO week
+    // Monday to Sunday.
+    const Case cases[] = {
+        us ? Case{"range starting on the last day of a week", day(2012, 12, 1), 10, 2012,
+                  {"1 - 1 December", "2 - 8 December", "9 - 10 December"}, {"December"}}
+           : Case{"range starting on the last day of a week", day(2012, 12, 2), 10, 2012,
+                  {"2 - 2 December", "3 - 9 December", "10 - 11 December"}, {"December"}},
+        us ? Case{"New Year inside one week number", day(2014, 12, 28), 7, 2015, {"December 28 - January 3, 2015"},
+                  {"December", "January"}}
+           : Case{"New Year inside one week number", day(2014, 12, 29), 7, 2015, {"December 29 - January 4, 2015"},
+                  {"December", "January"}},
+        us ? Case{"New Year between two week numbers", day(2016, 12, 25), 14, 2017,
+                  {"25 - 31 December, 2016", "1 - 7 January"}, {"December", "January"}}
+           : Case{"New Year between two week numbers", day(2017, 12, 25), 14, 2018,
+                  {"25 - 31 December, 2017", "1 - 7 January"}, {"December", "January"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<MDSale> daily = series(c.start, c.days);
+        const QList<MDSale> weeks = MDPeriodGrouping::periodRows(daily, 1, c.currentYear);
+        EXPECT_EQ(labels(weeks), c.weeks);
+        EXPECT_EQ(labels(MDPeriodGrouping::periodRows(daily, 2, c.currentYear)), c.months);
+        ASSERT_FALSE(weeks.isEmpty());
+        EXPECT_EQ(weeks.first().date(), c.start) << "a row starts on the range's first day, not the calendar week's";
+        qint64 total = 0;
+        for (const MDSale &week : weeks)
+            total += week.total();
+        EXPECT_EQ(total, qint64(c.days) * (c.days + 1) / 2) << "every day is in exactly one run";
+    }
+}
+
+TEST(PeriodGrouping, RunRowsSumTheirDaysAndListThemNewestFirst)
+{
+    // 30 November to 3 December 2012: two month runs.
+    const QList<MDSale> rows = MDPeriodGrouping::periodRows(series(day(2012, 11, 30), 4), 2, 2012);
+    ASSERT_EQ(rows.size(), 2);
+    const MDSale &december = rows.at(1);
+    EXPECT_EQ(december.description(), QStringLiteral("December"));
+    EXPECT_EQ(december.date(), day(2012, 12, 1));
+    EXPECT_EQ(december.total(), 2 + 3 + 4);
+    EXPECT_EQ(december.sales(), 2 + 3 + 4);
+    EXPECT_NEAR(december.revenue(), 9 * 0.7, 1e-9);
+    EXPECT_FALSE(december.isDetail());
+    ASSERT_EQ(december.details().size(), 3u);
+    QStringList children;
+    for (const MDSale &child : december.details()) {
+        children << child.description();
+        EXPECT_TRUE(child.isDetail());
+    }
+    EXPECT_EQ(children, (QStringList{"December 3", "December 2", "December 1"}));
+    EXPECT_EQ(rows.at(0).details().size(), 1u);
+}
