@@ -1,0 +1,408 @@
+#include "mdreportdownloader.h"
+
+#include "mdgzip.h"
+#include "mdreportformat.h"
+#include "mdreportimporter.h"
+#include "mdtiertable.h"
+
+#include "platform/config.h"
+#include "platform/httpclient.h"
+#include "platform/ktkeychain.h"
+#include "platform/notifications.h"
+#include "platform/settings.h"
+#include "storage/mddate.h"
+#include "storage/mdutilites.h"
+#include "storage/sqlstatement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Imports share the one connection; two jobs importing at once (a report download and files
+// opened from outside) must not interleave their transactions.
+QMutex &importMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// Lines after which a batch import commits, so that a long import does not hold off other
+// writers (the application and the command-line tool share the file) for long.
+constexpr qint64 kBatchLines = 200000;
+
+const QString kNoReportMessages[] = {
+    QStringLiteral("Daily reports are available only for past 14 days, please enter a date within past 14 days."),
+    QStringLiteral("There are no reports available to download for this selection."),
+};
+
+const char *const kUserAgent =
+    "Mozilla/5.0 (Macintosh; U; Intel Mac OS X 10_5_3; en-us) AppleWebKit/525.18 (KHTML, like Gecko) "
+    "Version/3.1.1 Safari/525.20";
+
+// The file name a report is saved under: the last path component of the "filename" header
+// without its last extension. Empty when that is no safe name of a file in the download folder.
+QString reportFileName(const QString &header)
+{
+    QString name = header.trimmed();
+    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    if (slash >= 0)
+        name = name.mid(slash + 1);
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        return QString();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        name.truncate(dot);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.startsWith(QLatin1Char('.')) || name.contains(QChar(0)))
+        return QString();
+    return name;
+}
+
+// Writes the file beside its final name and renames it into place, so that a reader never
+// sees half a report. The rename replaces the directory entry itself: a symbolic link of that
+// name is replaced, never followed out of the folder.
+bool writeAtomically(const QString &folder, const QString &path, const QByteArray &data, QString *error)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        *error = QStringLiteral("the download folder does not exist");
+        return false;
+    }
+    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".report-XXXXXX.part")));
+    if (!temporary.open()) {
+        *error = temporary.errorString();
+        return false;
+    }
+    if (temporary.write(data) != data.size() || !temporary.flush() || ::fsync(temporary.handle()) != 0) {
+        *error = temporary.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : temporary.errorString();
+        return false;
+    }
+    temporary.close();
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    temporary.setAutoRemove(false);
+    return true;
+}
+
+} // namespace
+
+MDReportDownloader::MDReportDownloader(sqlite3 *db)
+    : m_db(db)
+{
+}
+
+MDReportDownloader::~MDReportDownloader() = default;
+
+std::unique_ptr<MDReportDownloader> MDReportDownloader::initWithDatabase(sqlite3 *db)
+{
+    return std::make_unique<MDReportDownloader>(db);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Import
+
+MDReportDownloader::ImportResult MDReportDownloader::importFile(const QString &path, const QString &account)
+{
+    const QMutexLocker importLock(&importMutex());
+    MDReportImporter importer(m_db);
+    return importer.importFile(path, account);
+}
+
+QList<MDReportDownloader::ImportResult> MDReportDownloader::importFiles(const QStringList &paths,
+                                                                        const QString &account,
+                                                                        const FileImported &fileImported)
+{
+    const QMutexLocker importLock(&importMutex());
+    MDReportImporter importer(m_db);
+    QList<ImportResult> results;
+    QList<qsizetype> batch; // files written in the open transaction, in order
+    qint64 batchLines = 0;
+
+    const auto databaseError = [](const QString &error) {
+        ImportResult result;
+        result.status = ImportResult::DatabaseError;
+        result.error = QStringLiteral("The report could not be imported, nothing was changed: %1").arg(error);
+        return result;
+    };
+
+    // Writes one file into the batch. A failing file ends the transaction, and the batch's
+    // files before it with it: they are written again in a new one, so that only the failing
+    // file is left out. Savepoints would spare the redo, but cost every file a copy of the
+    // pages it touches.
+    std::function<ImportResult(qsizetype)> write = [&](qsizetype index) -> ImportResult {
+        QString error;
+        if (!importer.inBatch() && !importer.begin(&error))
+            return databaseError(error);
+        ImportResult result = importer.importFile(paths[index], account);
+        if (result.status == ImportResult::Imported) {
+            batch << index;
+            batchLines += result.linesImported;
+        } else if (!importer.inBatch()) {
+            const QList<qsizetype> redo = batch;
+            batch.clear();
+            batchLines = 0;
+            for (qsizetype again : redo)
+                results[again] = write(again);
+        }
+        return result;
+    };
+    // A failed commit takes the batch's files with it.
+    const auto commit = [&] {
+        QString error;
+        if (!importer.commit(&error)) {
+            for (qsizetype index : std::as_const(batch))
+                results[index] = databaseError(error);
+        }
+        batch.clear();
+        batchLines = 0;
+    };
+
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        results << ImportResult();
+        results[i] = write(i);
+        // Long runs are committed in parts, so that other writers are not held off long.
+        if (batchLines >= kBatchLines)
+            commit();
+        if (fileImported && !fileImported(int(i), results[i]))
+            break;
+    }
+    commit();
+    return results;
+}
+
+QVariantMap MDReportDownloader::tiersFroCurrency(const QString &currency, double royalty,
+                                                 const QDateTime &date) const
+{
+    // The calendar day the date falls on for the user; the version boundaries are days.
+    const QDate day = date.isValid() ? QDate(MDDate::year(date), MDDate::month(date), MDDate::day(date)) : QDate();
+    return tiersFroCurrency(currency, royalty, day);
+}
+
+QVariantMap MDReportDownloader::tiersFroCurrency(const QString &currency, double royalty,
+                                                 const QDate &day) const
+{
+    const int version = MDReportFormat::tierVersionForDay(day);
+    const MDTierTable::Conversion conversion = MDTierTable::lookUp(m_db, currency, royalty, version);
+    QVariantMap answer;
+    for (size_t i = 0; i < conversion.size(); ++i)
+        answer.insert(QString::fromLatin1(MDTierTable::columnNames()[i]), conversion[i]);
+    return answer;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Download
+
+void MDReportDownloader::pause(int seconds) const
+{
+    if (m_sleeper)
+        m_sleeper(seconds);
+    else
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+}
+
+void MDReportDownloader::notify(const QString &title, const QString &text) const
+{
+    const QString name = QStringLiteral("New event");
+    if (m_poster)
+        m_poster(title, text, name);
+    else
+        Notifications::post(title, text, name);
+}
+
+bool MDReportDownloader::fail(const QString &appleId, const QString &message)
+{
+    notify(appleId, message);
+    Settings::setValue(QStringLiteral("Last Reports Check Status"), message);
+    return false;
+}
+
+HttpClient &MDReportDownloader::http()
+{
+    if (!m_http) {
+        m_http = std::make_unique<HttpClient>();
+        m_http->setTimeout(120);
+        m_http->setCancelFlag(cancelFlag());
+    }
+    return *m_http;
+}
+
+QDateTime MDReportDownloader::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
+
+QString MDReportDownloader::autoIngestionAddress()
+{
+    return Config::autoIngestionUrl() + QStringLiteral("/autoingestion.tft?");
+}
+
+QList<QDateTime> MDReportDownloader::windowOfDays() const
+{
+    const QDateTime today = MDDate::truncate(now());
+    QList<QDateTime> days;
+    for (int offset = -14; offset <= -1; ++offset)
+        days.append(MDDate::dateByAddingDays(today, offset));
+    return days;
+}
+
+QString MDReportDownloader::dayName(const QDateTime &day) const
+{
+    if (MDDate::year(day) == MDDate::year(now()))
+        return MDUtilites::localizedShortDateWithFullMonth(day);
+    return MDUtilites::localizedMediumDateWithFullMonth(day);
+}
+
+bool MDReportDownloader::isExistsSalesForAccount(const QString &appleId, const QDateTime &day) const
+{
+    SqlStatement count(m_db,
+                       "SELECT COUNT(*) FROM sales WHERE date = ? AND apple_id IN "
+                       "(SELECT id FROM applications WHERE account = ?)");
+    count.bind(1, MDDate::dbDateRepresentation(day));
+    count.bind(2, appleId);
+    return count.next() && count.columnInt64(0) > 0;
+}
+
+bool MDReportDownloader::download()
+{
+    const QString statusKey = QStringLiteral("Last Reports Check Status");
+    Settings::setValue(QStringLiteral("Last Reports Check"), now());
+    Settings::setValue(statusKey, QStringLiteral("Unknown"));
+
+    const QVariantList accounts = Settings::listValue(QStringLiteral("Accounts"));
+    const QList<QDateTime> days = windowOfDays();
+    bool everythingPresent = true;
+    for (const QVariant &entry : accounts) {
+        const QString appleId = entry.toMap().value(QStringLiteral("id")).toString();
+        for (const QDateTime &day : days) {
+            if (!isExistsSalesForAccount(appleId, day))
+                everythingPresent = false;
+        }
+    }
+    if (accounts.isEmpty() || everythingPresent) {
+        changePhaseWithMessage(QStringLiteral("All reports already downloaded"));
+        Settings::setValue(statusKey, QStringLiteral("All reports downloaded"));
+        pause(2);
+        return true;
+    }
+
+    for (const QVariant &entry : accounts) {
+        if (isCanceled())
+            break;
+        const QVariantMap account = entry.toMap();
+        const QString appleId = account.value(QStringLiteral("id")).toString();
+        const QString vendor = account.value(QStringLiteral("vendor")).toString();
+        const QString password = KTKeychain::passwordForLabel(keychainService(), appleId);
+        if (!downloadDailyReportsForAccount(appleId, password, vendor))
+            return false;
+    }
+    return true;
+}
+
+bool MDReportDownloader::downloadDailyReportsForAccount(const QString &appleId, const QString &password,
+                                                        const QString &vendor)
+{
+    const QString statusKey = QStringLiteral("Last Reports Check Status");
+    changePhaseWithMessage(QStringLiteral("Signing as %1").arg(appleId));
+    pause(2);
+
+    HttpClient &client = http();
+    client.forgetCookies();
+
+    const QList<QDateTime> days = windowOfDays();
+    for (const QDateTime &day : days) {
+        if (isExistsSalesForAccount(appleId, day))
+            continue;
+        if (isCanceled())
+            continue;
+
+        const QString name = dayName(day);
+        changePhaseWithMessage(QStringLiteral("Checking report for %1").arg(name));
+        pause(1);
+
+        // The day as the user's calendar has it: the same day that was found missing.
+        const QString reportDate = QStringLiteral("%1%2%3")
+                                       .arg(MDDate::year(day), 4, 10, QLatin1Char('0'))
+                                       .arg(MDDate::month(day), 2, 10, QLatin1Char('0'))
+                                       .arg(MDDate::day(day), 2, 10, QLatin1Char('0'));
+        const HttpClient::FormFields fields = {
+            {QStringLiteral("USERNAME"), appleId},
+            {QStringLiteral("PASSWORD"), password},
+            {QStringLiteral("VNDNUMBER"), vendor},
+            {QStringLiteral("TYPEOFREPORT"), QStringLiteral("Sales")},
+            {QStringLiteral("DATETYPE"), QStringLiteral("Daily")},
+            {QStringLiteral("REPORTTYPE"), QStringLiteral("Summary")},
+            {QStringLiteral("REPORTDATE"), reportDate},
+        };
+        const HttpClient::Headers headers = {
+            {QStringLiteral("User-Agent"), QString::fromLatin1(kUserAgent)},
+            {QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded")},
+        };
+        const HttpClient::Response response = client.postForm(autoIngestionAddress(), fields, headers);
+
+        if (response.canceled)
+            return false; // the job was cancelled: no further requests, nothing to report
+        if (response.failed)
+            return fail(appleId, response.errorDescription);
+
+        const QString errorMessage = response.header(QStringLiteral("ERRORMSG"));
+        if (!errorMessage.isNull()) {
+            if (errorMessage == kNoReportMessages[0] || errorMessage == kNoReportMessages[1]) {
+                notify(appleId, QStringLiteral("Report for %1 not available").arg(name));
+                Settings::setValue(statusKey, QStringLiteral("Report not available"));
+                changePhaseWithMessage(QStringLiteral("Report not available"));
+                pause(2);
+                continue;
+            }
+            notify(appleId, errorMessage);
+            Settings::setValue(statusKey, errorMessage);
+            changePhaseWithMessage(errorMessage);
+            pause(2);
+            return false;
+        }
+
+        changePhaseWithMessage(QStringLiteral("Downloading report"));
+        pause(2);
+
+        // Whatever the header says, the report goes into the download folder and nowhere else.
+        const QString header = response.header(QStringLiteral("filename"));
+        if (header.isNull())
+            return fail(appleId, QStringLiteral("Invalid report received: the answer names no file"));
+        const QString fileName = reportFileName(header);
+        if (fileName.isEmpty())
+            return fail(appleId, QStringLiteral("Invalid report received: unusable file name"));
+        QByteArray report;
+        if (!MDGzip::decompress(response.body, &report))
+            return fail(appleId, QStringLiteral("Invalid report received: the report is not gzip data"));
+
+        const QString folder = Settings::stringValue(QStringLiteral("Download Path"));
+        const QString path = QDir(folder).filePath(fileName);
+        QString reason;
+        if (!writeAtomically(folder, path, report, &reason))
+            return fail(appleId, QStringLiteral("The report could not be saved to %1: %2").arg(path, reason));
+
+        changePhaseWithMessage(QStringLiteral("Importing report"));
+        pause(2);
+        const ImportResult imported = importFile(path, appleId);
+        if (imported.status == ImportResult::DatabaseError)
+            return fail(appleId, imported.error);
+
+        const QString done = QStringLiteral("Report for %1 downloaded").arg(name);
+        notify(appleId, done);
+        Settings::setValue(statusKey, done);
+    }
+    return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <string_view>
+
+// The daily sales summary report file: its two column layouts, its dates and numbers, and the
+// product types of its type codes. The one place that knows the file format.
+namespace MDReportFormat {
+
+// Column numbers of the fields read, counting from 0.
+struct Layout
+{
+    char name;          // 'A' or 'B'
+    int columns;        // a data line needs at least this many columns
+    int vendorId;       // application_id
+    int developer;
+    int productName;
+    int typeCode;
+    int units;
+    int royalty;
+    int beginDate;
+    int endDate;
+    int currency;
+    int country;
+    int appleId;
+    int price;
+};
+
+const Layout &layoutA();
+const Layout &layoutB();
+
+// "MM/dd/yyyy" (either layout) or, with eightDigits, also "yyyyMMdd". The fields are calendar
+// days: no time zone is involved. An invalid date when the text is neither.
+QDate parseDate(std::string_view field, bool eightDigits);
+
+// The field's leading integer (after leading white space, with an optional sign), clamped to
+// the 32-bit range; 0 when the field does not start with a number.
+int leadingInt(std::string_view field);
+// The field's leading decimal number with "." as the decimal point; 0 when there is none.
+double leadingDouble(std::string_view field);
+
+// The `type` stored for a product type code ("1" → "iphone", "IA9" → "subscription" ...);
+// empty for a code that is not in the table. Exact, case-sensitive match.
+QString productType(std::string_view typeCode);
+
+// Version of the price tiers in force on a calendar day.
+int tierVersionForDay(const QDate &day);
+
+} // namespace MDReportFormat
