@@ -1,0 +1,213 @@
+#include "accountcommand.h"
+
+#include "clioptions.h"
+#include "passwordinput.h"
+
+#include "platform/ktkeychain.h"
+#include "platform/settings.h"
+#include "reports/mdreportdownloader.h"
+
+namespace {
+
+const QString kId = QStringLiteral("id");
+const QString kVendor = QStringLiteral("vendor");
+
+QString addHelp()
+{
+    return QStringLiteral(
+        "Usage: mardel-cli account add APPLE_ID VENDOR\n"
+        "\n"
+        "Adds the account, or changes the vendor number of an account with that Apple ID, and\n"
+        "stores its password in the desktop's keyring (never anywhere else). The password is\n"
+        "read from standard input: on a terminal it is asked for without echo, otherwise the\n"
+        "first line of the input is taken, e.g.\n"
+        "  pass show itunes-connect | mardel-cli account add me@example.com 80012345");
+}
+
+QString listHelp()
+{
+    return QStringLiteral(
+        "Usage: mardel-cli account list\n"
+        "\n"
+        "Prints one tab-separated line per account, in download order: Apple ID, vendor number,\n"
+        "and whether a password is stored (\"password stored\", \"no password\", or\n"
+        "\"keyring unavailable\"). Passwords are never printed.");
+}
+
+QString removeHelp()
+{
+    return QStringLiteral(
+        "Usage: mardel-cli account remove APPLE_ID\n"
+        "\n"
+        "Removes the account from the list and its password from the keyring.");
+}
+
+} // namespace
+
+QString AccountCommand::summary() const
+{
+    return QStringLiteral("Add, list or remove iTunes Connect accounts");
+}
+
+QString AccountCommand::help() const
+{
+    return QStringLiteral(
+        "Usage: mardel-cli account add APPLE_ID VENDOR\n"
+        "       mardel-cli account list\n"
+        "       mardel-cli account remove APPLE_ID\n"
+        "\n"
+        "The accounts whose reports 'mardel-cli download' and the application fetch. Apple ID\n"
+        "and vendor number are kept in the settings; the password only in the keyring.\n"
+        "\n"
+        "Run 'mardel-cli account COMMAND --help' for the details of one command.");
+}
+
+int AccountCommand::run(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        return usageError(QStringLiteral("add, list or remove expected"));
+    const QString action = arguments.first();
+    const QStringList rest = arguments.mid(1);
+    const bool help = wantsHelp(rest);
+    if (action == QLatin1String("add")) {
+        if (help) {
+            print(addHelp());
+            return Success;
+        }
+        return add(rest);
+    }
+    if (action == QLatin1String("list")) {
+        if (help) {
+            print(listHelp());
+            return Success;
+        }
+        return list(rest);
+    }
+    if (action == QLatin1String("remove")) {
+        if (help) {
+            print(removeHelp());
+            return Success;
+        }
+        return remove(rest);
+    }
+    return usageError(QStringLiteral("unknown account command %1").arg(action));
+}
+
+QVariantList AccountCommand::accounts()
+{
+    return Settings::listValue(QStringLiteral("Accounts"));
+}
+
+void AccountCommand::saveAccounts(const QVariantList &accounts)
+{
+    // Only the two keys of the list; a password never goes into the settings.
+    QVariantList clean;
+    for (const QVariant &entry : accounts) {
+        const QVariantMap map = entry.toMap();
+        clean << QVariantMap{{kId, map.value(kId).toString()}, {kVendor, map.value(kVendor).toString()}};
+    }
+    Settings::setValue(QStringLiteral("Accounts"), clean);
+    Settings::sync();
+}
+
+int AccountCommand::add(const QStringList &arguments)
+{
+    CliOptions options({});
+    if (!options.parse(arguments))
+        return usageError(options.error());
+    if (options.positional().size() != 2)
+        return usageError(QStringLiteral("account add needs APPLE_ID and VENDOR"));
+    const QString appleId = options.positional().at(0).trimmed();
+    const QString vendor = options.positional().at(1).trimmed();
+    if (appleId.isEmpty())
+        return usageError(QStringLiteral("the Apple ID is empty"));
+
+    if (!KTKeychain::isAvailable()) {
+        const QString reason = KTKeychain::lastError();
+        printError(reason.isEmpty() ? QStringLiteral("Passwords cannot be stored on this desktop: no keyring service answers.")
+                                    : reason);
+        return Failure;
+    }
+    QString password;
+    if (!PasswordInput::read(QStringLiteral("Password for %1: ").arg(appleId), &password) || password.isEmpty()) {
+        printError(QStringLiteral("No password given; the account was not added."));
+        return Failure;
+    }
+    const QString service = MDReportDownloader::keychainService();
+    const bool stored = KTKeychain::keychainExistsWithLabel(service, appleId)
+        ? KTKeychain::modifyKeychainPassword(password, service, appleId)
+        : KTKeychain::addKeychainPassword(password, service, appleId);
+    password.fill(QLatin1Char(' '));
+    if (!stored) {
+        printError(QStringLiteral("The password could not be stored: %1").arg(KTKeychain::lastError()));
+        return Failure;
+    }
+
+    QVariantList list = accounts();
+    bool found = false;
+    for (QVariant &entry : list) {
+        QVariantMap map = entry.toMap();
+        if (map.value(kId).toString() == appleId) {
+            map.insert(kVendor, vendor);
+            entry = map;
+            found = true;
+        }
+    }
+    if (!found)
+        list << QVariantMap{{kId, appleId}, {kVendor, vendor}};
+    saveAccounts(list);
+    print(found ? QStringLiteral("Account %1 changed").arg(appleId) : QStringLiteral("Account %1 added").arg(appleId));
+    return Success;
+}
+
+int AccountCommand::list(const QStringList &arguments)
+{
+    CliOptions options({});
+    if (!options.parse(arguments))
+        return usageError(options.error());
+    if (!options.positional().isEmpty())
+        return usageError(QStringLiteral("unexpected argument %1").arg(options.positional().first()));
+    const bool keyring = KTKeychain::isAvailable();
+    for (const QVariant &entry : accounts()) {
+        const QVariantMap map = entry.toMap();
+        const QString appleId = map.value(kId).toString();
+        QString stored = QStringLiteral("keyring unavailable");
+        if (keyring) {
+            stored = KTKeychain::keychainExistsWithLabel(MDReportDownloader::keychainService(), appleId)
+                ? QStringLiteral("password stored")
+                : QStringLiteral("no password");
+        }
+        print(QStringLiteral("%1\t%2\t%3").arg(appleId, map.value(kVendor).toString(), stored));
+    }
+    return Success;
+}
+
+int AccountCommand::remove(const QStringList &arguments)
+{
+    CliOptions options({});
+    if (!options.parse(arguments))
+        return usageError(options.error());
+    if (options.positional().size() != 1)
+        return usageError(QStringLiteral("account remove needs APPLE_ID"));
+    const QString appleId = options.positional().first();
+
+    QVariantList list = accounts();
+    const qsizetype before = list.size();
+    list.removeIf([&](const QVariant &entry) { return entry.toMap().value(kId).toString() == appleId; });
+    const bool listed = list.size() != before;
+
+    bool deleted = false;
+    const QString service = MDReportDownloader::keychainService();
+    if (KTKeychain::isAvailable() && KTKeychain::keychainExistsWithLabel(service, appleId))
+        deleted = KTKeychain::deleteKeychainPasswordForLabel(service, appleId);
+    if (!listed && !deleted) {
+        printError(QStringLiteral("No account %1").arg(appleId));
+        return Failure;
+    }
+    if (listed)
+        saveAccounts(list);
+    print(QStringLiteral("Account %1 removed").arg(appleId));
+    if (listed && !deleted && !KTKeychain::isAvailable())
+        printError(QStringLiteral("The keyring is not available; a stored password may remain in it."));
+    return Success;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "clicommand.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// The mardel-cli tool: finds the command named on the command line, prepares the data folder
+// and settings as the application does at start, and runs the command.
+class CliApplication
+{
+public:
+    CliApplication();
+    ~CliApplication();
+
+    // arguments without the program name; answers the exit status.
+    int run(const QStringList &arguments);
+
+    QString help() const;
+    CliCommand *command(const QString &name) const;
+
+private:
+    // Opens the database, brings its layout up to date and registers the setting defaults.
+    bool prepare(bool withDatabase);
+
+    std::vector<std::unique_ptr<CliCommand>> m_commands;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// One command of mardel-cli ("import", "summary", ...). A command parses its own arguments,
+// prints its results on standard output and its complaints on standard error, and answers the
+// process's exit status. Adding a command means adding one subclass and registering it in
+// CliApplication.
+class CliCommand
+{
+public:
+    // Exit statuses shared by every command.
+    enum Status { Success = 0, Failure = 1, UsageError = 2 };
+
+    virtual ~CliCommand() = default;
+
+    // The word that selects the command.
+    virtual QString name() const = 0;
+    // One line for the tool's help.
+    virtual QString summary() const = 0;
+    // The command's own help: usage line, description and options.
+    virtual QString help() const = 0;
+    // Whether the command works on the database (opened and brought up to date first).
+    virtual bool needsDatabase() const { return true; }
+    // Runs with the arguments that follow the command's name.
+    virtual int run(const QStringList &arguments) = 0;
+
+    static void print(const QString &text);      // standard output, a line
+    static void printError(const QString &text); // standard error, a line
+    // True when the arguments ask for help ("--help" or "-h" anywhere before "--").
+    static bool wantsHelp(const QStringList &arguments);
+    // "mardel-cli: <message>" plus a hint at the command's help; answers UsageError.
+    int usageError(const QString &message) const;
+};

@@ -1,0 +1,96 @@
+#include "downloadcommand.h"
+
+#include "clioptions.h"
+
+#include "platform/ktkeychain.h"
+#include "platform/notifications.h"
+#include "platform/settings.h"
+#include "reports/mdreportdownloader.h"
+#include "storage/database.h"
+
+namespace {
+
+// Prints the phases of the run, one line each.
+class PrintingDelegate : public MDProgressDelegate
+{
+public:
+    void startProgressAnimationWithTitle(const QString &, int, bool) override {}
+    void stopProgressAnimation() override {}
+    void incrementProgressIndicatorBy(double) override {}
+    void changePhaseWithMessage(const QString &message) override { CliCommand::print(message); }
+};
+
+} // namespace
+
+QString DownloadCommand::summary() const
+{
+    return QStringLiteral("Download the missing daily reports of every account");
+}
+
+QString DownloadCommand::help() const
+{
+    return QStringLiteral(
+        "Usage: mardel-cli download [--no-notifications]\n"
+        "\n"
+        "Runs the application's reports download without a window: for every account (see\n"
+        "'mardel-cli account'), each of the past 14 days that the database does not hold yet is\n"
+        "fetched from the auto-ingestion service, saved in the download folder of the\n"
+        "preferences and imported. Passwords come from the keyring. The phases and the\n"
+        "outcome of every day are printed, then the final status; the outcomes are also posted\n"
+        "as desktop notifications when a notification service runs.\n"
+        "\n"
+        "Exit status: 0 when the run completed (days without a report included), 1 when it\n"
+        "ended on an error (wrong password, no connection, report not saved ...), 2 on a usage\n"
+        "error. Suited to a scheduler such as cron or a systemd timer.\n"
+        "\n"
+        "Options:\n"
+        "  --no-notifications  Print the outcomes only, post no desktop notifications\n"
+        "  -h, --help          Show this help");
+}
+
+int DownloadCommand::run(const QStringList &arguments)
+{
+    CliOptions options({}, {QStringLiteral("--no-notifications")});
+    if (!options.parse(arguments))
+        return usageError(options.error());
+    if (!options.positional().isEmpty())
+        return usageError(QStringLiteral("unexpected argument %1").arg(options.positional().first()));
+
+    // The checks of the application's reports command: every account has an Apple ID and a
+    // stored password, or nothing starts.
+    const QVariantList accounts = Settings::listValue(QStringLiteral("Accounts"));
+    if (accounts.isEmpty()) {
+        printError(QStringLiteral("No accounts. Add one with 'mardel-cli account add APPLE_ID VENDOR'."));
+        return Failure;
+    }
+    if (!KTKeychain::isAvailable()) {
+        printError(QStringLiteral("No keyring service answers, so the accounts' passwords cannot be read."));
+        return Failure;
+    }
+    for (const QVariant &entry : accounts) {
+        const QString appleId = entry.toMap().value(QStringLiteral("id")).toString();
+        if (appleId.isEmpty()) {
+            printError(QStringLiteral("An account has no Apple ID. See 'mardel-cli account list'."));
+            return Failure;
+        }
+        if (KTKeychain::passwordForLabel(MDReportDownloader::keychainService(), appleId).isEmpty()) {
+            printError(QStringLiteral("No password stored for %1. Store it with 'mardel-cli account add %1 VENDOR'.")
+                           .arg(appleId));
+            return Failure;
+        }
+    }
+
+    PrintingDelegate delegate;
+    const auto downloader = MDReportDownloader::initWithDatabase(Database::sharedDatabase());
+    downloader->setDelegate(&delegate);
+    const bool desktop = !options.isSet(QStringLiteral("--no-notifications"));
+    downloader->setPoster([desktop](const QString &title, const QString &text, const QString &name) {
+        print(QStringLiteral("%1: %2").arg(title, text));
+        if (desktop)
+            Notifications::post(title, text, name);
+    });
+    const bool completed = downloader->download();
+    Settings::sync();
+    print(QStringLiteral("Status: %1").arg(Settings::stringValue(QStringLiteral("Last Reports Check Status"))));
+    return completed ? Success : Failure;
+}

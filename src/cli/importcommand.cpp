@@ -1,0 +1,57 @@
+#include "importcommand.h"
+
+#include "clioptions.h"
+
+#include "reports/mdreportdownloader.h"
+#include "storage/database.h"
+
+QString ImportCommand::summary() const
+{
+    return QStringLiteral("Import daily sales report files");
+}
+
+QString ImportCommand::help() const
+{
+    return QStringLiteral(
+        "Usage: mardel-cli import FILE...\n"
+        "\n"
+        "Imports daily sales summary report files (tab-separated .txt, either column layout)\n"
+        "into the database, as the application's Import command does: the rows of each file's\n"
+        "products over the file's dates are replaced, and products already known keep their\n"
+        "account. Each file is imported whole or not at all.\n"
+        "\n"
+        "Prints one line per file: its name and the number of lines imported. A file that\n"
+        "cannot be read, or whose dates cannot be read, is reported on standard error and the\n"
+        "other files are still imported; the exit status is then 1.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help  Show this help");
+}
+
+int ImportCommand::run(const QStringList &arguments)
+{
+    CliOptions options({});
+    if (!options.parse(arguments))
+        return usageError(options.error());
+    if (options.positional().isEmpty())
+        return usageError(QStringLiteral("no report file given"));
+
+    // One batch: each file whole or not at all, far faster than a transaction per file.
+    const auto downloader = MDReportDownloader::initWithDatabase(Database::sharedDatabase());
+    const QStringList paths = options.positional();
+    const QList<MDReportDownloader::ImportResult> results = downloader->importFiles(paths, QStringLiteral(""));
+    int status = Success;
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const MDReportDownloader::ImportResult &result = results[i];
+        if (!result.ok()) {
+            printError(QStringLiteral("%1: %2").arg(paths[i], result.error));
+            status = Failure;
+            continue;
+        }
+        QString line = QStringLiteral("%1: %2 lines imported").arg(paths[i]).arg(result.linesImported);
+        if (result.linesSkipped > 0)
+            line += QStringLiteral(", %1 skipped (too few columns)").arg(result.linesSkipped);
+        print(line);
+    }
+    return status;
+}

@@ -1,0 +1,15 @@
+#include "cliapplication.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char **argv)
+{
+    // The same organisation and application names as the desktop application, so both use one
+    // data folder and one settings file.
+    QCoreApplication::setOrganizationName(QStringLiteral("Mardel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Mardel"));
+    QCoreApplication app(argc, argv);
+
+    CliApplication cli;
+    return cli.run(app.arguments().mid(1));
+}

@@ -1,0 +1,402 @@
+// mardel-cli run as a child process, in the test's private home (data and settings folders).
+
+#include "httpserver.h"
+#include "testhome.h"
+
+#include "platform/ktkeychain.h"
+#include "platform/settings.h"
+#include "storage/database.h"
+#include "storage/sqlstatement.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+namespace {
+
+// Test processes run side by side on one keyring: each uses Apple IDs of its own.
+const QString kMe = QStringLiteral("me-%1@example.com").arg(QCoreApplication::applicationPid());
+const QString kSecondId = QStringLiteral("second-%1@example.com").arg(QCoreApplication::applicationPid());
+
+struct CliRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// A layout B report line: SKU, developer, name, type, units, royalty, dates, currency, country,
+// Apple identifier, price.
+QString line(const QString &appleId, const QString &type, int units, const QString &royalty,
+             const QString &day, const QString &currency = QStringLiteral("USD"),
+             const QString &country = QStringLiteral("US"))
+{
+    return QStringList{QStringLiteral("APPLE"), QStringLiteral("US"), QStringLiteral("SKU") + appleId,
+                       QStringLiteral("Dev"), QStringLiteral("Product ") + appleId, QStringLiteral("1.0"), type,
+                       QString::number(units), royalty, day, day, currency, country, currency, appleId,
+                       QStringLiteral("0.99"), QString(), QString()}
+        .join(QLatin1Char('\t'));
+}
+
+QByteArray report(const QStringList &lines)
+{
+    return (QStringLiteral("Provider\tProvider Country\tSKU\tDeveloper\tTitle\tVersion\tProduct Type Identifier\t"
+                           "Units\tDeveloper Proceeds\tBegin Date\tEnd Date\tCustomer Currency\tCountry Code\t"
+                           "Currency of Proceeds\tApple Identifier\tCustomer Price\tPromo Code\tParent Identifier\n")
+            + lines.join(QLatin1Char('\n')) + QLatin1Char('\n'))
+        .toUtf8();
+}
+
+class CliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Database::close();
+        TestHome::reset();
+        ASSERT_TRUE(m_files.isValid());
+        ASSERT_TRUE(QFile::exists(QStringLiteral(MARDEL_CLI_PATH)));
+    }
+    void TearDown() override { Database::close(); }
+
+    CliRun cli(const QStringList &arguments, const QByteArray &input = QByteArray(),
+            const QProcessEnvironment &extra = QProcessEnvironment())
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        for (const QString &key : extra.keys())
+            env.insert(key, extra.value(key));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(MARDEL_CLI_PATH), arguments);
+        EXPECT_TRUE(process.waitForStarted(10000));
+        process.write(input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(120000));
+        CliRun run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        const QString path = QDir(m_files.path()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    static QString settingsFileContent()
+    {
+        QFile file(QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Mardel"),
+                             QStringLiteral("Mardel")).fileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    static qint64 salesRows(const char *where = "1")
+    {
+        SqlStatement s(Database::sharedDatabase(), QStringLiteral("SELECT COUNT(*) FROM sales WHERE %1").arg(QLatin1String(where)));
+        const qint64 n = s.next() ? s.columnInt64(0) : -1;
+        return n;
+    }
+    // What the child wrote to the settings file, read afresh.
+    static QVariant setting(const QString &name)
+    {
+        Settings::reset();
+        return Settings::value(name);
+    }
+
+    QTemporaryDir m_files;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(CliTest, HelpOnTheToolAndEveryCommand)
+{
+    const QList<QStringList> asks = {
+        {QStringLiteral("--help")}, {QStringLiteral("-h")}, {QStringLiteral("help")},
+        {QStringLiteral("help"), QStringLiteral("totals")}, {QStringLiteral("import"), QStringLiteral("--help")},
+        {QStringLiteral("summary"), QStringLiteral("--help")}, {QStringLiteral("totals"), QStringLiteral("-h")},
+        {QStringLiteral("download"), QStringLiteral("--help")}, {QStringLiteral("account"), QStringLiteral("--help")},
+        {QStringLiteral("account"), QStringLiteral("add"), QStringLiteral("--help")},
+        {QStringLiteral("account"), QStringLiteral("list"), QStringLiteral("--help")},
+        {QStringLiteral("account"), QStringLiteral("remove"), QStringLiteral("--help")},
+    };
+    for (const QStringList &ask : asks) {
+        const CliRun run = cli(ask);
+        EXPECT_EQ(run.exitCode, 0) << ask.join(' ').toStdString();
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage: mardel-cli"))) << run.out.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+    // A command's help names it; the tool's help lists every command.
+    EXPECT_TRUE(cli({QStringLiteral("totals"), QStringLiteral("--help")}).out.contains(QStringLiteral("--from YYYY-MM-DD")));
+    const QString tool = cli({QStringLiteral("--help")}).out;
+    for (const char *command : {"import", "summary", "totals", "download", "account"})
+        EXPECT_TRUE(tool.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command)))) << command;
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwoAndNeverWaitForInput)
+{
+    const QList<QStringList> wrong = {
+        {},
+        {QStringLiteral("frobnicate")},
+        {QStringLiteral("import")},
+        {QStringLiteral("import"), QStringLiteral("--fast"), QStringLiteral("a.txt")},
+        {QStringLiteral("summary"), QStringLiteral("--product"), QStringLiteral("abc")},
+        {QStringLiteral("summary"), QStringLiteral("extra")},
+        {QStringLiteral("totals"), QStringLiteral("--from"), QStringLiteral("2024-01-01")},
+        {QStringLiteral("totals"), QStringLiteral("--from"), QStringLiteral("01/02/2024"), QStringLiteral("--to"), QStringLiteral("2024-01-05")},
+        {QStringLiteral("totals"), QStringLiteral("--from"), QStringLiteral("2024-01-05"), QStringLiteral("--to"), QStringLiteral("2024-01-01")},
+        {QStringLiteral("totals"), QStringLiteral("--to")},
+        {QStringLiteral("account")},
+        {QStringLiteral("account"), QStringLiteral("add"), QStringLiteral("only-id@example.com")},
+        {QStringLiteral("account"), QStringLiteral("forget"), QStringLiteral("x")},
+        {QStringLiteral("download"), QStringLiteral("now")},
+    };
+    for (const QStringList &args : wrong) {
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_FALSE(run.err.isEmpty()) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << args.join(' ').toStdString();
+    }
+}
+
+// One line per file; a file that cannot be read, or whose dates cannot be read, is named on
+// standard error, the others are still imported, and the exit status says so.
+TEST_F(CliTest, ImportReportsEveryFileAndFailsForUnreadableOnes)
+{
+    const QString day = QStringLiteral("12/05/2012");
+    const QString first = writeFile(QStringLiteral("first.txt"),
+                                    report({line(QStringLiteral("400100"), QStringLiteral("1"), 3, QStringLiteral("0.70"), day),
+                                            line(QStringLiteral("400100"), QStringLiteral("7"), 2, QStringLiteral("0"), day)}));
+    const QString badDates = writeFile(QStringLiteral("bad dates.txt"),
+                                       report({line(QStringLiteral("400200"), QStringLiteral("1"), 1, QStringLiteral("0.70"), QStringLiteral("2012-12-05"))}));
+    const QString missing = QDir(m_files.path()).filePath(QStringLiteral("missing.txt"));
+    const QString withShort = writeFile(QStringLiteral("short.txt"),
+                                        report({line(QStringLiteral("400300"), QStringLiteral("1F"), 4, QStringLiteral("0"), day),
+                                                QStringLiteral("Total\t4")}));
+
+    CliRun run = cli({QStringLiteral("import"), first, badDates, missing, withShort});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, QStringLiteral("%1: 2 lines imported\n%2: 1 lines imported, 1 skipped (too few columns)\n")
+                           .arg(first, withShort));
+    const QStringList errors = run.err.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(errors.size(), 2) << run.err.toStdString();
+    EXPECT_TRUE(errors[0].startsWith(badDates + QStringLiteral(": "))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("dates")));
+    EXPECT_TRUE(errors[1].startsWith(missing + QStringLiteral(": "))) << errors[1].toStdString();
+
+    EXPECT_EQ(salesRows(), 3);
+    EXPECT_EQ(salesRows("apple_id = '400200'"), 0);
+
+    // Importing the good files again changes nothing and succeeds.
+    Database::close();
+    run = cli({QStringLiteral("import"), first, withShort});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(salesRows(), 3);
+}
+
+// The sidebar's long summary line and the tab-separated totals, checked against figures worked
+// out by hand, in two display currencies.
+TEST_F(CliTest, SummaryAndTotalsGiveTheFiguresOfTheRows)
+{
+    const QString d5 = QStringLiteral("12/05/2012");
+    const QString d6 = QStringLiteral("12/06/2012");
+    const QString first = writeFile(QStringLiteral("d5.txt"),
+                                    report({line(QStringLiteral("400100"), QStringLiteral("1"), 1234, QStringLiteral("0.70"), d5),
+                                            line(QStringLiteral("400100"), QStringLiteral("1"), 5, QStringLiteral("0"), d5),
+                                            line(QStringLiteral("400100"), QStringLiteral("7"), 2, QStringLiteral("0"), d5),
+                                            line(QStringLiteral("400100"), QStringLiteral("1"), -1, QStringLiteral("0.70"), d5)}));
+    const QString second = writeFile(QStringLiteral("d6.txt"),
+                                     report({line(QStringLiteral("400200"), QStringLiteral("IA1"), 10, QStringLiteral("0.48"), d6,
+                                                  QStringLiteral("EUR"), QStringLiteral("DE"))}));
+    ASSERT_EQ(cli({QStringLiteral("import"), first, second}).exitCode, 0);
+
+    // Revenue in dollars: 1234 × 0.70 − 0.70 + 10 × 0.70 = 870.10.
+    EXPECT_EQ(cli({QStringLiteral("summary")}).out,
+              QStringLiteral("5 downloads, 1,244 sales, 2 updates, 1 refunds, $870.10\n"));
+    EXPECT_EQ(cli({QStringLiteral("summary"), QStringLiteral("--product"), QStringLiteral("400200")}).out,
+              QStringLiteral("0 downloads, 10 sales, 0 updates, 0 refunds, $7.00\n"));
+    EXPECT_EQ(cli({QStringLiteral("summary"), QStringLiteral("--product=999")}).out,
+              QStringLiteral("0 downloads, 0 sales, 0 updates, 0 refunds, $0.00\n"));
+
+    const auto totals = [this](const char *from, const char *to, const QString &product = QString()) {
+        QStringList args{QStringLiteral("totals"), QStringLiteral("--from"), QLatin1String(from), QStringLiteral("--to"), QLatin1String(to)};
+        if (!product.isEmpty())
+            args << QStringLiteral("--product") << product;
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return run.out;
+    };
+    EXPECT_EQ(totals("2012-12-05", "2012-12-05"), QStringLiteral("1242\t5\t1234\t2\t1\t863.10\n"));
+    EXPECT_EQ(totals("2012-12-01", "2012-12-31"), QStringLiteral("1252\t5\t1244\t2\t1\t870.10\n"));
+    EXPECT_EQ(totals("2012-12-01", "2012-12-31", QStringLiteral("400200")), QStringLiteral("10\t0\t10\t0\t0\t7.00\n"));
+    EXPECT_EQ(totals("2013-01-01", "2013-12-31"), QStringLiteral("0\t0\t0\t0\t0\t0.00\n"));
+
+    // Euros: 1243 × 0.48 = 596.64.
+    Settings::setValue(QStringLiteral("Currency"), 1);
+    Settings::sync();
+    EXPECT_EQ(cli({QStringLiteral("summary")}).out,
+              QStringLiteral("5 downloads, 1,244 sales, 2 updates, 1 refunds, €596.64\n"));
+    EXPECT_EQ(totals("2012-12-05", "2012-12-06"), QStringLiteral("1252\t5\t1244\t2\t1\t596.64\n"));
+}
+
+// Without a keyring nothing is stored: no password anywhere else, and no account half-added.
+TEST_F(CliTest, AccountAddWithoutAKeyringStoresNothing)
+{
+    QProcessEnvironment noBus;
+    noBus.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/mardel-test-bus"));
+    const CliRun run = cli({QStringLiteral("account"), QStringLiteral("add"), QStringLiteral("me@example.com"), QStringLiteral("8001")},
+                        "hunter2 secret\n", noBus);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(run.err.isEmpty());
+    EXPECT_FALSE(setting(QStringLiteral("Accounts")).isValid());
+    EXPECT_FALSE(settingsFileContent().contains(QStringLiteral("hunter2")));
+
+    const CliRun list = cli({QStringLiteral("account"), QStringLiteral("list")}, QByteArray(), noBus);
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_TRUE(list.out.isEmpty());
+    const CliRun download = cli({QStringLiteral("download")}, QByteArray(), noBus);
+    EXPECT_EQ(download.exitCode, 1);
+    EXPECT_TRUE(download.err.contains(QStringLiteral("No accounts")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// With a keyring (a private one under scripts/with-test-services).
+
+class KeyringCliTest : public CliTest
+{
+protected:
+    void SetUp() override
+    {
+        CliTest::SetUp();
+        if (!KTKeychain::isAvailable())
+            GTEST_SKIP() << "no Secret Service on the session bus; run under scripts/with-test-services";
+    }
+    void TearDown() override
+    {
+        for (const QString &id : {kMe, kSecondId})
+            KTKeychain::deleteKeychainPasswordForLabel(QStringLiteral("Mardel: iTunes Connect"), id);
+        CliTest::TearDown();
+    }
+    static QString stored(const QString &appleId)
+    {
+        return KTKeychain::passwordForLabel(QStringLiteral("Mardel: iTunes Connect"), appleId);
+    }
+};
+
+TEST_F(KeyringCliTest, AccountsAreKeptInTheSettingsAndPasswordsOnlyInTheKeyring)
+{
+    const QString password = QStringLiteral("pä55 wörd\t&=ok");
+    CliRun run = cli({QStringLiteral("account"), QStringLiteral("add"), kMe, QStringLiteral("80012345")},
+                  password.toUtf8() + "\nsecond line\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(stored(kMe), password);
+
+    // Changing the password and vendor keeps one account and one item.
+    run = cli({QStringLiteral("account"), QStringLiteral("add"), kMe, QStringLiteral("80099999")},
+              "new pass\r\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(stored(kMe), QStringLiteral("new pass"));
+    // An empty password adds nothing.
+    run = cli({QStringLiteral("account"), QStringLiteral("add"), kSecondId, QStringLiteral("1")}, "");
+    EXPECT_EQ(run.exitCode, 1);
+
+    run = cli({QStringLiteral("account"), QStringLiteral("list")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, kMe + QStringLiteral("\t80099999\tpassword stored\n"));
+    const QVariantList accounts = setting(QStringLiteral("Accounts")).toList();
+    ASSERT_EQ(accounts.size(), 1);
+    EXPECT_EQ(accounts[0].toMap().keys(), QStringList({QStringLiteral("id"), QStringLiteral("vendor")}));
+    const QString settings = settingsFileContent();
+    EXPECT_FALSE(settings.contains(QStringLiteral("new pass")));
+    EXPECT_FALSE(settings.contains(QStringLiteral("55 w")));
+
+    run = cli({QStringLiteral("account"), QStringLiteral("remove"), kMe});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(stored(kMe).isEmpty());
+    EXPECT_TRUE(cli({QStringLiteral("account"), QStringLiteral("list")}).out.isEmpty());
+    EXPECT_EQ(cli({QStringLiteral("account"), QStringLiteral("remove"), kMe}).exitCode, 1);
+}
+
+// The whole download without a window: the missing day is fetched, imported, printed, and the
+// exit status follows the outcome. (The run keeps its real pauses: some seconds.)
+TEST_F(KeyringCliTest, DownloadFetchesTheMissingDayAndExitsByTheOutcome)
+{
+    HttpServer server;
+    ASSERT_TRUE(server.isRunning());
+    const QDate missing = QDate::currentDate().addDays(-1);
+    const QString missingText = missing.toString(QStringLiteral("yyyyMMdd"));
+    server.on(QStringLiteral("POST"), QStringLiteral("/autoingestion.tft"),
+              [&](const httplib::Request &req, httplib::Response &res) {
+                  if (req.get_param_value("PASSWORD") != "right pass") {
+                      res.set_header("ERRORMSG", "Your Apple ID or password was entered incorrectly.");
+                      return;
+                  }
+                  const QByteArray text = report({line(QStringLiteral("400100"), QStringLiteral("1"), 7, QStringLiteral("0.70"),
+                                                       missing.toString(QStringLiteral("MM/dd/yyyy")))});
+                  z_stream z{};
+                  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+                  std::string out(deflateBound(&z, uLong(text.size())) + 32, '\0');
+                  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.constData()));
+                  z.avail_in = uInt(text.size());
+                  z.next_out = reinterpret_cast<Bytef *>(out.data());
+                  z.avail_out = uInt(out.size());
+                  deflate(&z, Z_FINISH);
+                  out.resize(z.total_out);
+                  deflateEnd(&z);
+                  res.set_header("filename", ("S_D_80012345_" + missingText + ".txt.gz").toStdString());
+                  res.set_content(out, "application/a-gzip");
+              });
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("MARDEL_AUTOINGESTION_URL"), server.baseUrl());
+    const QString downloads = QDir(m_files.path()).filePath(QStringLiteral("downloads"));
+    ASSERT_TRUE(QDir().mkpath(downloads));
+
+    ASSERT_EQ(cli({QStringLiteral("account"), QStringLiteral("add"), kMe, QStringLiteral("80012345")},
+                  "wrong pass\n").exitCode, 0);
+    Settings::reset();
+    Settings::setValue(QStringLiteral("Download Path"), downloads);
+    Settings::sync();
+    // Every other day of the window is there already.
+    sqlite3 *db = Database::sharedDatabase();
+    ASSERT_TRUE(sqlExec(db, QStringLiteral("INSERT INTO applications VALUES (400100, 'P', 'iphone', '%1')").arg(kMe)));
+    for (int k = 2; k <= 14; ++k)
+        ASSERT_TRUE(sqlExec(db, QStringLiteral("INSERT INTO sales (apple_id, units, date) VALUES ('400100', 1, '%1')")
+                                    .arg(QDate::currentDate().addDays(-k).toString(QStringLiteral("yyyy-MM-dd")))));
+    Database::close();
+
+    CliRun run = cli({QStringLiteral("download"), QStringLiteral("--no-notifications")}, QByteArray(), env);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.endsWith(QStringLiteral("Status: Your Apple ID or password was entered incorrectly.\n"))) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("wrong pass")));
+    EXPECT_FALSE(run.err.contains(QStringLiteral("wrong pass")));
+
+    ASSERT_EQ(cli({QStringLiteral("account"), QStringLiteral("add"), kMe, QStringLiteral("80012345")},
+                  "right pass\n").exitCode, 0);
+    server.clearRequests();
+    run = cli({QStringLiteral("download")}, QByteArray(), env);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.lastRequest().field(QStringLiteral("REPORTDATE")), missingText);
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("Signing as %1\nChecking report for ").arg(kMe))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\nDownloading report\nImporting report\n")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\nStatus: Report for "))) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("right pass")));
+    EXPECT_TRUE(QFile::exists(QDir(downloads).filePath(QStringLiteral("S_D_80012345_%1.txt").arg(missingText))));
+    EXPECT_EQ(salesRows("units = 7"), 1);
+    EXPECT_FALSE(settingsFileContent().contains(QStringLiteral("right pass")));
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// mardel-sampledata: writes realistic daily sales summary reports for a span of days.
+
+#include "samplereportgenerator.h"
+
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace {
+
+void printError(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
+
+const char *const kHelp =
+    "Usage: mardel-sampledata --days N --out DIR [--end YYYY-MM-DD] [--seed S]\n"
+    "                         [--vendor V] [--database FILE]\n"
+    "\n"
+    "Writes one daily sales summary report per day, named S_D_<vendor>_<yyyyMMdd>.txt, for the\n"
+    "N days ending with --end (default: yesterday). Products of every kind (iPhone, iPad,\n"
+    "universal, Mac, in-app purchases, subscriptions), paid and free downloads, updates,\n"
+    "refunds, many countries and currencies; royalties are taken from the price tiers of the\n"
+    "template database so that they convert into the display currencies. The first half of\n"
+    "the span uses the newer column layout, the second half the older one (its last quarter\n"
+    "with eight-digit dates). The same seed gives the same files.\n"
+    "\n"
+    "Options:\n"
+    "  --days N         Number of days (1 to 10000)\n"
+    "  --out DIR        Folder for the files (created when missing)\n"
+    "  --end DAY        Last day, YYYY-MM-DD (default: yesterday)\n"
+    "  --seed S         Seed of the random figures (default 1)\n"
+    "  --vendor V       Vendor number in the file names (default 80012345)\n"
+    "  --database FILE  Template database to read the tiers from (default: the bundled one)\n"
+    "  -h, --help       Show this help\n";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+
+    int days = 0;
+    QString out;
+    QDate end = QDate::currentDate().addDays(-1);
+    quint32 seed = 1;
+    QString vendor = QStringLiteral("80012345");
+    QString database;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (i + 1 >= args.size()) {
+            printError(QStringLiteral("mardel-sampledata: %1 needs a value (see --help)").arg(arg));
+            return 2;
+        }
+        const QString value = args[++i];
+        bool ok = true;
+        if (arg == QLatin1String("--days")) {
+            days = value.toInt(&ok);
+            ok = ok && days >= 1 && days <= 10000;
+        } else if (arg == QLatin1String("--out")) {
+            out = value;
+        } else if (arg == QLatin1String("--end")) {
+            end = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
+            ok = end.isValid();
+        } else if (arg == QLatin1String("--seed")) {
+            seed = value.toUInt(&ok);
+        } else if (arg == QLatin1String("--vendor")) {
+            vendor = value;
+            ok = !vendor.isEmpty() && !vendor.contains(QLatin1Char('/'));
+        } else if (arg == QLatin1String("--database")) {
+            database = value;
+        } else {
+            printError(QStringLiteral("mardel-sampledata: unknown option %1 (see --help)").arg(arg));
+            return 2;
+        }
+        if (!ok) {
+            printError(QStringLiteral("mardel-sampledata: bad value '%1' for %2").arg(value, arg));
+            return 2;
+        }
+    }
+    if (days == 0 || out.isEmpty()) {
+        printError(QStringLiteral("mardel-sampledata: --days and --out are needed (see --help)"));
+        return 2;
+    }
+    if (database.isEmpty())
+        database = Paths::resource(QStringLiteral("Database.sqlite"));
+
+    SampleReportGenerator generator(seed);
+    generator.setVendor(vendor);
+    QString error;
+    if (!generator.loadTiers(database, &error)) {
+        printError(QStringLiteral("mardel-sampledata: %1").arg(error));
+        return 1;
+    }
+    if (!QDir().mkpath(out)) {
+        printError(QStringLiteral("mardel-sampledata: cannot create %1").arg(out));
+        return 1;
+    }
+
+    qint64 lineCount = 0;
+    const QDate first = end.addDays(-(days - 1));
+    for (int index = 0; index < days; ++index) {
+        const QDate day = first.addDays(index);
+        const auto lines = generator.linesForDay(day, index);
+        const char layout = index < days / 2 ? 'B' : 'A';
+        const bool eightDigits = layout == 'A' && index >= days - days / 4;
+        QSaveFile file(QDir(out).filePath(generator.fileName(day)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(generator.report(day, lines, layout, eightDigits)) < 0
+            || !file.commit()) {
+            printError(QStringLiteral("mardel-sampledata: cannot write %1: %2").arg(file.fileName(), file.errorString()));
+            return 1;
+        }
+        lineCount += lines.size();
+    }
+    std::printf("%d files, %lld lines written to %s\n", days, static_cast<long long>(lineCount),
+                QDir(out).absolutePath().toUtf8().constData());
+    return 0;
+}
