@@ -8,6 +8,10 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
 namespace {
 
 const char *const kRevenueTypes = "('1', 'IA1', 'IA9', 'IAY', '1T', '1F', 'F1')";
@@ -514,22 +518,20 @@ qint64 MDData::totalDownloads() const
     return s.next() ? qint64(s.columnDouble(0)) : 0;
 }
 
-QList<MDSale> MDData::dailySeries(const QDateTime &from, const QDateTime &to, qint64 product) const
-{
-    const QDateTime first = MDDate::truncate(from);
-    const QDateTime last = MDDate::truncate(to);
-    QList<MDSale> series;
-    if (!first.isValid() || !last.isValid() || first > last)
-        return series;
+namespace {
 
-    // One grouped statement; the days are then walked in the calendar and matched by text.
-    const QList<MDSale> present = product < 0 ? salesFromDate(first, last) : salesFromDate(first, last, product);
+// Walks every day of [first, last] and takes the figures of the days present (ascending by date).
+QList<MDSale> everyDay(const QDateTime &first, const QDateTime &last, const QList<MDSale> &present)
+{
     const int days = MDDate::daysCountBetweenDate(first, last);
+    QList<MDSale> series;
     series.reserve(days + 1);
     int next = 0;
     QDateTime day = first;
     for (int i = 0; i <= days; ++i) {
         const QString text = dbText(day);
+        while (next < present.size() && dbText(present.at(next).date()) < text)
+            ++next;
         if (next < present.size() && dbText(present.at(next).date()) == text) {
             series << present.at(next++);
             series.last().setDate(day);
@@ -543,19 +545,124 @@ QList<MDSale> MDData::dailySeries(const QDateTime &from, const QDateTime &to, qi
     return series;
 }
 
+} // namespace
+
+QList<MDSale> MDData::dailySeries(const QDateTime &from, const QDateTime &to, qint64 product) const
+{
+    const QDateTime first = MDDate::truncate(from);
+    const QDateTime last = MDDate::truncate(to);
+    if (!first.isValid() || !last.isValid() || first > last)
+        return {};
+    // One grouped statement; the days are then walked in the calendar and matched by text.
+    return everyDay(first, last, product < 0 ? salesFromDate(first, last) : salesFromDate(first, last, product));
+}
+
+QList<MDSale> MDData::dailySeriesWithProducts(const QDateTime &from, const QDateTime &to,
+                                              QHash<QString, QHash<qint64, MDSale>> *productsByDay) const
+{
+    const QDateTime first = MDDate::truncate(from);
+    const QDateTime last = MDDate::truncate(to);
+    if (!first.isValid() || !last.isValid() || first > last)
+        return {};
+    QHash<QString, QHash<qint64, MDSale>> byDay = productSalesByDay(first, last);
+    QStringList dayTexts = byDay.keys();
+    std::sort(dayTexts.begin(), dayTexts.end());
+    QList<MDSale> present;
+    present.reserve(dayTexts.size());
+    for (const QString &text : std::as_const(dayTexts)) {
+        MDSale sum;
+        for (const MDSale &sale : byDay.value(text))
+            sum.add(sale);
+        sum.setDate(MDDate::dateFromDbString(text));
+        present << sum;
+    }
+    if (productsByDay)
+        *productsByDay = std::move(byDay);
+    return everyDay(first, last, present);
+}
+
+namespace {
+
+bool isType(const unsigned char *type, int length, std::initializer_list<const char *> codes)
+{
+    for (const char *code : codes)
+        if (int(std::strlen(code)) == length && std::memcmp(type, code, size_t(length)) == 0)
+            return true;
+    return false;
+}
+
+// Running sums of one product and day, the same terms as the figure columns.
+struct FigureSums {
+    qint64 total = 0;
+    qint64 updates = 0;
+    qint64 refunds = 0;
+    qint64 sales = 0;
+    double revenue = 0.0;
+};
+
+} // namespace
+
 QHash<QString, QHash<qint64, MDSale>> MDData::productSalesByDay(const QDateTime &from, const QDateTime &to) const
 {
-    SqlStatement s(db(), QStringLiteral("SELECT date, apple_id, ") + figureColumns()
-                             + QStringLiteral("FROM sales WHERE date >= ? AND date <= ? GROUP BY date, apple_id"));
+    // One pass over the range, summed here: the same figures the figure columns give per day and
+    // product, without the sort a GROUP BY over every sale of the range needs (about twice as fast
+    // on a few million rows).
+    SqlStatement s(db(), QStringLiteral("SELECT date, apple_id, units, type_id, royalty, %1 FROM sales WHERE date >= ? AND date <= ?")
+                             .arg(currencyColumn()));
     s.bind(1, dbText(from));
     s.bind(2, dbText(to));
-    QHash<QString, QHash<qint64, MDSale>> result;
+
+    QHash<QByteArray, QHash<qint64, FigureSums>> sums;
+    QByteArray day;
+    QHash<qint64, FigureSums> *products = nullptr;
+    sqlite3_stmt *row = s.handle();
     while (s.next()) {
-        MDSale sale;
-        fillSale(sale, s, 2);
-        const QString day = s.columnText(0);
-        sale.setDate(MDDate::dateFromDbString(day));
-        result[day].insert(s.columnText(1).toLongLong(), sale);
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row, 0));
+        const int length = sqlite3_column_bytes(row, 0);
+        if (!text)
+            continue;
+        // Sales are mostly stored day after day: look the day up only when it changes.
+        if (!products || day.size() != length || std::memcmp(day.constData(), text, size_t(length)) != 0) {
+            day = QByteArray(text, length);
+            products = &sums[day];
+        }
+        FigureSums &sum = (*products)[sqlite3_column_int64(row, 1)];
+        const int unitsType = sqlite3_column_type(row, 2);
+        if (unitsType == SQLITE_NULL)
+            continue;
+        const qint64 units = sqlite3_column_int64(row, 2);
+        const auto *type = sqlite3_column_text(row, 3);
+        const int typeLength = sqlite3_column_bytes(row, 3);
+        sum.total += units < 0 ? -units : units;
+        if (sqlite3_column_type(row, 5) != SQLITE_NULL)
+            sum.revenue += double(units) * sqlite3_column_double(row, 5);
+        if (type && isType(type, typeLength, {"7", "7T", "7F", "F7"}))
+            sum.updates += units;
+        if (units < 0)
+            sum.refunds += -units;
+        if (units > 0 && sqlite3_column_double(row, 4) > 0.0 && type
+            && isType(type, typeLength, {"1", "IA1", "IA9", "IAY", "1T", "1F", "F1", "FI1"}))
+            sum.sales += units;
+    }
+
+    QHash<QString, QHash<qint64, MDSale>> result;
+    result.reserve(sums.size());
+    for (auto d = sums.cbegin(); d != sums.cend(); ++d) {
+        const QString dayText = QString::fromLatin1(d.key());
+        const QDateTime date = MDDate::dateFromDbString(dayText);
+        QHash<qint64, MDSale> &products = result[dayText];
+        products.reserve(d->size());
+        for (auto p = d->cbegin(); p != d->cend(); ++p) {
+            MDSale sale;
+            sale.setTotal(p->total);
+            sale.setUpdates(p->updates);
+            sale.setRefunds(p->refunds);
+            sale.setSales(p->sales);
+            sale.setRevenue(p->revenue);
+            sale.setDownloads(p->total - p->sales - p->updates - p->refunds);
+            sale.setDate(date);
+            products.insert(p.key(), sale);
+        }
     }
     return result;
 }

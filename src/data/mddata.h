@@ -110,6 +110,11 @@ public:
     // The per-product figures of every day of [from, to]: day text "yyyy-MM-dd" → product id →
     // figure set (only products with rows that day), from one grouped statement.
     QHash<QString, QHash<qint64, MDSale>> productSalesByDay(const QDateTime &from, const QDateTime &to) const;
+    // Both at once from the per-product statement alone: every day of [from, to] with the sums of
+    // its products' figures, and those figures in `productsByDay`. Used where a view needs both,
+    // so the table is grouped once instead of twice.
+    QList<MDSale> dailySeriesWithProducts(const QDateTime &from, const QDateTime &to,
+                                          QHash<QString, QHash<qint64, MDSale>> *productsByDay) const;
 
     // The five figure columns, with the display currency's column in place.
     static QString figureColumns();

@@ -54,6 +54,9 @@ sqlite3 *Database::sharedDatabase()
     }
     // The command-line tool and the application may use the file at the same time.
     sqlite3_busy_timeout(db, 10000);
+    // The views group a few million rows at most: keep the sorter's temporary trees in memory
+    // instead of temporary files.
+    sqlExec(db, "PRAGMA temp_store = MEMORY");
     ensureIndexes(db);
     s_db = db;
     return s_db;

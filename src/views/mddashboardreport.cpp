@@ -18,11 +18,9 @@ MDDashboardReport::GraphStyle MDDashboardReport::mainGraphStyle(qsizetype rowCou
 QList<MDSale> MDDashboardReport::dailySeriesWithProducts(const QDateTime &from, const QDateTime &to)
 {
     MDData *data = MDData::sharedData();
-    QList<MDSale> daily = data->dailySeries(from, to);
-    if (daily.isEmpty())
-        return daily;
-    const auto byDay = data->productSalesByDay(from, to);
-    if (byDay.isEmpty())
+    QHash<QString, QHash<qint64, MDSale>> byDay;
+    QList<MDSale> daily = data->dailySeriesWithProducts(from, to, &byDay);
+    if (daily.isEmpty() || byDay.isEmpty())
         return daily;
     const QList<MDApplication> products = data->allSaleItems();
     for (MDSale &day : daily) {

@@ -158,7 +158,13 @@ TEST_F(MDDataTest, GroupedSeriesEqualsPerDayQueries)
         {"100", "7", 4, 0.0, 0.0, 0.0, "US", "USD", "2012-02-29"},
         {"300", "1", -1, 0.70, 0.70, 0.48, "FR", "EUR", "2012-03-01"},
         {"200", "IA1", 1, 1.40, 1.40, 0.97, "US", "USD", "2012-03-02"},
+        // Stored out of day order, an unknown type code, a paid type without proceeds.
+        {"100", "1", 2, 0.70, 0.70, 0.48, "GB", "GBP", "2012-02-27"},
+        {"300", "1E", 6, 0.70, 0.70, 0.48, "US", "USD", "2012-02-29"},
+        {"300", "1T", 5, 0.0, 0.0, 0.0, "US", "USD", "2012-02-29"},
+        {"200", "FI1", 3, 0.70, 0.70, 0.48, "US", "USD", "2012-03-01"},
     });
+    ASSERT_TRUE(sqlExec(db, "INSERT INTO sales (apple_id, type_id, date) VALUES ('300', '1', '2012-03-01')"));
     const QDateTime from = day("2012-02-26"), to = day("2012-03-03");
     const QList<MDSale> series = data->dailySeries(from, to);
     ASSERT_EQ(series.size(), 7);
@@ -177,11 +183,28 @@ TEST_F(MDDataTest, GroupedSeriesEqualsPerDayQueries)
             const MDSale one = data->saleForDate(d, product);
             const MDSale grouped = byDay.value(MDDate::dbDateRepresentation(d)).value(product);
             EXPECT_EQ(grouped.total(), one.total());
+            EXPECT_EQ(grouped.downloads(), one.downloads());
             EXPECT_EQ(grouped.sales(), one.sales());
-            EXPECT_EQ(grouped.revenue(), one.revenue());
+            EXPECT_EQ(grouped.updates(), one.updates());
+            EXPECT_EQ(grouped.refunds(), one.refunds());
+            EXPECT_NEAR(grouped.revenue(), one.revenue(), 1e-9);
         }
         d = MDDate::dateByAddingDays(d, 1);
     }
+    // The combined path: day figures summed from the per-product rows of one statement.
+    QHash<QString, QHash<qint64, MDSale>> products;
+    const QList<MDSale> combined = data->dailySeriesWithProducts(from, to, &products);
+    ASSERT_EQ(combined.size(), series.size());
+    for (int i = 0; i < series.size(); ++i) {
+        EXPECT_EQ(combined.at(i).date(), series.at(i).date());
+        EXPECT_EQ(combined.at(i).total(), series.at(i).total());
+        EXPECT_EQ(combined.at(i).downloads(), series.at(i).downloads());
+        EXPECT_EQ(combined.at(i).sales(), series.at(i).sales());
+        EXPECT_EQ(combined.at(i).refunds(), series.at(i).refunds());
+        EXPECT_NEAR(combined.at(i).revenue(), series.at(i).revenue(), 1e-9);
+    }
+    EXPECT_EQ(products.keys().size(), byDay.keys().size());
+
     const QList<MDSale> one = data->dailySeries(from, to, 200);
     ASSERT_EQ(one.size(), 7);
     EXPECT_EQ(one.at(1).sales(), 2);
