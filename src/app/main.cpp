@@ -1,9 +1,17 @@
 #include "appdelegate.h"
+#include "mdsingleinstance.h"
 
+#include "platform/config.h"
 #include "platform/settings.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QIcon>
 #include <QSocketNotifier>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -40,16 +48,53 @@ void installQuitSignals(QApplication &app)
     sigaction(SIGHUP, &action, nullptr);
 }
 
+// Paths as the running instance must see them: it has its own working folder.
+QStringList absolutePaths(const QStringList &arguments)
+{
+    QStringList paths;
+    for (const QString &argument : arguments) {
+        if (!argument.isEmpty())
+            paths.append(QFileInfo(argument).absoluteFilePath());
+    }
+    return paths;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication::setOrganizationName(QStringLiteral("Mardel"));
     QApplication::setApplicationName(QStringLiteral("Mardel"));
+    QApplication::setApplicationVersion(Config::applicationVersion());
     QApplication::setDesktopFileName(QStringLiteral("mardel"));
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(true);
     installQuitSignals(app);
+    // Without a desktop that names an icon theme, the common one still gives themed icons.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Sales, reviews and ranks of App Store products."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("files"),
+                                 QStringLiteral("Daily sales report files (.txt) to import."),
+                                 QStringLiteral("[files...]"));
+    parser.process(app);
+    const QStringList files = absolutePaths(parser.positionalArguments());
+
+    // One instance per user: a later start hands its files over and ends.
+    MDSingleInstance instance(MDSingleInstance::defaultServerName());
+    switch (instance.start(files)) {
+    case MDSingleInstance::Role::HandedOver:
+        return EXIT_SUCCESS;
+    case MDSingleInstance::Role::Failed:
+        std::fprintf(stderr, "mardel: %s\n", qPrintable(instance.errorString()));
+        return EXIT_FAILURE;
+    case MDSingleInstance::Role::Primary:
+        break;
+    }
 
     AppDelegate delegate;
     // The end of the desktop session, a signal, the Quit command and the last window closing
@@ -58,8 +103,16 @@ int main(int argc, char **argv)
 
     delegate.awakeFromNib();
     delegate.applicationDidFinishLaunching();
+    QObject::connect(&instance, &MDSingleInstance::activationRequested, &delegate, &AppDelegate::activate);
+    delegate.openFiles(files);
+
     const int status = app.exec();
     delegate.applicationShouldTerminate();
     Settings::sync();
+    if (delegate.hasRunningJobs()) {
+        // A job that would not stop must not run into the teardown of what it uses.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }

@@ -1,0 +1,392 @@
+#include "mdaccountscontroller.h"
+
+#include "mdicons.h"
+
+#include "platform/ktkeychain.h"
+#include "platform/settings.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kId = QStringLiteral("id");
+const QString kVendor = QStringLiteral("vendor");
+const QString kPassword = QStringLiteral("password");
+
+// The password column's editor hides what is typed.
+class SecureCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            line->setEchoMode(QLineEdit::Password);
+            line->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+        }
+        return editor;
+    }
+};
+
+} // namespace
+
+QStringList MDAccountsController::columnIdentifiers()
+{
+    return {kId, kVendor, kPassword};
+}
+
+MDAccountsController::MDAccountsController(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+MDAccountsController::~MDAccountsController()
+{
+    // The pane belongs to the preferences window once it is placed there.
+    if (m_view && !m_view->parent())
+        delete m_view;
+}
+
+void MDAccountsController::initialization()
+{
+    beginResetModel();
+    m_accounts.clear();
+    endResetModel();
+    if (m_view)
+        return;
+
+    m_view = new QWidget;
+    m_view->setObjectName(QStringLiteral("accountsPane"));
+    auto *layout = new QVBoxLayout(m_view);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(8);
+
+    auto *intro = new QLabel(tr("The iTunes Connect accounts whose daily sales reports are downloaded. "
+                                "Their passwords are kept in the desktop's keyring, never in the settings."),
+                             m_view);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+
+    m_table = new QTableView(m_view);
+    m_table->setObjectName(QStringLiteral("accountsTable"));
+    m_table->setModel(this);
+    m_table->setItemDelegateForColumn(2, new SecureCellDelegate(m_table));
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
+    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Interactive);
+    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_table->setColumnWidth(1, 120);
+    m_table->setColumnWidth(2, 140);
+    m_table->setMinimumHeight(160);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MDAccountsController::tableViewSelectionDidChange);
+    layout->addWidget(m_table, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(2);
+    m_addButton = new QToolButton(m_view);
+    m_addButton->setObjectName(QStringLiteral("addAccountButton"));
+    m_addButton->setIcon(MDIcons::icon(MDIcons::Add));
+    m_addButton->setToolTip(tr("Add an account"));
+    m_addButton->setAccessibleName(tr("Add account"));
+    connect(m_addButton, &QToolButton::clicked, this, &MDAccountsController::addAccount);
+    m_deleteButton = new QToolButton(m_view);
+    m_deleteButton->setObjectName(QStringLiteral("removeAccountButton"));
+    m_deleteButton->setIcon(MDIcons::icon(MDIcons::Remove));
+    m_deleteButton->setToolTip(tr("Remove the selected account"));
+    m_deleteButton->setAccessibleName(tr("Remove account"));
+    m_deleteButton->setEnabled(false);
+    connect(m_deleteButton, &QToolButton::clicked, this, &MDAccountsController::removeAccount);
+    buttons->addWidget(m_addButton);
+    buttons->addWidget(m_deleteButton);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    m_notice = new QLabel(m_view);
+    m_notice->setObjectName(QStringLiteral("keyringNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setFrameShape(QFrame::StyledPanel);
+    m_notice->setMargin(6);
+    m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_notice->hide();
+    layout->addWidget(m_notice);
+}
+
+void MDAccountsController::refresh()
+{
+    m_keychainAvailable = KTKeychain::isAvailable();
+    beginResetModel();
+    m_accounts.clear();
+    bool scrub = false;
+    for (const QVariant &entry : Settings::listValue(QStringLiteral("Accounts"))) {
+        QVariantMap account = entry.toMap();
+        // A password never belongs in the settings; one put there by hand is taken out.
+        scrub = account.remove(kPassword) > 0 || scrub;
+        const QString appleId = account.value(kId).toString();
+        account.insert(kPassword, m_keychainAvailable
+                                      ? KTKeychain::passwordForLabel(keychainService(), appleId)
+                                      : QString());
+        m_accounts.append(account);
+    }
+    endResetModel();
+    if (scrub)
+        save();
+    if (m_deleteButton)
+        m_deleteButton->setEnabled(false);
+    if (m_keychainAvailable) {
+        showNotice(QString());
+    } else {
+        QString text = tr("Passwords cannot be stored on this desktop: no keyring service (Secret Service) "
+                          "is running. Start a keyring such as GNOME Keyring or KWallet, then open the "
+                          "preferences again. Reports cannot be downloaded until the passwords are stored.");
+        const QString reason = KTKeychain::lastError();
+        if (!reason.isEmpty())
+            text += QLatin1Char('\n') + reason;
+        showNotice(text);
+    }
+}
+
+void MDAccountsController::save()
+{
+    QVariantList list;
+    for (const QVariantMap &account : std::as_const(m_accounts)) {
+        QVariantMap stored = account;
+        stored.remove(kPassword);
+        list.append(stored);
+    }
+    Settings::setValue(QStringLiteral("Accounts"), list);
+    Settings::sync();
+}
+
+QString MDAccountsController::objectValue(const QString &column, int row) const
+{
+    if (row < 0 || row >= m_accounts.size())
+        return QString();
+    if (column == kId || column == kVendor || column == kPassword)
+        return m_accounts.at(row).value(column).toString();
+    return QString();
+}
+
+void MDAccountsController::setObjectValue(const QVariant &value, const QString &column, int row)
+{
+    if (row < 0 || row >= m_accounts.size() || !columnIdentifiers().contains(column))
+        return;
+    const QString text = value.toString();
+    if (column == kId && text.isEmpty())
+        return;
+
+    const QString formerId = m_accounts.at(row).value(kId).toString();
+    m_accounts[row].insert(column, text);
+
+    if (column == kPassword) {
+        const QString appleId = m_accounts.at(row).value(kId).toString();
+        if (!storePassword(appleId, text)) {
+            // Never show a password as kept when the keyring did not take it.
+            showNotice(tr("The password could not be stored in the keyring. %1").arg(KTKeychain::lastError()));
+            m_accounts[row].insert(kPassword, KTKeychain::passwordForLabel(keychainService(), appleId));
+        }
+        showStoredPassword(appleId);
+    } else if (column == kId && text != formerId) {
+        carryPasswordOver(formerId, text, row);
+    }
+    rowChanged(row);
+    save();
+}
+
+bool MDAccountsController::storePassword(const QString &appleId, const QString &password)
+{
+    if (KTKeychain::keychainExistsWithLabel(keychainService(), appleId))
+        return KTKeychain::modifyKeychainPassword(password, keychainService(), appleId);
+    return KTKeychain::addKeychainPassword(password, keychainService(), appleId);
+}
+
+void MDAccountsController::carryPasswordOver(const QString &from, const QString &to, int row)
+{
+    if (!m_keychainAvailable)
+        return;
+    if (!KTKeychain::keychainExistsWithLabel(keychainService(), from)) {
+        // Nothing to carry; the new Apple ID may have a password of its own already.
+        showStoredPassword(to);
+        return;
+    }
+    const QString password = KTKeychain::passwordForLabel(keychainService(), from);
+    if (!storePassword(to, password)) {
+        // The old item stays, so no password is lost; the row shows what the new ID has.
+        showNotice(tr("The password could not be moved to the new Apple ID. %1").arg(KTKeychain::lastError()));
+        showStoredPassword(to);
+        return;
+    }
+    // Another row still naming the former Apple ID keeps using its item.
+    if (!isUsedByAnotherRow(from, row))
+        KTKeychain::deleteKeychainPasswordForLabel(keychainService(), from);
+    showStoredPassword(to);
+}
+
+void MDAccountsController::showStoredPassword(const QString &appleId)
+{
+    QString stored;
+    bool read = false;
+    for (int row = 0; row < m_accounts.size(); ++row) {
+        if (m_accounts.at(row).value(kId).toString() != appleId)
+            continue;
+        if (!read) {
+            stored = m_keychainAvailable ? KTKeychain::passwordForLabel(keychainService(), appleId) : QString();
+            read = true;
+        }
+        if (m_accounts.at(row).value(kPassword).toString() != stored) {
+            m_accounts[row].insert(kPassword, stored);
+            rowChanged(row);
+        }
+    }
+}
+
+bool MDAccountsController::isUsedByAnotherRow(const QString &appleId, int row) const
+{
+    for (int other = 0; other < m_accounts.size(); ++other) {
+        if (other != row && m_accounts.at(other).value(kId).toString() == appleId)
+            return true;
+    }
+    return false;
+}
+
+void MDAccountsController::addAccount()
+{
+    const int row = int(m_accounts.size());
+    beginInsertRows(QModelIndex(), row, row);
+    m_accounts.append(QVariantMap{{kId, QStringLiteral("Apple ID")},
+                                  {kVendor, QStringLiteral("Vendor ID")},
+                                  {kPassword, QString()}});
+    endInsertRows();
+    if (m_table) {
+        const QModelIndex first = index(row, 0);
+        m_table->setCurrentIndex(first);
+        m_table->edit(first);
+        // The placeholder is meant to be typed over.
+        for (QLineEdit *editor : m_table->viewport()->findChildren<QLineEdit *>())
+            editor->selectAll();
+    }
+    save();
+}
+
+void MDAccountsController::removeAccount()
+{
+    if (!m_table)
+        return;
+    const QModelIndexList selected = m_table->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return;
+    const int row = selected.first().row();
+    if (row < 0 || row >= m_accounts.size())
+        return;
+    const QString appleId = m_accounts.at(row).value(kId).toString();
+    if (!isUsedByAnotherRow(appleId, row)
+        && KTKeychain::keychainExistsWithLabel(keychainService(), appleId))
+        KTKeychain::deleteKeychainPasswordForLabel(keychainService(), appleId);
+    beginRemoveRows(QModelIndex(), row, row);
+    m_accounts.removeAt(row);
+    endRemoveRows();
+    save();
+}
+
+void MDAccountsController::tableViewSelectionDidChange()
+{
+    if (m_deleteButton && m_table)
+        m_deleteButton->setEnabled(m_table->selectionModel()->hasSelection());
+}
+
+void MDAccountsController::showNotice(const QString &text)
+{
+    if (!m_notice)
+        return;
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+}
+
+void MDAccountsController::rowChanged(int row)
+{
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+int MDAccountsController::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_accounts.size());
+}
+
+int MDAccountsController::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 3;
+}
+
+QVariant MDAccountsController::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_accounts.size())
+        return QVariant();
+    const QString column = columnIdentifiers().value(index.column());
+    const QString value = objectValue(column, index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        // The secure cell shows bullets, never the characters.
+        return column == kPassword ? QString(value.size(), QChar(0x2022)) : value;
+    case Qt::EditRole:
+        return value;
+    case Qt::ToolTipRole:
+        if (column == kPassword && !m_keychainAvailable)
+            return tr("Passwords cannot be stored on this desktop.");
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+bool MDAccountsController::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    setObjectValue(value, columnIdentifiers().value(index.column()), index.row());
+    return true;
+}
+
+Qt::ItemFlags MDAccountsController::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (!index.isValid())
+        return flags;
+    // Without a keyring a password could only be kept in memory, which would look stored.
+    if (index.column() == 2 && !m_keychainAvailable)
+        return flags;
+    return flags | Qt::ItemIsEditable;
+}
+
+QVariant MDAccountsController::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case 0:
+        return tr("Apple ID");
+    case 1:
+        return tr("Vendor ID");
+    case 2:
+        return tr("Password");
+    default:
+        return QVariant();
+    }
+}

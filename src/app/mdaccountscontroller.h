@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+
+class QLabel;
+class QTableView;
+class QToolButton;
+class QWidget;
+
+// The accounts table of the preferences window: Apple ID and vendor number in the setting
+// "Accounts", the passwords only in the desktop's keyring (one item per Apple ID under the
+// service "Mardel: iTunes Connect"). The controller is the table's model; its pane holds the
+// table, the add and remove buttons and a notice when passwords cannot be stored.
+class MDAccountsController : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    static QString keychainService() { return QStringLiteral("Mardel: iTunes Connect"); }
+    // The column identifiers, in column order: "id", "vendor", "password".
+    static QStringList columnIdentifiers();
+
+    explicit MDAccountsController(QObject *parent = nullptr);
+    ~MDAccountsController() override;
+
+    // Builds the pane (table with its cells, buttons, notice) and starts with no accounts.
+    void initialization();
+    QWidget *view() const { return m_view; }
+    QTableView *tableView() const { return m_table; }
+    QToolButton *addButton() const { return m_addButton; }
+    QToolButton *deleteButton() const { return m_deleteButton; }
+    QLabel *noticeLabel() const { return m_notice; }
+
+    // Rebuilds the list from "Accounts" and the keyring; no row selected afterwards.
+    void refresh();
+    // Writes the list without passwords to "Accounts" and the settings file.
+    void save();
+
+    int numberOfRows() const { return int(m_accounts.size()); }
+    // The row's value for "id", "vendor" or "password"; "" for any other column.
+    QString objectValue(const QString &column, int row) const;
+    // An edit of a cell, as the table makes it; see the rules in the source.
+    void setObjectValue(const QVariant &value, const QString &column, int row);
+    void addAccount();
+    // Removes the selected row (nothing without a selection) and its keyring item.
+    void removeAccount();
+
+    // Whether the keyring answered at the last refresh.
+    bool isKeychainAvailable() const { return m_keychainAvailable; }
+
+    // The model.
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void tableViewSelectionDidChange();
+    // Stores the password of the Apple ID in the keyring; false when the keyring failed.
+    bool storePassword(const QString &appleId, const QString &password);
+    // Moves a stored password from the former Apple ID to the new one.
+    void carryPasswordOver(const QString &from, const QString &to, int row);
+    // Every row of the Apple ID shows what the keyring holds for it.
+    void showStoredPassword(const QString &appleId);
+    bool isUsedByAnotherRow(const QString &appleId, int row) const;
+    void showNotice(const QString &text);
+    void rowChanged(int row);
+
+    QList<QVariantMap> m_accounts;
+    QPointer<QWidget> m_view;
+    QTableView *m_table = nullptr;
+    QToolButton *m_addButton = nullptr;
+    QToolButton *m_deleteButton = nullptr;
+    QLabel *m_notice = nullptr;
+    bool m_keychainAvailable = true;
+};

@@ -1,0 +1,309 @@
+// The accounts table against the real keyring of the private test session: Apple ID and vendor
+// in "Accounts", passwords only in the keyring.
+// GLib's headers use "signals" as a field name, which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <libsecret/secret.h>
+#pragma pop_macro("signals")
+
+#include "apptestfixture.h"
+
+#include "mdaccountscontroller.h"
+#include "prefswindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+const QString kService = QStringLiteral("Mardel: iTunes Connect");
+
+// How many items the keyring holds for the Apple ID, read with libsecret itself.
+int keyringItems(const QString &appleId)
+{
+    static const SecretSchema schema = [] {
+        SecretSchema s{};
+        s.name = "org.mardel.AppTestProbe";
+        s.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
+        s.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        s.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        s.attributes[2] = {"generic", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return s;
+    }();
+    GHashTable *attributes = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
+    g_hash_table_insert(attributes, g_strdup("service"), g_strdup(kService.toUtf8().constData()));
+    g_hash_table_insert(attributes, g_strdup("account"), g_strdup(appleId.toUtf8().constData()));
+    g_hash_table_insert(attributes, g_strdup("generic"), g_strdup("application password"));
+    GError *error = nullptr;
+    GList *found = secret_password_searchv_sync(&schema, attributes, SECRET_SEARCH_ALL, nullptr, &error);
+    g_hash_table_unref(attributes);
+    if (error) {
+        ADD_FAILURE() << error->message;
+        g_error_free(error);
+        return -1;
+    }
+    const int count = int(g_list_length(found));
+    g_list_free_full(found, g_object_unref);
+    return count;
+}
+
+QString settingsFileText()
+{
+    Settings::sync();
+    QFile file(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Mardel/Mardel.conf"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+void expectNoPasswordInSettings(const QString &password)
+{
+    for (const QVariant &entry : Settings::listValue(QStringLiteral("Accounts")))
+        EXPECT_FALSE(entry.toMap().contains(QStringLiteral("password")));
+    EXPECT_FALSE(settingsFileText().contains(password));
+    // The settings file stores lists of maps in binary form; look at the UTF-8 and UTF-16 bytes too.
+    QFile file(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Mardel/Mardel.conf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray raw = file.readAll();
+    EXPECT_FALSE(raw.contains(password.toUtf8()));
+    QByteArray utf16;
+    for (QChar c : password) {
+        utf16.append(char(c.unicode() >> 8));
+        utf16.append(char(c.unicode() & 0xff));
+    }
+    EXPECT_FALSE(raw.contains(utf16));
+}
+
+} // namespace
+
+class AccountsTable : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        if (!keyringAvailable())
+            GTEST_SKIP() << "no Secret Service on the session bus (run under scripts/with-test-services)";
+        prefs = std::make_unique<MDPrefsController>();
+        accounts = prefs->accountsController();
+        prefs->showWindow();
+        prefs->selectTabWithIndetifier(QStringLiteral("TOOLBAR_APPLEID"));
+        accounts->refresh();
+    }
+
+    void TearDown() override
+    {
+        prefs.reset();
+        AppTest::TearDown();
+    }
+
+    QString appleId(const QString &name)
+    {
+        const QString id = QStringLiteral("%1-%2@example.com").arg(name).arg(::getpid());
+        rememberKeychainAccount(id);
+        return id;
+    }
+
+    // A new row with the Apple ID typed in.
+    int addRow(const QString &id)
+    {
+        accounts->addAccount();
+        const int row = accounts->numberOfRows() - 1;
+        // Moving away commits the untouched placeholder and closes the editor, as a user would.
+        accounts->tableView()->setCurrentIndex(QModelIndex());
+        accounts->setObjectValue(id, QStringLiteral("id"), row);
+        return row;
+    }
+
+    void selectRow(int row)
+    {
+        accounts->tableView()->selectionModel()->clearSelection();
+        accounts->tableView()->selectRow(row);
+    }
+
+    std::unique_ptr<MDPrefsController> prefs;
+    MDAccountsController *accounts = nullptr;
+};
+
+TEST_F(AccountsTable, NewAccountShowsPlaceholdersIsEditedAndSavedWithoutPassword)
+{
+    accounts->addAccount();
+
+    ASSERT_EQ(accounts->numberOfRows(), 1);
+    EXPECT_EQ(accounts->objectValue(QStringLiteral("id"), 0), QStringLiteral("Apple ID"));
+    EXPECT_EQ(accounts->objectValue(QStringLiteral("vendor"), 0), QStringLiteral("Vendor ID"));
+    EXPECT_EQ(accounts->objectValue(QStringLiteral("password"), 0), QString());
+    EXPECT_EQ(accounts->objectValue(QStringLiteral("other"), 0), QString());
+
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *line : accounts->tableView()->viewport()->findChildren<QLineEdit *>()) {
+        if (line->isVisible())
+            editor = line;
+    }
+    ASSERT_NE(editor, nullptr) << "the Apple ID cell of the new row is not being edited";
+    EXPECT_EQ(editor->text(), QStringLiteral("Apple ID"));
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("Apple ID"));
+    EXPECT_EQ(accounts->tableView()->currentIndex(), accounts->index(0, 0));
+
+    const QVariantList stored = Settings::listValue(QStringLiteral("Accounts"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().toMap(), (QVariantMap{{QStringLiteral("id"), QStringLiteral("Apple ID")},
+                                                   {QStringLiteral("vendor"), QStringLiteral("Vendor ID")}}));
+}
+
+TEST_F(AccountsTable, PasswordsGoToOneKeyringItemAndReadBackWhole)
+{
+    const QStringList passwords = {
+        QStringLiteral("plain-ascii"),
+        QStringLiteral("pässwörd ünïcödé"),
+        QStringLiteral("パスワード-密码-пароль-🔑"),
+        QString(300, QChar(u'é')),
+    };
+    int n = 0;
+    for (const QString &password : passwords) {
+        SCOPED_TRACE(password.left(20).toStdString());
+        const QString id = appleId(QStringLiteral("pw%1").arg(n++));
+        const int row = addRow(id);
+
+        accounts->setObjectValue(QStringLiteral("first value"), QStringLiteral("password"), row);
+        EXPECT_EQ(keyringItems(id), 1);
+        accounts->setObjectValue(password, QStringLiteral("password"), row);
+        EXPECT_EQ(keyringItems(id), 1) << "a second entry must change the item, not add one";
+        EXPECT_EQ(KTKeychain::passwordForLabel(kService, id), password);
+
+        // The cell shows bullets, never the characters.
+        const QString shown = accounts->data(accounts->index(row, 2)).toString();
+        EXPECT_EQ(shown, QString(password.size(), QChar(0x2022)));
+        EXPECT_EQ(accounts->data(accounts->index(row, 2), Qt::EditRole).toString(), password);
+
+        expectNoPasswordInSettings(password);
+        accounts->refresh();
+        EXPECT_EQ(accounts->objectValue(QStringLiteral("password"), row), password);
+    }
+}
+
+TEST_F(AccountsTable, EmptyAppleIdEditIsIgnored)
+{
+    const QString id = appleId(QStringLiteral("keep"));
+    const int row = addRow(id);
+
+    accounts->setData(accounts->index(row, 0), QString());
+    EXPECT_EQ(accounts->objectValue(QStringLiteral("id"), row), id);
+    EXPECT_EQ(Settings::listValue(QStringLiteral("Accounts")).at(row).toMap().value(QStringLiteral("id")).toString(), id);
+}
+
+TEST_F(AccountsTable, EditingTheAppleIdCarriesTheStoredPasswordOver)
+{
+    const QString before = appleId(QStringLiteral("before"));
+    const QString after = appleId(QStringLiteral("after"));
+    const int row = addRow(before);
+    accounts->setObjectValue(QStringLiteral("kept secret"), QStringLiteral("password"), row);
+    ASSERT_EQ(keyringItems(before), 1);
+
+    accounts->setObjectValue(after, QStringLiteral("id"), row);
+
+    EXPECT_EQ(keyringItems(before), 0) << "no orphaned secret under the former Apple ID";
+    EXPECT_EQ(keyringItems(after), 1);
+    EXPECT_EQ(KTKeychain::passwordForLabel(kService, after), QStringLiteral("kept secret"));
+    EXPECT_EQ(accounts->objectValue(QStringLiteral("password"), row), QStringLiteral("kept secret"));
+    accounts->refresh();
+    EXPECT_EQ(accounts->objectValue(QStringLiteral("id"), row), after);
+    EXPECT_EQ(accounts->objectValue(QStringLiteral("password"), row), QStringLiteral("kept secret"));
+
+    // Without a stored password nothing is created under the new Apple ID.
+    const QString bare = appleId(QStringLiteral("bare"));
+    const QString renamed = appleId(QStringLiteral("renamed"));
+    const int other = addRow(bare);
+    accounts->setObjectValue(renamed, QStringLiteral("id"), other);
+    EXPECT_EQ(keyringItems(renamed), 0);
+    EXPECT_EQ(accounts->objectValue(QStringLiteral("password"), other), QString());
+    expectNoPasswordInSettings(QStringLiteral("kept secret"));
+}
+
+TEST_F(AccountsTable, RemovingAnAccountRemovesItsKeyringItem)
+{
+    const QString withPassword = appleId(QStringLiteral("remove-a"));
+    const QString without = appleId(QStringLiteral("remove-b"));
+    const int first = addRow(withPassword);
+    accounts->setObjectValue(QStringLiteral("to be removed"), QStringLiteral("password"), first);
+    addRow(without);
+    accounts->refresh();
+    EXPECT_FALSE(accounts->deleteButton()->isEnabled());
+
+    // Without a selection the button does nothing.
+    accounts->removeAccount();
+    EXPECT_EQ(accounts->numberOfRows(), 2);
+
+    selectRow(0);
+    EXPECT_TRUE(accounts->deleteButton()->isEnabled());
+    accounts->deleteButton()->click();
+    EXPECT_EQ(keyringItems(withPassword), 0);
+    ASSERT_EQ(accounts->numberOfRows(), 1);
+    EXPECT_EQ(accounts->objectValue(QStringLiteral("id"), 0), without);
+
+    selectRow(0);
+    accounts->removeAccount();
+    EXPECT_EQ(accounts->numberOfRows(), 0);
+    EXPECT_TRUE(Settings::listValue(QStringLiteral("Accounts")).isEmpty());
+}
+
+TEST_F(AccountsTable, PasswordFoundInTheSettingsIsTakenOut)
+{
+    const QString id = appleId(QStringLiteral("handmade"));
+    Settings::setValue(QStringLiteral("Accounts"),
+                       QVariantList{QVariantMap{{QStringLiteral("id"), id},
+                                                {QStringLiteral("vendor"), QStringLiteral("8")},
+                                                {QStringLiteral("password"), QStringLiteral("hand-written")}}});
+    accounts->refresh();
+    EXPECT_EQ(accounts->objectValue(QStringLiteral("password"), 0), QString());
+    expectNoPasswordInSettings(QStringLiteral("hand-written"));
+}
+
+// Run without a Secret Service (a child of this test program on a bus that does not exist).
+TEST(AccountsWithoutKeyring, PaneSaysPasswordsCannotBeStored)
+{
+    if (KTKeychain::isAvailable()) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=%1/no-bus-here").arg(TestHome::root()));
+        env.remove(QStringLiteral("DISPLAY"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=AccountsWithoutKeyring.PaneSaysPasswordsCannotBeStored")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QLatin1String("SKIPPED"))) << output.toStdString();
+        return;
+    }
+
+    Database::close();
+    TestHome::reset();
+    MDPrefsController prefs;
+    MDAccountsController *accounts = prefs.accountsController();
+    Settings::setValue(QStringLiteral("Accounts"),
+                       QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("someone@example.com")},
+                                                {QStringLiteral("vendor"), QStringLiteral("8")}}});
+    prefs.showWindow();
+    prefs.selectTabWithIndetifier(QStringLiteral("TOOLBAR_APPLEID"));
+    accounts->refresh();
+
+    EXPECT_FALSE(accounts->isKeychainAvailable());
+    EXPECT_TRUE(accounts->noticeLabel()->isVisible());
+    EXPECT_TRUE(accounts->noticeLabel()->text().contains(QLatin1String("Passwords cannot be stored on this desktop")))
+        << accounts->noticeLabel()->text().toStdString();
+    // A password typed here could only be kept in memory, so the cell cannot be edited.
+    EXPECT_FALSE(accounts->flags(accounts->index(0, 2)).testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(accounts->flags(accounts->index(0, 0)).testFlag(Qt::ItemIsEditable));
+    accounts->setObjectValue(QStringLiteral("nowhere"), QStringLiteral("password"), 0);
+    EXPECT_EQ(accounts->objectValue(QStringLiteral("password"), 0), QString());
+    expectNoPasswordInSettings(QStringLiteral("nowhere"));
+}

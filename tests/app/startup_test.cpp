@@ -1,0 +1,123 @@
+// The second start-up stage: the requests of the start-up switches and the two repeating timers.
+#include "apptestfixture.h"
+
+#include <iostream>
+#include <optional>
+
+using StartUp = AppTest;
+
+TEST_F(StartUp, TimersArePeriodsOfTheSettingsInSeconds)
+{
+    struct Case
+    {
+        std::optional<int> reportsEvery;
+        std::optional<int> ranksEvery;
+        QList<qint64> periods; // reports timer first, then ranks
+    };
+    const QList<Case> cases = {
+        {6, 12, {21600, 45000}},
+        {1, 24, {3600, 88200}},
+        {2, std::nullopt, {7200}},
+        {std::nullopt, 6, {23400}},
+        {0, 0, {}},
+        {std::nullopt, std::nullopt, {}},
+        {-1, -6, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.reportsEvery.value_or(999) << " / " << c.ranksEvery.value_or(999));
+        TearDown();
+        SetUp();
+        makeDelegate();
+        // The defaults were registered by the preferences controller; absent means removed.
+        Settings::remove(QStringLiteral("Check Reports Every"));
+        Settings::remove(QStringLiteral("Update Ranks Every"));
+        if (c.reportsEvery)
+            Settings::setValue(QStringLiteral("Check Reports Every"), *c.reportsEvery);
+        if (c.ranksEvery)
+            Settings::setValue(QStringLiteral("Update Ranks Every"), *c.ranksEvery);
+
+        delegate->applicationDidFinishLaunching();
+        EXPECT_EQ(timerPeriods, c.periods);
+        // Arming a timer starts nothing: the first firing is one period away.
+        EXPECT_FALSE(delegate->hasRunningJobs());
+    }
+}
+
+TEST_F(StartUp, TimerFiringsCallTheirCommands)
+{
+    makeDelegate();
+    Settings::setValue(QStringLiteral("Check Reports Every"), 6);
+    Settings::setValue(QStringLiteral("Update Ranks Every"), 12);
+    delegate->applicationDidFinishLaunching();
+    ASSERT_EQ(timerFires.size(), 2u);
+
+    Gate gate;
+    ranks.body = [&gate](TestWorker &) { gate.wait(); };
+    timerFires[1]();
+    ASSERT_TRUE(waitUntil([this] { return ranks.runs.load() == 1; }));
+    // The reports timer firing during a job leaves a pending request, not a second job.
+    timerFires[0]();
+    EXPECT_TRUE(delegate->isNeedDownloadReports());
+    EXPECT_FALSE(delegate->preferencesController()->window()->isVisible());
+    gate.open();
+    ASSERT_TRUE(waitIdle());
+    // Handed over: without accounts the reports command opens the accounts pane.
+    EXPECT_FALSE(delegate->isNeedDownloadReports());
+    EXPECT_TRUE(delegate->preferencesController()->window()->isVisible());
+    EXPECT_EQ(delegate->preferencesController()->selectedIdentifier(), QStringLiteral("TOOLBAR_APPLEID"));
+}
+
+TEST_F(StartUp, StartUpSwitchesRequestReportsNowAndRanksAfter)
+{
+    struct Case
+    {
+        const char *what;
+        std::optional<bool> downloadOnStartup;
+        std::optional<bool> ranksOnStartup;
+        QStringList jobs;
+    };
+    const QList<Case> cases = {
+        {"both", true, true, {"reports", "ranks"}},
+        {"ranks only", false, true, {"ranks"}},
+        {"ranks, reports switch absent", std::nullopt, true, {"ranks"}},
+        {"reports only", true, false, {"reports"}},
+        {"neither", false, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool needsKeyring = c.jobs.contains(QStringLiteral("reports"));
+        if (needsKeyring && !keyringAvailable()) {
+            std::cout << "[   INFO   ] case \"" << c.what << "\" skipped: no Secret Service for the stored password\n";
+            continue;
+        }
+        TearDown();
+        SetUp();
+        if (needsKeyring)
+            addAccountWithPassword();
+        makeDelegate();
+        Settings::remove(QStringLiteral("Download On Startup"));
+        Settings::remove(QStringLiteral("Check Ranks On Startup"));
+        if (c.downloadOnStartup)
+            Settings::setValue(QStringLiteral("Download On Startup"), *c.downloadOnStartup);
+        if (c.ranksOnStartup)
+            Settings::setValue(QStringLiteral("Check Ranks On Startup"), *c.ranksOnStartup);
+
+        delegate->applicationDidFinishLaunching();
+        // Requested now; the panel of the first job opens once the event loop runs.
+        EXPECT_EQ(delegate->hasRunningJobs(), !c.jobs.isEmpty());
+        ASSERT_TRUE(waitUntil([&] {
+            return !delegate->hasRunningJobs()
+                   && (c.jobs.isEmpty() || log.count(QStringLiteral("finish:") + c.jobs.last()) == 1);
+        }));
+        QStringList started;
+        for (const QString &event : log.events()) {
+            if (event.startsWith(QLatin1String("start:")))
+                started.append(event.mid(6));
+        }
+        EXPECT_EQ(started, c.jobs);
+        if (c.jobs.size() == 2) {
+            const QStringList events = log.events();
+            EXPECT_LT(events.indexOf(QStringLiteral("finish:reports")), events.indexOf(QStringLiteral("start:ranks")));
+        }
+    }
+}
