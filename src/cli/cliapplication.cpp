@@ -2,6 +2,7 @@
 
 #include "accountcommand.h"
 #include "downloadcommand.h"
+#include "exportcommand.h"
 #include "importcommand.h"
 #include "summarycommand.h"
 #include "totalscommand.h"
@@ -19,6 +20,7 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<TotalsCommand>());
     m_commands.push_back(std::make_unique<DownloadCommand>());
     m_commands.push_back(std::make_unique<AccountCommand>());
+    m_commands.push_back(std::make_unique<ExportCommand>());
 }
 
 CliApplication::~CliApplication() = default;

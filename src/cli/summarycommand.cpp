@@ -19,7 +19,7 @@ QString SummaryCommand::help() const
         "  \"N downloads, N sales, N updates, N refunds, <currency>N.NN\"\n"
         "over the whole database, or over one product given by its Apple identifier. Counts\n"
         "carry the locale's grouping separators; the revenue is in the display currency chosen\n"
-        "in the preferences, as the sidebar shows it (single precision).\n"
+        "in the preferences, as the sidebar shows it.\n"
         "\n"
         "Options:\n"
         "  --product ID  Only the product with this Apple identifier\n"

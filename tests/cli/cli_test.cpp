@@ -252,6 +252,49 @@ TEST_F(CliTest, SummaryAndTotalsGiveTheFiguresOfTheRows)
     EXPECT_EQ(totals("2012-12-05", "2012-12-06"), QStringLiteral("1252\t5\t1244\t2\t1\t596.64\n"));
 }
 
+TEST_F(CliTest, ExportDashboardWritesWhatTheViewExports)
+{
+    const QString d5 = QStringLiteral("12/05/2012");
+    const QString d6 = QStringLiteral("12/06/2012");
+    const QString first = writeFile(QStringLiteral("d5.txt"),
+                                    report({line(QStringLiteral("400100"), QStringLiteral("1"), 1234, QStringLiteral("0.70"), d5),
+                                            line(QStringLiteral("400100"), QStringLiteral("1"), 5, QStringLiteral("0"), d5),
+                                            line(QStringLiteral("400100"), QStringLiteral("7"), 2, QStringLiteral("0"), d5),
+                                            line(QStringLiteral("400100"), QStringLiteral("1"), -1, QStringLiteral("0.70"), d5)}));
+    const QString second = writeFile(QStringLiteral("d6.txt"),
+                                     report({line(QStringLiteral("400200"), QStringLiteral("IA1"), 10, QStringLiteral("0.48"), d6,
+                                                  QStringLiteral("EUR"), QStringLiteral("DE"))}));
+    ASSERT_EQ(cli({QStringLiteral("import"), first, second}).exitCode, 0);
+
+    const QString out = QDir(m_files.path()).filePath(QStringLiteral("dashboard.csv"));
+    const auto exportCsv = [&](const QStringList &extra) {
+        QFile::remove(out);
+        const CliRun run = cli(QStringList{QStringLiteral("export"), QStringLiteral("dashboard"), QStringLiteral("--from"),
+                                           QStringLiteral("2012-12-04"), QStringLiteral("--to"), QStringLiteral("2012-12-06")}
+                               + extra + QStringList{out});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        QFile file(out);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    EXPECT_EQ(exportCsv({QStringLiteral("--by"), QStringLiteral("day")}),
+              QStringLiteral("\"DATE\",\"TOTAL\",\"DOWNLOADS\",\"REFUNDS\",\"UPDATES\",\"SALES\",\"REVENUE\"\n"
+                             "\"2012-12-06\",\"10\",\"0\",\"0\",\"0\",\"10\",\"7\"\n"
+                             "\"2012-12-05\",\"1242\",\"5\",\"1\",\"2\",\"1234\",\"863.1\"\n"
+                             "\"2012-12-04\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\"\n"));
+    const QString byProduct = exportCsv({QStringLiteral("--by"), QStringLiteral("month"), QStringLiteral("--product"),
+                                         QStringLiteral("400200")});
+    EXPECT_EQ(byProduct, QStringLiteral("\"DATE\",\"TOTAL\",\"DOWNLOADS\",\"REFUNDS\",\"UPDATES\",\"SALES\",\"REVENUE\"\n"
+                                        "\"2012-12-04\",\"10\",\"0\",\"0\",\"0\",\"10\",\"7\"\n"));
+
+    const CliRun wrong = cli({QStringLiteral("export"), QStringLiteral("dashboard"), QStringLiteral("--from"), QStringLiteral("2012-12-04"),
+                              QStringLiteral("--to"), QStringLiteral("2012-12-06"), QStringLiteral("--by"), QStringLiteral("year"), out});
+    EXPECT_EQ(wrong.exitCode, 2);
+    const CliRun unwritable = cli({QStringLiteral("export"), QStringLiteral("dashboard"), QStringLiteral("--from"), QStringLiteral("2012-12-04"),
+                                   QStringLiteral("--to"), QStringLiteral("2012-12-06"), QStringLiteral("/nonexistent-folder/x.csv")});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_TRUE(unwritable.err.contains(QStringLiteral("cannot write")));
+}
+
 // Without a keyring nothing is stored: no password anywhere else, and no account half-added.
 TEST_F(CliTest, AccountAddWithoutAKeyringStoresNothing)
 {

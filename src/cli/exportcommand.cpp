@@ -1,0 +1,82 @@
+#include "exportcommand.h"
+
+#include "clioptions.h"
+
+#include "storage/mddate.h"
+#include "views/mdcsv.h"
+#include "views/mddashboardexport.h"
+#include "views/mdperiodgrouping.h"
+
+QString ExportCommand::summary() const
+{
+    return QStringLiteral("Write the dashboard's CSV export of a range of days");
+}
+
+QString ExportCommand::help() const
+{
+    return QStringLiteral(
+        "Usage: mardel-cli export dashboard --from YYYY-MM-DD --to YYYY-MM-DD\n"
+        "                                   --by day|week|month [--product ID] FILE\n"
+        "\n"
+        "Writes to FILE what the dashboard's Export command writes for the days from --from\n"
+        "to --to (both included), grouped by day, week or month, newest period first. With\n"
+        "--product, the figures are that product's alone, as its own view exports them.\n"
+        "The file is replaced atomically; weeks follow your locale's week rules.\n"
+        "\n"
+        "Options:\n"
+        "  --from DAY    First day, YYYY-MM-DD\n"
+        "  --to DAY      Last day, YYYY-MM-DD\n"
+        "  --by PERIOD   day, week or month\n"
+        "  --product ID  Only the product with this Apple identifier\n"
+        "  -h, --help    Show this help");
+}
+
+int ExportCommand::run(const QStringList &arguments)
+{
+    CliOptions options({QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--by"),
+                        QStringLiteral("--product")});
+    if (!options.parse(arguments))
+        return usageError(options.error());
+    const QStringList positional = options.positional();
+    if (positional.isEmpty() || positional.first() != QLatin1String("dashboard"))
+        return usageError(QStringLiteral("the only view that exports from here is \"dashboard\""));
+    if (positional.size() != 2)
+        return usageError(QStringLiteral("give exactly one output FILE"));
+    if (!options.isSet(QStringLiteral("--from")) || !options.isSet(QStringLiteral("--to")))
+        return usageError(QStringLiteral("--from and --to are both needed"));
+    const QDateTime from = MDDate::dateFromDbString(options.value(QStringLiteral("--from")));
+    const QDateTime to = MDDate::dateFromDbString(options.value(QStringLiteral("--to")));
+    if (!from.isValid())
+        return usageError(QStringLiteral("--from is not a day written YYYY-MM-DD"));
+    if (!to.isValid())
+        return usageError(QStringLiteral("--to is not a day written YYYY-MM-DD"));
+    if (from > to)
+        return usageError(QStringLiteral("--from is after --to"));
+
+    const QString by = options.isSet(QStringLiteral("--by")) ? options.value(QStringLiteral("--by"))
+                                                            : QStringLiteral("day");
+    int groupBy;
+    if (by == QLatin1String("day"))
+        groupBy = MDPeriodGrouping::Day;
+    else if (by == QLatin1String("week"))
+        groupBy = MDPeriodGrouping::Week;
+    else if (by == QLatin1String("month"))
+        groupBy = MDPeriodGrouping::Month;
+    else
+        return usageError(QStringLiteral("--by takes day, week or month"));
+
+    qint64 product = -1;
+    if (options.isSet(QStringLiteral("--product"))) {
+        bool ok = false;
+        product = options.value(QStringLiteral("--product")).toLongLong(&ok);
+        if (!ok || product < 0)
+            return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
+    }
+
+    const QString path = positional.at(1);
+    if (!MDCsv::writeFile(path, MDDashboardExport::csv(from, to, groupBy, product))) {
+        printError(QStringLiteral("mardel-cli: cannot write %1").arg(path));
+        return Failure;
+    }
+    return Success;
+}
