@@ -1,5 +1,9 @@
 #include "clicommand.h"
 
+#include "clioptions.h"
+
+#include "storage/mddate.h"
+
 #include <cstdio>
 
 void CliCommand::print(const QString &text)
@@ -32,4 +36,19 @@ int CliCommand::usageError(const QString &message) const
     printError(QStringLiteral("mardel-cli %1: %2").arg(name(), message));
     printError(QStringLiteral("Try 'mardel-cli %1 --help'.").arg(name()));
     return UsageError;
+}
+
+int CliCommand::readRange(const CliOptions &options, QDateTime *from, QDateTime *to) const
+{
+    if (!options.isSet(QStringLiteral("--from")) || !options.isSet(QStringLiteral("--to")))
+        return usageError(QStringLiteral("--from and --to are both needed"));
+    *from = MDDate::dateFromDbString(options.value(QStringLiteral("--from")));
+    *to = MDDate::dateFromDbString(options.value(QStringLiteral("--to")));
+    if (!from->isValid())
+        return usageError(QStringLiteral("--from is not a day written YYYY-MM-DD"));
+    if (!to->isValid())
+        return usageError(QStringLiteral("--to is not a day written YYYY-MM-DD"));
+    if (*from > *to)
+        return usageError(QStringLiteral("--from is after --to"));
+    return Success;
 }

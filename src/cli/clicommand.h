@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+class CliOptions;
 
 // One command of mardel-cli ("import", "summary", ...). A command parses its own arguments,
 // prints its results on standard output and its complaints on standard error, and answers the
@@ -32,4 +35,7 @@ public:
     static bool wantsHelp(const QStringList &arguments);
     // "mardel-cli: <message>" plus a hint at the command's help; answers UsageError.
     int usageError(const QString &message) const;
+    // Reads the days of --from and --to (YYYY-MM-DD, from not after to); answers Success or the
+    // usage error it printed.
+    int readRange(const CliOptions &options, QDateTime *from, QDateTime *to) const;
 };

@@ -42,16 +42,9 @@ int ExportCommand::run(const QStringList &arguments)
         return usageError(QStringLiteral("the only view that exports from here is \"dashboard\""));
     if (positional.size() != 2)
         return usageError(QStringLiteral("give exactly one output FILE"));
-    if (!options.isSet(QStringLiteral("--from")) || !options.isSet(QStringLiteral("--to")))
-        return usageError(QStringLiteral("--from and --to are both needed"));
-    const QDateTime from = MDDate::dateFromDbString(options.value(QStringLiteral("--from")));
-    const QDateTime to = MDDate::dateFromDbString(options.value(QStringLiteral("--to")));
-    if (!from.isValid())
-        return usageError(QStringLiteral("--from is not a day written YYYY-MM-DD"));
-    if (!to.isValid())
-        return usageError(QStringLiteral("--to is not a day written YYYY-MM-DD"));
-    if (from > to)
-        return usageError(QStringLiteral("--from is after --to"));
+    QDateTime from, to;
+    if (const int status = readRange(options, &from, &to); status != Success)
+        return status;
 
     const QString by = options.isSet(QStringLiteral("--by")) ? options.value(QStringLiteral("--by"))
                                                             : QStringLiteral("day");

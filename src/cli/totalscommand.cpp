@@ -37,16 +37,9 @@ int TotalsCommand::run(const QStringList &arguments)
         return usageError(options.error());
     if (!options.positional().isEmpty())
         return usageError(QStringLiteral("unexpected argument %1").arg(options.positional().first()));
-    if (!options.isSet(QStringLiteral("--from")) || !options.isSet(QStringLiteral("--to")))
-        return usageError(QStringLiteral("--from and --to are both needed"));
-    const QDateTime from = MDDate::dateFromDbString(options.value(QStringLiteral("--from")));
-    const QDateTime to = MDDate::dateFromDbString(options.value(QStringLiteral("--to")));
-    if (!from.isValid())
-        return usageError(QStringLiteral("--from is not a day written YYYY-MM-DD"));
-    if (!to.isValid())
-        return usageError(QStringLiteral("--to is not a day written YYYY-MM-DD"));
-    if (from > to)
-        return usageError(QStringLiteral("--from is after --to"));
+    QDateTime from, to;
+    if (const int status = readRange(options, &from, &to); status != Success)
+        return status;
 
     // Summed from the per-day figure sets, whose revenue keeps double precision, so that
     // the cents are those of the rows.

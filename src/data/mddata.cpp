@@ -194,130 +194,71 @@ QString MDData::figureColumns()
         .arg(currencyColumn());
 }
 
-QList<MDSale> MDData::salesFromDate(const QDateTime &from, const QDateTime &to) const
-{
-    SqlStatement s(db(), QStringLiteral("SELECT date, ") + figureColumns()
-                             + QStringLiteral("FROM sales WHERE date >= ? AND date <= ? GROUP BY date ORDER BY date"));
-    s.bind(1, dbText(from));
-    s.bind(2, dbText(to));
-    QList<MDSale> result;
-    while (s.next()) {
-        MDSale sale;
-        fillSale(sale, s, 1);
-        sale.setDate(MDDate::dateFromDbString(s.columnText(0)));
-        result << sale;
-    }
-    return result;
-}
-
-QList<MDSale> MDData::salesFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const
-{
-    SqlStatement s(db(), QStringLiteral("SELECT date, ") + figureColumns()
-                             + QStringLiteral("FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) GROUP BY date ORDER BY date"));
-    s.bind(1, productText(product));
-    s.bind(2, dbText(from));
-    s.bind(3, dbText(to));
-    QList<MDSale> result;
-    while (s.next()) {
-        MDSale sale;
-        fillSale(sale, s, 1);
-        sale.setDate(MDDate::dateFromDbString(s.columnText(0)));
-        result << sale;
-    }
-    return result;
-}
-
 namespace {
 
-MDSale singleSale(SqlStatement &s)
+void bindTexts(SqlStatement &statement, const QStringList &values)
 {
+    for (int i = 0; i < values.size(); ++i)
+        statement.bind(i + 1, values.at(i));
+}
+
+// A figure-set statement with a leading column ("date" or "country_code"): one record per row,
+// the leading value handed to `lead`.
+template<typename Sale, typename Lead>
+QList<Sale> figureRows(sqlite3 *db, const char *leading, const char *tail, const QStringList &parameters, Lead lead)
+{
+    SqlStatement s(db, QStringLiteral("SELECT %1, ").arg(QLatin1String(leading)) + MDData::figureColumns()
+                           + QLatin1String(tail));
+    bindTexts(s, parameters);
+    QList<Sale> result;
+    while (s.next()) {
+        Sale sale;
+        fillSale(sale, s, 1);
+        lead(sale, s.columnText(0));
+        result << sale;
+    }
+    return result;
+}
+
+// A figure-set statement without a leading column: its one row, zeros when nothing matches.
+MDSale singleSale(sqlite3 *db, const char *tail, const QStringList &parameters)
+{
+    SqlStatement s(db, QStringLiteral("SELECT ") + MDData::figureColumns() + QLatin1String(tail));
+    bindTexts(s, parameters);
     MDSale sale;
     if (s.next())
         fillSale(sale, s, 0);
     return sale;
 }
 
-} // namespace
-
-MDSale MDData::saleForDate(const QDateTime &day) const
+// A revenue total over the revenue group: `statement` holds %1 for the currency column, %2 for
+// a region's country list (when `codes` is given) and %3 for the type codes.
+double revenueTotal(sqlite3 *db, const char *statement, const QString &codes, const QStringList &parameters)
 {
-    SqlStatement s(db(), QStringLiteral("SELECT ") + figureColumns() + QStringLiteral("FROM sales WHERE date = ?"));
-    s.bind(1, dbText(day));
-    MDSale sale = singleSale(s);
-    sale.setDate(day);
-    return sale;
+    QString sql = QString::fromLatin1(statement).arg(MDData::currencyColumn());
+    if (!codes.isNull())
+        sql = sql.arg(codes);
+    SqlStatement s(db, sql.arg(QLatin1String(kRevenueTypes)));
+    bindTexts(s, parameters);
+    return s.next() ? s.columnDouble(0) : 0.0;
 }
 
-MDSale MDData::saleForDate(const QDateTime &day, qint64 product) const
+void setDay(MDSale &sale, const QString &text)
 {
-    SqlStatement s(db(), QStringLiteral("SELECT ") + figureColumns() + QStringLiteral("FROM sales WHERE apple_id = ? AND date = ?"));
-    s.bind(1, productText(product));
-    s.bind(2, dbText(day));
-    MDSale sale = singleSale(s);
-    sale.setDate(day);
-    return sale;
+    sale.setDate(MDDate::dateFromDbString(text));
 }
 
-MDSale MDData::totalSaleFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const
+void setCode(MDCountrySale &sale, const QString &code)
 {
-    SqlStatement s(db(), QStringLiteral("SELECT ") + figureColumns()
-                             + QStringLiteral("FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?)"));
-    s.bind(1, productText(product));
-    s.bind(2, dbText(from));
-    s.bind(3, dbText(to));
-    return singleSale(s);
+    sale.setCode(code);
 }
 
-MDSale MDData::totalSaleForApplication(qint64 product) const
+QMap<QString, double> currencyMap(sqlite3 *db, const QString &where, const QStringList &parameters)
 {
-    SqlStatement s(db(), QStringLiteral("SELECT ") + figureColumns() + QStringLiteral("FROM sales WHERE apple_id = ?"));
-    s.bind(1, productText(product));
-    return singleSale(s);
-}
-
-MDSale MDData::totalSale() const
-{
-    SqlStatement s(db(), QStringLiteral("SELECT ") + figureColumns() + QStringLiteral("FROM sales"));
-    return singleSale(s);
-}
-
-QList<MDCountrySale> MDData::salesByCountriesFromDate(const QDateTime &from, const QDateTime &to) const
-{
-    SqlStatement s(db(), QStringLiteral("SELECT country_code, ") + figureColumns()
-                             + QStringLiteral("FROM sales WHERE date >= ? AND date <= ? GROUP BY country_code"));
-    s.bind(1, dbText(from));
-    s.bind(2, dbText(to));
-    QList<MDCountrySale> result;
-    while (s.next()) {
-        MDCountrySale sale;
-        fillSale(sale, s, 1);
-        sale.setCode(s.columnText(0));
-        result << sale;
-    }
-    return result;
-}
-
-QList<MDCountrySale> MDData::salesByCountriesFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const
-{
-    SqlStatement s(db(), QStringLiteral("SELECT country_code, ") + figureColumns()
-                             + QStringLiteral("FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) GROUP BY country_code"));
-    s.bind(1, productText(product));
-    s.bind(2, dbText(from));
-    s.bind(3, dbText(to));
-    QList<MDCountrySale> result;
-    while (s.next()) {
-        MDCountrySale sale;
-        fillSale(sale, s, 1);
-        sale.setCode(s.columnText(0));
-        result << sale;
-    }
-    return result;
-}
-
-namespace {
-
-QMap<QString, double> currencyMap(SqlStatement &s)
-{
+    SqlStatement s(db, QStringLiteral("SELECT c.tier_currency_code, TOTAL(s.units * s.royalty) FROM currencies c, sales s ")
+                           + where.arg(QLatin1String(kRevenueTypes))
+                           + QStringLiteral(" GROUP BY c.tier_currency_code ORDER BY c.tier_currency_code"));
+    bindTexts(s, parameters);
     QMap<QString, double> result;
     while (s.next())
         result.insert(s.columnText(0), s.columnDouble(1));
@@ -326,95 +267,112 @@ QMap<QString, double> currencyMap(SqlStatement &s)
 
 } // namespace
 
+QList<MDSale> MDData::salesFromDate(const QDateTime &from, const QDateTime &to) const
+{
+    return figureRows<MDSale>(db(), "date", "FROM sales WHERE date >= ? AND date <= ? GROUP BY date ORDER BY date",
+                              {dbText(from), dbText(to)}, setDay);
+}
+
+QList<MDSale> MDData::salesFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const
+{
+    return figureRows<MDSale>(db(), "date", "FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) GROUP BY date ORDER BY date",
+                              {productText(product), dbText(from), dbText(to)}, setDay);
+}
+
+MDSale MDData::saleForDate(const QDateTime &day) const
+{
+    MDSale sale = singleSale(db(), "FROM sales WHERE date = ?", {dbText(day)});
+    sale.setDate(day);
+    return sale;
+}
+
+MDSale MDData::saleForDate(const QDateTime &day, qint64 product) const
+{
+    MDSale sale = singleSale(db(), "FROM sales WHERE apple_id = ? AND date = ?", {productText(product), dbText(day)});
+    sale.setDate(day);
+    return sale;
+}
+
+MDSale MDData::totalSaleFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const
+{
+    return singleSale(db(), "FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?)",
+                      {productText(product), dbText(from), dbText(to)});
+}
+
+MDSale MDData::totalSaleForApplication(qint64 product) const
+{
+    return singleSale(db(), "FROM sales WHERE apple_id = ?", {productText(product)});
+}
+
+MDSale MDData::totalSale() const
+{
+    return singleSale(db(), "FROM sales", {});
+}
+
+QList<MDCountrySale> MDData::salesByCountriesFromDate(const QDateTime &from, const QDateTime &to) const
+{
+    return figureRows<MDCountrySale>(db(), "country_code", "FROM sales WHERE date >= ? AND date <= ? GROUP BY country_code",
+                                     {dbText(from), dbText(to)}, setCode);
+}
+
+QList<MDCountrySale> MDData::salesByCountriesFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const
+{
+    return figureRows<MDCountrySale>(db(), "country_code",
+                                     "FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) GROUP BY country_code",
+                                     {productText(product), dbText(from), dbText(to)}, setCode);
+}
+
 QMap<QString, double> MDData::revenueByCurrenciesFromDate(const QDateTime &from, const QDateTime &to) const
 {
-    SqlStatement s(db(), QStringLiteral(
-        "SELECT c.tier_currency_code, TOTAL(s.units * s.royalty) FROM currencies c, sales s "
-        "WHERE c.currency_code = s.currency_code AND c.version = 2 AND s.date >= ? AND s.date <= ? AND s.type_id IN %1 "
-        "GROUP BY c.tier_currency_code ORDER BY c.tier_currency_code").arg(QLatin1String(kRevenueTypes)));
-    s.bind(1, dbText(from));
-    s.bind(2, dbText(to));
-    return currencyMap(s);
+    return currencyMap(db(), QStringLiteral("WHERE c.currency_code = s.currency_code AND c.version = 2 AND s.date >= ? AND s.date <= ? AND s.type_id IN %1"),
+                       {dbText(from), dbText(to)});
 }
 
 QMap<QString, double> MDData::revenueByCurrenciesFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const
 {
-    SqlStatement s(db(), QStringLiteral(
-        "SELECT c.tier_currency_code, TOTAL(s.units * s.royalty) FROM currencies c, sales s "
-        "WHERE s.apple_id = ? AND (s.date >= ? AND s.date <= ?) AND c.currency_code = s.currency_code AND c.version = 2 AND s.type_id IN %1 "
-        "GROUP BY c.tier_currency_code ORDER BY c.tier_currency_code").arg(QLatin1String(kRevenueTypes)));
-    s.bind(1, productText(product));
-    s.bind(2, dbText(from));
-    s.bind(3, dbText(to));
-    return currencyMap(s);
+    return currencyMap(db(), QStringLiteral("WHERE s.apple_id = ? AND (s.date >= ? AND s.date <= ?) AND c.currency_code = s.currency_code AND c.version = 2 AND s.type_id IN %1"),
+                       {productText(product), dbText(from), dbText(to)});
 }
 
-namespace {
-
-double singleNumber(SqlStatement &s)
+QString MDData::regionCodes(const QString &region) const
 {
-    return s.next() ? s.columnDouble(0) : 0.0;
+    if (region == QLatin1String("EUROPE"))
+        return m_euroZoneCodes;
+    if (region == QLatin1String("AMERICAS"))
+        return m_americasCodes;
+    return QString();
 }
-
-} // namespace
 
 double MDData::revenueForRegion(const QString &region, const QDateTime &from, const QDateTime &to) const
 {
-    const bool isList = region == QLatin1String("EUROPE") || region == QLatin1String("AMERICAS");
-    if (isList) {
-        const QString &codes = region == QLatin1String("EUROPE") ? m_euroZoneCodes : m_americasCodes;
-        SqlStatement s(db(), QStringLiteral("SELECT TOTAL(units * %1) FROM sales WHERE country_code IN (%2) AND (date >= ? AND date <= ?) AND type_id IN %3")
-                                 .arg(currencyColumn(), codes, QLatin1String(kRevenueTypes)));
-        s.bind(1, dbText(from));
-        s.bind(2, dbText(to));
-        return singleNumber(s);
-    }
-    SqlStatement s(db(), QStringLiteral("SELECT TOTAL(units * %1) FROM sales WHERE country_code = ? AND (date >= ? AND date <= ?) AND type_id IN %2")
-                             .arg(currencyColumn(), QLatin1String(kRevenueTypes)));
-    s.bind(1, region);
-    s.bind(2, dbText(from));
-    s.bind(3, dbText(to));
-    return singleNumber(s);
+    const QString codes = regionCodes(region);
+    if (!codes.isNull())
+        return revenueTotal(db(), "SELECT TOTAL(units * %1) FROM sales WHERE country_code IN (%2) AND (date >= ? AND date <= ?) AND type_id IN %3",
+                            codes, {dbText(from), dbText(to)});
+    return revenueTotal(db(), "SELECT TOTAL(units * %1) FROM sales WHERE country_code = ? AND (date >= ? AND date <= ?) AND type_id IN %2",
+                        QString(), {region, dbText(from), dbText(to)});
 }
 
 double MDData::revenueForRegion(const QString &region, const QDateTime &from, const QDateTime &to, qint64 product) const
 {
-    const bool isList = region == QLatin1String("EUROPE") || region == QLatin1String("AMERICAS");
-    if (isList) {
-        const QString &codes = region == QLatin1String("EUROPE") ? m_euroZoneCodes : m_americasCodes;
-        SqlStatement s(db(), QStringLiteral("SELECT TOTAL(units * %1) FROM sales WHERE apple_id = ? AND country_code IN (%2) AND (date >= ? AND date <= ?) AND type_id IN %3")
-                                 .arg(currencyColumn(), codes, QLatin1String(kRevenueTypes)));
-        s.bind(1, productText(product));
-        s.bind(2, dbText(from));
-        s.bind(3, dbText(to));
-        return singleNumber(s);
-    }
-    SqlStatement s(db(), QStringLiteral("SELECT TOTAL(units * %1) FROM sales WHERE apple_id = ? AND country_code = ? AND (date >= ? AND date <= ?) AND type_id IN %2")
-                             .arg(currencyColumn(), QLatin1String(kRevenueTypes)));
-    s.bind(1, productText(product));
-    s.bind(2, region);
-    s.bind(3, dbText(from));
-    s.bind(4, dbText(to));
-    return singleNumber(s);
+    const QString codes = regionCodes(region);
+    if (!codes.isNull())
+        return revenueTotal(db(), "SELECT TOTAL(units * %1) FROM sales WHERE apple_id = ? AND country_code IN (%2) AND (date >= ? AND date <= ?) AND type_id IN %3",
+                            codes, {productText(product), dbText(from), dbText(to)});
+    return revenueTotal(db(), "SELECT TOTAL(units * %1) FROM sales WHERE apple_id = ? AND country_code = ? AND (date >= ? AND date <= ?) AND type_id IN %2",
+                        QString(), {productText(product), region, dbText(from), dbText(to)});
 }
 
 double MDData::revenueFromDate(const QDateTime &from, const QDateTime &to) const
 {
-    SqlStatement s(db(), QStringLiteral("SELECT TOTAL(units * %1) FROM sales WHERE (date >= ? AND date <= ?) AND type_id IN %2")
-                             .arg(currencyColumn(), QLatin1String(kRevenueTypes)));
-    s.bind(1, dbText(from));
-    s.bind(2, dbText(to));
-    return singleNumber(s);
+    return revenueTotal(db(), "SELECT TOTAL(units * %1) FROM sales WHERE (date >= ? AND date <= ?) AND type_id IN %2",
+                        QString(), {dbText(from), dbText(to)});
 }
 
 double MDData::revenueFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const
 {
-    SqlStatement s(db(), QStringLiteral("SELECT TOTAL(units * %1) FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) AND type_id IN %2")
-                             .arg(currencyColumn(), QLatin1String(kRevenueTypes)));
-    s.bind(1, productText(product));
-    s.bind(2, dbText(from));
-    s.bind(3, dbText(to));
-    return singleNumber(s);
+    return revenueTotal(db(), "SELECT TOTAL(units * %1) FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) AND type_id IN %2",
+                        QString(), {productText(product), dbText(from), dbText(to)});
 }
 
 QDateTime MDData::minSaleDate() const

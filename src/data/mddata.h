@@ -134,6 +134,8 @@ private:
         QHash<QString, QString> countriesDictionary;
     };
     std::shared_ptr<const References> references() const;
+    // The country list of "EUROPE" or "AMERICAS" (exact case); null for any other region.
+    QString regionCodes(const QString &region) const;
 
     mutable QMutex m_lock;
     std::shared_ptr<const References> m_references;
