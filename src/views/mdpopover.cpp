@@ -64,14 +64,17 @@ void MDPopover::showAt(QWidget *anchor)
     const int y = m_arrowEdge == Qt::TopEdge ? anchorRect.bottom() + 1 : anchorRect.top() - size.height();
     m_arrowX = qBound<qreal>(kRadius + kArrowHalfWidth, anchorX - x, size.width() - kRadius - kArrowHalfWidth);
     move(x, y);
+    resize(size);
+    // An X11 desktop without a compositing manager shows the transparent corners black: clip
+    // the window to its frame there (Wayland always composites).
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        setMask(QRegion(framePath().toFillPolygon().toPolygon()));
     show();
     update();
 }
 
-void MDPopover::paintEvent(QPaintEvent *)
+QPainterPath MDPopover::framePath() const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF all = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QRectF body = all;
     if (m_arrowEdge == Qt::TopEdge)
@@ -92,14 +95,23 @@ void MDPopover::paintEvent(QPaintEvent *)
         arrow.lineTo(m_arrowX + kArrowHalfWidth, body.bottom() - 1);
     }
     arrow.closeSubpath();
-    path = path.united(arrow).simplified();
+    return path.united(arrow).simplified();
+}
+
+void MDPopover::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath path = framePath();
 
     // White at 0.8 on a light desktop; a dark desktop keeps its own window colour so the
     // controls stay readable.
     QColor background = palette().color(QPalette::Window);
     if (background.lightness() > 128)
         background = Qt::white;
-    background.setAlphaF(0.8f);
+    // Translucency needs a compositor; X11 may have none, so the frame is opaque there.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        background.setAlphaF(0.8f);
     painter.fillPath(path, background);
     painter.setPen(QPen(QColor(140, 140, 140), 1));
     painter.drawPath(path);

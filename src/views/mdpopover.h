@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
 
@@ -35,6 +36,8 @@ protected:
 
 private:
     void updateMargins();
+    // The frame with its arrow, in widget coordinates.
+    QPainterPath framePath() const;
 
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_anchor;
