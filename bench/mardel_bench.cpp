@@ -73,10 +73,9 @@ void bindText(sqlite3_stmt *s, int index, const QByteArray &text)
     sqlite3_bind_text(s, index, text.constData(), int(text.size()), SQLITE_STATIC);
 }
 
-void insertRows(sqlite3 *db, const std::vector<Row> &rows)
+// Inserts the rows with one prepared statement, inside whatever transaction is open.
+void insertWith(SqlStatement &insert, const std::vector<Row> &rows)
 {
-    sqlExec(db, "BEGIN IMMEDIATE");
-    SqlStatement insert(db, kInsertSql);
     sqlite3_stmt *h = insert.handle();
     for (const Row &r : rows) {
         sqlite3_reset(h);
@@ -95,6 +94,13 @@ void insertRows(sqlite3 *db, const std::vector<Row> &rows)
             sqlite3_bind_double(h, 12 + c, r.conversion[size_t(c)]);
         sqlite3_step(h);
     }
+}
+
+void insertRows(sqlite3 *db, const std::vector<Row> &rows)
+{
+    sqlExec(db, "BEGIN IMMEDIATE");
+    SqlStatement insert(db, kInsertSql);
+    insertWith(insert, rows);
     sqlExec(db, "COMMIT");
 }
 
@@ -170,24 +176,7 @@ bool buildDataSet(DataSet &data)
             const auto rows = rowsOf(generator.linesForDay(day, index), day, tiers, developer);
             data.rows += qint64(rows.size());
             SqlStatement insert(db, kInsertSql);
-            for (const Row &r : rows) {
-                sqlite3_stmt *h = insert.handle();
-                sqlite3_reset(h);
-                bindText(h, 1, r.developer);
-                bindText(h, 2, r.name);
-                bindText(h, 3, r.sku);
-                bindText(h, 4, r.appleId);
-                bindText(h, 5, r.type);
-                sqlite3_bind_int(h, 6, r.units);
-                bindText(h, 7, r.currency);
-                bindText(h, 8, r.country);
-                sqlite3_bind_double(h, 9, r.price);
-                sqlite3_bind_double(h, 10, r.royalty);
-                bindText(h, 11, r.date);
-                for (int c = 0; c < 6; ++c)
-                    sqlite3_bind_double(h, 12 + c, r.conversion[size_t(c)]);
-                sqlite3_step(h);
-            }
+            insertWith(insert, rows);
         }
         SqlStatement product(db, "INSERT OR REPLACE INTO applications (id, name, type, account) VALUES (?, ?, ?, '')");
         for (const auto &p : generator.products()) {

@@ -98,6 +98,23 @@ protected:
         return path;
     }
 
+    // Two days of one app and one in-app purchase: 5 December 2012 holds 1234 paid units at
+    // 0.70, 5 free ones, 2 updates and a refund; 6 December 10 purchases at 0.48 EUR.
+    void importTwoDays()
+    {
+        const QString d5 = QStringLiteral("12/05/2012");
+        const QString d6 = QStringLiteral("12/06/2012");
+        const QString first = writeFile(QStringLiteral("d5.txt"),
+                                        report({line(QStringLiteral("400100"), QStringLiteral("1"), 1234, QStringLiteral("0.70"), d5),
+                                                line(QStringLiteral("400100"), QStringLiteral("1"), 5, QStringLiteral("0"), d5),
+                                                line(QStringLiteral("400100"), QStringLiteral("7"), 2, QStringLiteral("0"), d5),
+                                                line(QStringLiteral("400100"), QStringLiteral("1"), -1, QStringLiteral("0.70"), d5)}));
+        const QString second = writeFile(QStringLiteral("d6.txt"),
+                                         report({line(QStringLiteral("400200"), QStringLiteral("IA1"), 10, QStringLiteral("0.48"), d6,
+                                                      QStringLiteral("EUR"), QStringLiteral("DE"))}));
+        ASSERT_EQ(cli({QStringLiteral("import"), first, second}).exitCode, 0);
+    }
+
     static QString settingsFileContent()
     {
         QFile file(QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Mardel"),
@@ -211,17 +228,7 @@ TEST_F(CliTest, ImportReportsEveryFileAndFailsForUnreadableOnes)
 // out by hand, in two display currencies.
 TEST_F(CliTest, SummaryAndTotalsGiveTheFiguresOfTheRows)
 {
-    const QString d5 = QStringLiteral("12/05/2012");
-    const QString d6 = QStringLiteral("12/06/2012");
-    const QString first = writeFile(QStringLiteral("d5.txt"),
-                                    report({line(QStringLiteral("400100"), QStringLiteral("1"), 1234, QStringLiteral("0.70"), d5),
-                                            line(QStringLiteral("400100"), QStringLiteral("1"), 5, QStringLiteral("0"), d5),
-                                            line(QStringLiteral("400100"), QStringLiteral("7"), 2, QStringLiteral("0"), d5),
-                                            line(QStringLiteral("400100"), QStringLiteral("1"), -1, QStringLiteral("0.70"), d5)}));
-    const QString second = writeFile(QStringLiteral("d6.txt"),
-                                     report({line(QStringLiteral("400200"), QStringLiteral("IA1"), 10, QStringLiteral("0.48"), d6,
-                                                  QStringLiteral("EUR"), QStringLiteral("DE"))}));
-    ASSERT_EQ(cli({QStringLiteral("import"), first, second}).exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(importTwoDays());
 
     // Revenue in dollars: 1234 × 0.70 − 0.70 + 10 × 0.70 = 870.10.
     EXPECT_EQ(cli({QStringLiteral("summary")}).out,
@@ -254,17 +261,7 @@ TEST_F(CliTest, SummaryAndTotalsGiveTheFiguresOfTheRows)
 
 TEST_F(CliTest, ExportDashboardWritesWhatTheViewExports)
 {
-    const QString d5 = QStringLiteral("12/05/2012");
-    const QString d6 = QStringLiteral("12/06/2012");
-    const QString first = writeFile(QStringLiteral("d5.txt"),
-                                    report({line(QStringLiteral("400100"), QStringLiteral("1"), 1234, QStringLiteral("0.70"), d5),
-                                            line(QStringLiteral("400100"), QStringLiteral("1"), 5, QStringLiteral("0"), d5),
-                                            line(QStringLiteral("400100"), QStringLiteral("7"), 2, QStringLiteral("0"), d5),
-                                            line(QStringLiteral("400100"), QStringLiteral("1"), -1, QStringLiteral("0.70"), d5)}));
-    const QString second = writeFile(QStringLiteral("d6.txt"),
-                                     report({line(QStringLiteral("400200"), QStringLiteral("IA1"), 10, QStringLiteral("0.48"), d6,
-                                                  QStringLiteral("EUR"), QStringLiteral("DE"))}));
-    ASSERT_EQ(cli({QStringLiteral("import"), first, second}).exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(importTwoDays());
 
     const QString out = QDir(m_files.path()).filePath(QStringLiteral("dashboard.csv"));
     const auto exportCsv = [&](const QStringList &extra) {
