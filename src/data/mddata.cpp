@@ -8,7 +8,6 @@
 
 #include <QMutexLocker>
 
-#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -478,26 +477,17 @@ qint64 MDData::totalDownloads() const
 
 namespace {
 
-// Walks every day of [first, last] and takes the figures of the days present (ascending by date).
-QList<MDSale> everyDay(const QDateTime &first, const QDateTime &last, const QList<MDSale> &present)
+// Every day of [first, last] in the calendar, with the figures of the days present (keyed by
+// their "yyyy-MM-dd" text) and zeros for the others.
+QList<MDSale> everyDay(const QDateTime &first, const QDateTime &last, const QHash<QString, MDSale> &present)
 {
     const int days = MDDate::daysCountBetweenDate(first, last);
     QList<MDSale> series;
     series.reserve(days + 1);
-    int next = 0;
     QDateTime day = first;
     for (int i = 0; i <= days; ++i) {
-        const QString text = dbText(day);
-        while (next < present.size() && dbText(present.at(next).date()) < text)
-            ++next;
-        if (next < present.size() && dbText(present.at(next).date()) == text) {
-            series << present.at(next++);
-            series.last().setDate(day);
-        } else {
-            MDSale empty;
-            empty.setDate(day);
-            series << empty;
-        }
+        series << present.value(dbText(day));
+        series.last().setDate(day);
         day = MDDate::dateByAddingDays(day, 1);
     }
     return series;
@@ -512,7 +502,10 @@ QList<MDSale> MDData::dailySeries(const QDateTime &from, const QDateTime &to, qi
     if (!first.isValid() || !last.isValid() || first > last)
         return {};
     // One grouped statement; the days are then walked in the calendar and matched by text.
-    return everyDay(first, last, product < 0 ? salesFromDate(first, last) : salesFromDate(first, last, product));
+    QHash<QString, MDSale> present;
+    for (const MDSale &sale : product < 0 ? salesFromDate(first, last) : salesFromDate(first, last, product))
+        present.insert(dbText(sale.date()), sale);
+    return everyDay(first, last, present);
 }
 
 QList<MDSale> MDData::dailySeriesWithProducts(const QDateTime &from, const QDateTime &to,
@@ -523,16 +516,12 @@ QList<MDSale> MDData::dailySeriesWithProducts(const QDateTime &from, const QDate
     if (!first.isValid() || !last.isValid() || first > last)
         return {};
     QHash<QString, QHash<qint64, MDSale>> byDay = productSalesByDay(first, last);
-    QStringList dayTexts = byDay.keys();
-    std::sort(dayTexts.begin(), dayTexts.end());
-    QList<MDSale> present;
-    present.reserve(dayTexts.size());
-    for (const QString &text : std::as_const(dayTexts)) {
-        MDSale sum;
-        for (const MDSale &sale : byDay.value(text))
+    QHash<QString, MDSale> present;
+    present.reserve(byDay.size());
+    for (auto d = byDay.cbegin(); d != byDay.cend(); ++d) {
+        MDSale &sum = present[d.key()];
+        for (const MDSale &sale : *d)
             sum.add(sale);
-        sum.setDate(MDDate::dateFromDbString(text));
-        present << sum;
     }
     if (productsByDay)
         *productsByDay = std::move(byDay);

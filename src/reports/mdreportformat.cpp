@@ -62,14 +62,26 @@ QDate parseDate(std::string_view field, bool eightDigits)
     return QDate();
 }
 
-int leadingInt(std::string_view field)
+namespace {
+
+// Skips leading blanks and one sign; answers where the digits start.
+size_t signedStart(std::string_view field, bool *negative)
 {
     size_t pos = 0;
     while (pos < field.size() && isSpace(field[pos]))
         ++pos;
-    bool negative = false;
+    *negative = false;
     if (pos < field.size() && (field[pos] == '+' || field[pos] == '-'))
-        negative = field[pos++] == '-';
+        *negative = field[pos++] == '-';
+    return pos;
+}
+
+} // namespace
+
+int leadingInt(std::string_view field)
+{
+    bool negative = false;
+    size_t pos = signedStart(field, &negative);
     qint64 value = 0;
     while (pos < field.size() && isDigit(field[pos])) {
         value = value * 10 + (field[pos++] - '0');
@@ -87,12 +99,8 @@ int leadingInt(std::string_view field)
 
 double leadingDouble(std::string_view field)
 {
-    size_t pos = 0;
-    while (pos < field.size() && isSpace(field[pos]))
-        ++pos;
     bool negative = false;
-    if (pos < field.size() && (field[pos] == '+' || field[pos] == '-'))
-        negative = field[pos++] == '-';
+    size_t pos = signedStart(field, &negative);
     // Only a plain decimal number: no "inf", "nan" or hexadecimal forms.
     const bool startsWithNumber = pos < field.size()
         && (isDigit(field[pos])

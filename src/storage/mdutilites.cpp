@@ -8,19 +8,30 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
 QString MDUtilites::format(const QDateTime &date, const char *pattern, const char *locale)
 {
     if (!date.isValid())
         return QString();
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(icu::UnicodeString::fromUTF8(pattern), icu::Locale(locale), status);
-    if (U_FAILURE(status))
-        return QString();
-    formatter.adoptTimeZone(icu::TimeZone::createDefault());
+    // Formatters are costly to make and the views label every row: keep one per pattern and
+    // locale on each thread (ICU formatters are not thread-safe).
+    thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<icu::SimpleDateFormat>> formatters;
+    auto &formatter = formatters[{pattern, locale}];
+    if (!formatter) {
+        UErrorCode status = U_ZERO_ERROR;
+        formatter = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern), icu::Locale(locale), status);
+        if (U_FAILURE(status)) {
+            formatter.reset();
+            return QString();
+        }
+        formatter->adoptTimeZone(icu::TimeZone::createDefault());
+    }
     icu::UnicodeString out;
-    formatter.format(UDate(date.toMSecsSinceEpoch()), out);
+    formatter->format(UDate(date.toMSecsSinceEpoch()), out);
     return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
 }
 

@@ -81,29 +81,28 @@ QModelIndex MDSidebarView::moveCursor(CursorAction cursorAction, Qt::KeyboardMod
     return isHeading(index) ? currentIndex() : index;
 }
 
-void MDSidebarView::mousePressEvent(QMouseEvent *event)
+bool MDSidebarView::toggleHeadingAt(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (isHeading(index)) {
-        if (event->button() == Qt::LeftButton)
-            setExpanded(index, !isExpanded(index));
-        event->accept();
-        return;
-    }
-    QTreeView::mousePressEvent(event);
+    if (!isHeading(index))
+        return false;
+    if (event->button() == Qt::LeftButton)
+        setExpanded(index, !isExpanded(index));
+    event->accept();
+    return true;
+}
+
+void MDSidebarView::mousePressEvent(QMouseEvent *event)
+{
+    if (!toggleHeadingAt(event))
+        QTreeView::mousePressEvent(event);
 }
 
 void MDSidebarView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (isHeading(index)) {
-        // A double click is two clicks on a heading: the second toggles back.
-        if (event->button() == Qt::LeftButton)
-            setExpanded(index, !isExpanded(index));
-        event->accept();
-        return;
-    }
-    QTreeView::mouseDoubleClickEvent(event);
+    // A double click is two clicks on a heading: the second toggles back.
+    if (!toggleHeadingAt(event))
+        QTreeView::mouseDoubleClickEvent(event);
 }
 
 void MDSidebarView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

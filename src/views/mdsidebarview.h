@@ -23,5 +23,7 @@ protected:
 
 private:
     bool isHeading(const QModelIndex &index) const;
+    // A left click on a heading opens or closes it; answers whether the event was a heading's.
+    bool toggleHeadingAt(QMouseEvent *event);
     void applyPalette();
 };
