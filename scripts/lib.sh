@@ -50,7 +50,12 @@ build_mardel() {
   local build_type="${1:-Release}"
   shift || true
   say "Configuring ($build_type) in $MARDEL_BUILD"
-  cmake -S "$MARDEL_ROOT" -B "$MARDEL_BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "$@"
+  local launcher=()
+  # A compiler cache, where one is installed, makes rebuilds after a fresh clone quick.
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$MARDEL_ROOT" -B "$MARDEL_BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${launcher[@]}" "$@"
   say "Building with $(nproc) jobs"
   cmake --build "$MARDEL_BUILD" -j"$(nproc)"
 }

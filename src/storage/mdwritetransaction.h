@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <sqlite3.h>
+
+// One write transaction on a connection the whole process shares. Every writer of the process
+// (import, schema update, reviews, ranks, merge, the unread mark) goes through this guard: it
+// takes the process's one writer lock and runs "BEGIN IMMEDIATE", so two jobs never interleave
+// their statements in one transaction, and one job's COMMIT or ROLLBACK never takes another's
+// half-done work with it. Another process (mardel-cli beside the application) is kept out by
+// SQLite's own file lock and the connection's busy wait.
+//
+// Hold it only for database work: no network wait happens while it is held.
+// Leaving the scope without commit() rolls back.
+class MDWriteTransaction
+{
+public:
+    explicit MDWriteTransaction(sqlite3 *db);
+    ~MDWriteTransaction();
+
+    MDWriteTransaction(const MDWriteTransaction &) = delete;
+    MDWriteTransaction &operator=(const MDWriteTransaction &) = delete;
+
+    // The transaction began; when false, nothing may be written and error() says why.
+    bool isActive() const { return m_active; }
+    // SQLite's message for a failed BEGIN or COMMIT, or the nesting error.
+    QString error() const { return m_error; }
+
+    // Commits; false (and rolled back) when COMMIT failed.
+    bool commit();
+    void rollback();
+
+    // True while the calling thread holds a write transaction (for asserts and nested writers).
+    static bool isHeldByCurrentThread();
+
+private:
+    sqlite3 *m_db = nullptr;
+    bool m_locked = false;
+    bool m_active = false;
+    QString m_error;
+};
