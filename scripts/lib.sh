@@ -14,6 +14,7 @@ MARDEL_BUILD_PACKAGES=(
 MARDEL_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   dbus dbus-daemon dbus-bin gnome-keyring openssl
+  desktop-file-utils appstream shared-mime-info
 )
 
 say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
