@@ -3,6 +3,7 @@
 #include "clioptions.h"
 
 #include "platform/ktkeychain.h"
+#include "platform/mddownloadlock.h"
 #include "platform/notifications.h"
 #include "platform/settings.h"
 #include "reports/mdreportdownloader.h"
@@ -49,6 +50,18 @@ QString DownloadCommand::help() const
 }
 
 int DownloadCommand::run(const QStringList &arguments)
+{
+    // One download at a time across the window, this tool and the scheduled runs.
+    MDDownloadLock lock;
+    if (!lock.tryLock()) {
+        printError(QStringLiteral("Another download is running (in Mardel's window or another mardel-cli). "
+                                  "Try again when it has finished."));
+        return Failure;
+    }
+    return runLocked(arguments);
+}
+
+int DownloadCommand::runLocked(const QStringList &arguments)
 {
     CliOptions options({}, {QStringLiteral("--no-notifications")});
     if (!options.parse(arguments))

@@ -10,4 +10,6 @@ public:
     QString summary() const override;
     QString help() const override;
     int run(const QStringList &arguments) override;
+    // The same, for a caller that already holds the download lock.
+    int runLocked(const QStringList &arguments);
 };
