@@ -43,6 +43,8 @@ fi
 home="$root/home"
 mkdir -p "$home"
 version="$(env -i HOME="$home" PATH=/usr/bin:/bin "$usr/bin/mardel-cli" --version)"
+grep -q "<release version=\"${version#mardel-cli }\"" "$usr/share/metainfo/invalid.mardel.Mardel.metainfo.xml" \
+  || fail "the metainfo release is not the version mardel-cli shows: $version"
 [ "$version" = "mardel-cli $(sed -n 's/^project(Mardel VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")" ] \
   || fail "version: $version"
 out="$(env -i HOME="$home" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen "$usr/bin/mardel-cli" summary)" \
