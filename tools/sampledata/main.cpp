@@ -1,11 +1,13 @@
 // mardel-sampledata: writes realistic daily sales summary reports for a span of days.
 
 #include "samplereportgenerator.h"
+#include "samplestoredata.h"
 
 #include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -20,6 +22,7 @@ void printError(const QString &text)
 const char *const kHelp =
     "Usage: mardel-sampledata --days N --out DIR [--end YYYY-MM-DD] [--seed S]\n"
     "                         [--vendor V] [--database FILE]\n"
+    "       mardel-sampledata --store-data DATABASE [--days N] [--end YYYY-MM-DD] [--seed S]\n"
     "\n"
     "Writes one daily sales summary report per day, named S_D_<vendor>_<yyyyMMdd>.txt, for the\n"
     "N days ending with --end (default: yesterday). Products of every kind (iPhone, iPad,\n"
@@ -36,7 +39,33 @@ const char *const kHelp =
     "  --seed S         Seed of the random figures (default 1)\n"
     "  --vendor V       Vendor number in the file names (default 80012345)\n"
     "  --database FILE  Template database to read the tiers from (default: the bundled one)\n"
+    "\n"
+    "With --store-data, writes reviews (several languages, some unread), star ratings per\n"
+    "storefront and N days (default 120) of chart ranks for every application of DATABASE\n"
+    "(a Mardel database with imported reports), replacing the store data they had.\n"
     "  -h, --help       Show this help\n";
+
+int writeStoreData(const QString &path, const QDate &end, int days, quint32 seed)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        printError(QStringLiteral("mardel-sampledata: cannot open %1").arg(path));
+        sqlite3_close(db);
+        return 1;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    SampleStoreData::Counts counts;
+    QString error;
+    const bool ok = SampleStoreData(seed).write(db, end, days, &counts, &error);
+    sqlite3_close(db);
+    if (!ok) {
+        printError(QStringLiteral("mardel-sampledata: %1").arg(error));
+        return 1;
+    }
+    std::printf("%d reviews, %d ratings, %d ranks written to %s\n", counts.reviews, counts.ratings, counts.ranks,
+                path.toUtf8().constData());
+    return 0;
+}
 
 } // namespace
 
@@ -51,6 +80,7 @@ int main(int argc, char **argv)
     quint32 seed = 1;
     QString vendor = QStringLiteral("80012345");
     QString database;
+    QString storeData;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
@@ -78,6 +108,8 @@ int main(int argc, char **argv)
             ok = !vendor.isEmpty() && !vendor.contains(QLatin1Char('/'));
         } else if (arg == QLatin1String("--database")) {
             database = value;
+        } else if (arg == QLatin1String("--store-data")) {
+            storeData = value;
         } else {
             printError(QStringLiteral("mardel-sampledata: unknown option %1 (see --help)").arg(arg));
             return 2;
@@ -87,6 +119,8 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    if (!storeData.isEmpty())
+        return writeStoreData(storeData, end, days > 0 ? days : 120, seed);
     if (days == 0 || out.isEmpty()) {
         printError(QStringLiteral("mardel-sampledata: --days and --out are needed (see --help)"));
         return 2;
