@@ -3,9 +3,9 @@
 #include "clioptions.h"
 
 #include "storage/mddate.h"
-#include "views/mdcsv.h"
-#include "views/mddashboardexport.h"
-#include "views/mdperiodgrouping.h"
+#include "viewmodels/mdcsv.h"
+#include "viewmodels/mddashboardexport.h"
+#include "viewmodels/mdperiodgrouping.h"
 
 QString ExportCommand::summary() const
 {

@@ -1,12 +1,12 @@
 #include "mddashboardcontroller.h"
 
-#include "mdcsv.h"
-#include "mddashboardexport.h"
+#include "viewmodels/mdcsv.h"
+#include "viewmodels/mddashboardexport.h"
 #include "mddashboardfiltercontroller.h"
 #include "mddashboardview.h"
 #include "mddetailscontroller.h"
 #include "mdsegmentedcontrol.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "chartkit/mdgraphview.h"
 #include "data/mddata.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mddashboardreport.h"
+#include "viewmodels/mddashboardreport.h"
 #include "mddatacontroller.h"
 
 #include "chartkit/mdgraphviewdatasource.h"

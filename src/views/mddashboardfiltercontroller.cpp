@@ -1,7 +1,7 @@
 #include "mddashboardfiltercontroller.h"
 
 #include "mdfilterwindow.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "data/mddata.h"
 #include "storage/mddate.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mdoutlineitem.h"
+#include "viewmodels/mdoutlineitem.h"
 
 #include <QList>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "mdviewicons.h"
 #include "mdmenucontroller.h"
-#include "mdoutlineitem.h"
+#include "viewmodels/mdoutlineitem.h"
 
 MDOutlineModel::MDOutlineModel(MDMenuController *controller, QObject *parent)
     : QAbstractItemModel(parent)

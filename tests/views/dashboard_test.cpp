@@ -1,13 +1,13 @@
 #include "viewsfixture.h"
 
-#include "views/mdcsv.h"
+#include "viewmodels/mdcsv.h"
 #include "views/mddashboardcontroller.h"
-#include "views/mddashboardexport.h"
+#include "viewmodels/mddashboardexport.h"
 #include "views/mddashboardfiltercontroller.h"
 #include "views/mddashboardview.h"
 #include "views/mddetailscontroller.h"
 #include "views/mdpopover.h"
-#include "views/mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "chartkit/mdgraphview.h"
 #include "storage/mdutilites.h"

@@ -1,9 +1,9 @@
 #include "../storage/storagefixture.h"
 
-#include "views/mddashboardreport.h"
+#include "viewmodels/mddashboardreport.h"
 #include "views/mddetailscontroller.h"
-#include "views/mdsettings.h"
-#include "views/mdtablesort.h"
+#include "viewmodels/mdsettings.h"
+#include "viewmodels/mdtablesort.h"
 
 #include "storage/mddate.h"
 

@@ -3,7 +3,7 @@
 
 #include "views/mddashboardcontroller.h"
 #include "views/mddashboardfiltercontroller.h"
-#include "views/mddashboardreport.h"
+#include "viewmodels/mddashboardreport.h"
 #include "views/mddashboardview.h"
 
 #include "chartkit/mdgraphview.h"

@@ -1,4 +1,4 @@
-#include "views/mdperiodgrouping.h"
+#include "viewmodels/mdperiodgrouping.h"
 
 #include "storage/mddate.h"
 
