@@ -48,7 +48,7 @@ int ExportCommand::run(const QStringList &arguments)
 
     const QString by = options.isSet(QStringLiteral("--by")) ? options.value(QStringLiteral("--by"))
                                                             : QStringLiteral("day");
-    int groupBy;
+    MDPeriodGrouping::GroupBy groupBy;
     if (by == QLatin1String("day"))
         groupBy = MDPeriodGrouping::Day;
     else if (by == QLatin1String("week"))

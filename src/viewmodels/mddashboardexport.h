@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mdperiodgrouping.h"
+
 #include "storage/mdsale.h"
 
 #include <QDateTime>
@@ -17,7 +19,8 @@ public:
     // What the dashboard exports for [from, to] grouped by groupBy, in the details table's
     // default order (newest first). With a product the figures are that product's alone, as
     // the application view exports them. For the command line.
-    static QString csv(const QDateTime &from, const QDateTime &to, int groupBy, qint64 product = -1);
+    static QString csv(const QDateTime &from, const QDateTime &to, MDPeriodGrouping::GroupBy groupBy,
+                       qint64 product = -1);
 
 private:
     MDDashboardExport() = delete;

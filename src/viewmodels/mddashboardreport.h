@@ -1,5 +1,8 @@
 #pragma once
 
+#include "mdfigure.h"
+#include "mdperiodgrouping.h"
+
 #include "storage/mdsale.h"
 
 #include <QDateTime>
@@ -8,13 +11,14 @@
 #include <QStringList>
 
 // What the dashboard (and the application view) shows for a range: the period rows with their
-// children, the labels and value lists of the five graphs, and the small graphs' captions.
-// Computed from the data layer's grouped paths, with no widget involved.
+// children, the labels and value lists of the five graphs, the small graphs' captions and the
+// graphs' data-source answers. Computed from the data layer's grouped paths, with no widget
+// involved.
 class MDDashboardReport
 {
 public:
-    // The figures a graph can show, in the order of the graph-type choice.
-    enum Figure { Total = 0, Downloads = 1, Sales = 2, Updates = 3, Revenue = 4 };
+    // The five graphs: the main one plots the chosen figure, the small ones a fixed figure.
+    enum Graph { MainGraph, DownloadsGraph, SalesGraph, UpdatesGraph, RevenueGraph };
 
     struct GraphStyle {
         bool drawBullets;
@@ -26,15 +30,15 @@ public:
     // Builds everything for [from, to] grouped by groupBy. With product < 0 the figures are
     // those of all products, and day rows get one child per product that sold that day (when
     // productChildren is set); with a product, day rows have no children.
-    void compute(const QDateTime &from, const QDateTime &to, int groupBy, qint64 product = -1,
-                 bool productChildren = true);
+    void compute(const QDateTime &from, const QDateTime &to, MDPeriodGrouping::GroupBy groupBy,
+                 qint64 product = -1, bool productChildren = true);
     // Takes ready period rows (ascending) and fills the series, value lists and sums from them.
     void setRows(const QList<MDSale> &rows);
 
     const QList<MDSale> &rows() const { return m_rows; }
     const QStringList &series() const { return m_series; }
     // The values of one figure, aligned with the series.
-    const QList<double> &values(int figure) const;
+    const QList<double> &values(MDFigure::Kind figure) const { return m_values[figure]; }
 
     qint64 downloadsSum() const { return m_downloadsSum; }
     qint64 salesSum() const { return m_salesSum; }
@@ -47,9 +51,20 @@ public:
     QString updatesCaption() const;
     QString revenueCaption(const QString &currencySymbol) const;
 
-    static double figure(const MDSale &sale, int figure);
-    // The number format of a figure: money for revenue, counts otherwise.
-    static QString formatFigure(double value, int figure);
+    // The figure a graph plots; chosen is the main graph's figure (the filter's graph type).
+    static MDFigure::Kind figureOfGraph(Graph graph, MDFigure::Kind chosen);
+    // Whether a graph's values are shown in the money format.
+    static bool isMoneyGraph(Graph graph, MDFigure::Kind chosen)
+    {
+        return MDFigure::isMoney(figureOfGraph(graph, chosen));
+    }
+    const QList<double> &valuesOfGraph(Graph graph, MDFigure::Kind chosen) const
+    {
+        return values(figureOfGraph(graph, chosen));
+    }
+    // The hover text of a point: its label, a line break and, on the main graph only, the
+    // value in the figure's format.
+    QString markerTitle(Graph graph, qsizetype element, MDFigure::Kind chosen) const;
 
     // The daily series of [from, to] with every day's per-product children (all products in the
     // data layer's order, only those with a total above 0), from two grouped statements.
@@ -58,7 +73,7 @@ public:
 private:
     QList<MDSale> m_rows;
     QStringList m_series;
-    QList<double> m_values[5];
+    QList<double> m_values[MDFigure::kCount];
     qint64 m_downloadsSum = 0;
     qint64 m_salesSum = 0;
     qint64 m_updatesSum = 0;

@@ -12,7 +12,13 @@
 class MDPeriodGrouping
 {
 public:
-    enum GroupBy { Day = 0, Week = 1, Month = 2 };
+    enum GroupBy { Day, Week, Month };
+
+    // The grouping choice as stored in "Filters" (0 day, 1 week, 2 month); a stored index
+    // outside the list selects the first item, as a pop-up list does.
+    static GroupBy groupByFromStored(int index);
+    static int storedGroupBy(GroupBy groupBy) { return int(groupBy); }
+    static int groupByCount() { return 3; }
 
     // The year of today in the user's calendar.
     static int currentYear();
@@ -26,13 +32,12 @@ public:
     static QString childDayLabel(const QDateTime &day);
 
     // The key that cuts runs: the week of year (locale rules) or the month, -1 for days.
-    static int periodKey(const QDateTime &day, int groupBy);
+    static int periodKey(const QDateTime &day, GroupBy groupBy);
 
     // Period rows in ascending order. Day rows are the daily entries themselves, labelled and
     // without children; week and month rows carry their days, newest first, as children.
-    // Any other groupBy gives no rows.
-    static QList<MDSale> periodRows(const QList<MDSale> &daily, int groupBy, int currentYear);
-    static QList<MDSale> periodRows(const QList<MDSale> &daily, int groupBy)
+    static QList<MDSale> periodRows(const QList<MDSale> &daily, GroupBy groupBy, int currentYear);
+    static QList<MDSale> periodRows(const QList<MDSale> &daily, GroupBy groupBy)
     {
         return periodRows(daily, groupBy, currentYear());
     }

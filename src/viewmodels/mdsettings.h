@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -16,6 +17,11 @@ public:
     // Typed reads: an integer choice, a date, a flag; fallback when absent or of another kind.
     static int filterIntForKey(const QString &key, int fallback = 0);
     static bool filterBoolForKey(const QString &key, bool fallback);
+
+    // The start of a view's range from its stored "Min Date" value: the stored day when there is
+    // one (and, with checkFirst, when it is not earlier than the first sale date), else the
+    // first sale date.
+    static QDateTime startDate(const QVariant &stored, const QDateTime &firstSaleDate, bool checkFirst);
 
 private:
     MDSettings() = delete;

@@ -9,23 +9,30 @@
 #include <algorithm>
 #include <functional>
 
-// The sort state of a sortable table: the sort column and the order flag (true: largest or newest
-// first), kept under "<autosave name> Sorting Column" and "<autosave name> Sort Order" in the
-// saved filters. Rows are sorted ascending by the column, then reversed when the flag is set.
+// The sort state of a sortable table: the sort column and the order, kept under
+// "<autosave name> Sorting Column" and "<autosave name> Sort Order" in the saved filters (the
+// order as a flag: true for descending). Rows are sorted ascending by the column, then reversed
+// for the descending order.
 class MDTableSort
 {
 public:
+    // Descending shows the largest or newest first.
+    enum Order { Ascending, Descending };
+
+    static Order orderFromStored(bool flag) { return flag ? Descending : Ascending; }
+    static bool storedOrder(Order order) { return order == Descending; }
+
     MDTableSort(const QString &autosaveName, const QString &defaultColumn, const QStringList &sortableColumns);
 
     const QString &autosaveName() const { return m_autosaveName; }
     const QString &column() const { return m_column; }
-    bool order() const { return m_order; }
+    Order order() const { return m_order; }
     bool isSortable(const QString &column) const { return m_sortable.contains(column); }
 
-    // Reads the stored column and flag; the default column with the flag set when none is stored.
+    // Reads the stored column and order; the default column, descending, when none is stored.
     void load();
-    // A click on a column header: the sort column again flips the flag, another sortable column
-    // becomes the sort column with the flag set; the result is stored. False (nothing changes)
+    // A click on a column header: the sort column again flips the order, another sortable
+    // column becomes the sort column, descending; the result is stored. False (nothing changes)
     // for a column that does not sort.
     bool click(const QString &column);
 
@@ -41,7 +48,7 @@ public:
         if (!compare)
             return;
         std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) { return compare(a, b) < 0; });
-        if (m_order)
+        if (m_order == Descending)
             MDUtilites::reverse(rows);
     }
 
@@ -52,5 +59,5 @@ private:
     QString m_defaultColumn;
     QStringList m_sortable;
     QString m_column;
-    bool m_order = true;
+    Order m_order = Descending;
 };

@@ -1,7 +1,8 @@
 #include "mdoutlinemodel.h"
 
-#include "mdviewicons.h"
 #include "mdmenucontroller.h"
+#include "mdviewicons.h"
+
 #include "viewmodels/mdoutlineitem.h"
 
 MDOutlineModel::MDOutlineModel(MDMenuController *controller, QObject *parent)
