@@ -21,6 +21,7 @@ public:
     // 0 total, 1 downloads, 2 sales, 3 updates, 4 revenue. A stored index outside the list
     // selects the first item, as a pop-up list does.
     static Kind fromGraphType(int index);
+    // The index of a figure in that list; refunds, which the list does not offer, give 0.
     static int graphType(Kind kind);
     static int graphTypeCount() { return 5; }
 

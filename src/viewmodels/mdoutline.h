@@ -28,7 +28,10 @@ public:
                  const QList<MDApplication> &subscriptions);
     // The same from the data layer's lists.
     void rebuild();
-    bool hasProducts() const { return !m_applications.isEmpty() || !m_purchases.isEmpty() || !m_subscriptions.isEmpty(); }
+    bool hasProducts() const
+    {
+        return !m_applications.isEmpty() || !m_purchases.isEmpty() || !m_subscriptions.isEmpty();
+    }
 
     // What an outline asks. A null item is the root.
     int numberOfChildrenOfItem(const MDOutlineItem *item) const;

@@ -224,9 +224,10 @@ QList<double> MDDashboardController::graphViewValuesForGraph(MDGraphView *graphV
 {
     const MDDashboardReport::Graph graph = graphOf(graphView);
     // The main graph's format follows the chosen figure, set as its values are asked for.
-    if (graph == MDDashboardReport::MainGraph)
-        graphView->setFormatter(MDDashboardReport::isMoneyGraph(graph, m_filter->type()) ? MDChartFormatter(moneyFormat)
-                                                                                         : MDChartFormatter(countFormat));
+    if (graph == MDDashboardReport::MainGraph) {
+        const bool money = MDDashboardReport::isMoneyGraph(graph, m_filter->type());
+        graphView->setFormatter(money ? MDChartFormatter(moneyFormat) : MDChartFormatter(countFormat));
+    }
     return m_report.valuesOfGraph(graph, m_filter->type());
 }
 
