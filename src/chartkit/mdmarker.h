@@ -25,8 +25,8 @@ public:
     void setBorderColor(const QColor &color) { m_borderColor = color; }
     QColor textColor() const { return m_textColor; }
     void setTextColor(const QColor &color) { m_textColor = color; }
-    int type() const { return m_type; }
-    void setType(int type) { m_type = type; }
+    Type type() const { return m_type; }
+    void setType(Type type) { m_type = type; }
     bool shadow() const { return m_shadow; }
     void setShadow(bool shadow) { m_shadow = shadow; }
 
@@ -47,6 +47,6 @@ private:
     QColor m_backgroundColor = QColor(0, 0, 0, 204);
     QColor m_borderColor = QColor(0, 0, 0, 204);
     QColor m_textColor = Qt::white;
-    int m_type = Callout;
+    Type m_type = Callout;
     bool m_shadow = true;
 };

@@ -3,9 +3,9 @@
 #include "clioptions.h"
 
 #include "storage/mddate.h"
-#include "views/mdcsv.h"
-#include "views/mddashboardexport.h"
-#include "views/mdperiodgrouping.h"
+#include "viewmodels/mdcsv.h"
+#include "viewmodels/mddashboardexport.h"
+#include "viewmodels/mdperiodgrouping.h"
 
 QString ExportCommand::summary() const
 {
@@ -48,7 +48,7 @@ int ExportCommand::run(const QStringList &arguments)
 
     const QString by = options.isSet(QStringLiteral("--by")) ? options.value(QStringLiteral("--by"))
                                                             : QStringLiteral("day");
-    int groupBy;
+    MDPeriodGrouping::GroupBy groupBy;
     if (by == QLatin1String("day"))
         groupBy = MDPeriodGrouping::Day;
     else if (by == QLatin1String("week"))

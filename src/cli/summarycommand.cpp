@@ -2,8 +2,7 @@
 
 #include "clioptions.h"
 
-#include "data/mddata.h"
-#include "storage/mdutilites.h"
+#include "viewmodels/mdsummaryinfo.h"
 
 QString SummaryCommand::summary() const
 {
@@ -34,20 +33,14 @@ int SummaryCommand::run(const QStringList &arguments)
     if (!options.positional().isEmpty())
         return usageError(QStringLiteral("unexpected argument %1").arg(options.positional().first()));
 
-    MDData *data = MDData::sharedData();
-    MDSale sale;
     if (options.isSet(QStringLiteral("--product"))) {
         bool ok = false;
         const qint64 product = options.value(QStringLiteral("--product")).toLongLong(&ok);
         if (!ok)
             return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
-        sale = data->totalSaleForApplication(product);
+        print(MDSummaryInfo::productSummaryInfo(product));
     } else {
-        sale = data->totalSale();
+        print(MDSummaryInfo::summaryInfo(MDSummaryInfo::Long));
     }
-    print(QStringLiteral("%1 downloads, %2 sales, %3 updates, %4 refunds, %5%6")
-              .arg(MDUtilites::countString(sale.downloads()), MDUtilites::countString(sale.sales()),
-                   MDUtilites::countString(sale.updates()), MDUtilites::countString(sale.refunds()),
-                   MDData::currencySymbol(), MDUtilites::moneyString(sale.revenue())));
     return Success;
 }

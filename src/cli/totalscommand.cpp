@@ -2,10 +2,8 @@
 
 #include "clioptions.h"
 
-#include "data/mddata.h"
 #include "storage/mddate.h"
-
-#include <cmath>
+#include "viewmodels/mdrangetotals.h"
 
 QString TotalsCommand::summary() const
 {
@@ -41,31 +39,16 @@ int TotalsCommand::run(const QStringList &arguments)
     if (const int status = readRange(options, &from, &to); status != Success)
         return status;
 
-    // Summed from the per-day figure sets, whose revenue keeps double precision, so that
-    // the cents are those of the rows.
-    MDData *data = MDData::sharedData();
-    QList<MDSale> days;
+    MDSale total;
     if (options.isSet(QStringLiteral("--product"))) {
         bool ok = false;
         const qint64 product = options.value(QStringLiteral("--product")).toLongLong(&ok);
         if (!ok)
             return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
-        days = data->salesFromDate(from, to, product);
+        total = MDRangeTotals::compute(from, to, product);
     } else {
-        days = data->salesFromDate(from, to);
+        total = MDRangeTotals::compute(from, to);
     }
-    MDSale total;
-    for (const MDSale &day : days)
-        total.add(day);
-    double revenue = std::round(total.revenue() * 100.0) / 100.0;
-    if (revenue == 0.0)
-        revenue = 0.0; // no "-0.00"
-    print(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6")
-              .arg(total.total())
-              .arg(total.downloads())
-              .arg(total.sales())
-              .arg(total.updates())
-              .arg(total.refunds())
-              .arg(QString::number(revenue, 'f', 2)));
+    print(MDRangeTotals::tabLine(total));
     return Success;
 }

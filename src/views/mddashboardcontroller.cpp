@@ -1,12 +1,13 @@
 #include "mddashboardcontroller.h"
 
-#include "mdcsv.h"
-#include "mddashboardexport.h"
 #include "mddashboardfiltercontroller.h"
 #include "mddashboardview.h"
 #include "mddetailscontroller.h"
 #include "mdsegmentedcontrol.h"
-#include "mdsettings.h"
+
+#include "viewmodels/mdcsv.h"
+#include "viewmodels/mddashboardexport.h"
+#include "viewmodels/mdsettings.h"
 
 #include "chartkit/mdgraphview.h"
 #include "data/mddata.h"
@@ -41,7 +42,6 @@ MDDashboardController::MDDashboardController(QObject *parent)
     setFilterController(m_filter);
     m_details = new MDDetailsController(QString::fromLatin1(kDetailsAutosaveName), this);
     connect(m_filter, &MDFilterController::changed, this, &MDDashboardController::updateFilterButton);
-    view();
 }
 
 MDDashboardController::~MDDashboardController()
@@ -77,8 +77,12 @@ QWidget *MDDashboardController::loadView()
         header->resizeSection(column, 104);
 
     configureGraphs();
+    // Made on first use: show what was computed before the widgets existed.
+    showReport();
+    updateFilterButton();
     view->showPart(m_viewIndex);
     setPrintableView(view->shownPart());
+    draw();
     return view;
 }
 
@@ -98,7 +102,7 @@ void MDDashboardController::configureGraphs()
     marker->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.8f));
     marker->setBorderColor(QColor::fromRgbF(0, 0, 0, 0.8f));
     marker->setTextColor(Qt::white);
-    marker->setType(2);
+    marker->setType(MDMarker::Callout);
     marker->setShadow(true);
 
     for (MDGraphView *graph : {m_view->downloadsGraph(), m_view->salesGraph(), m_view->updatesGraph(),
@@ -148,19 +152,22 @@ void MDDashboardController::viewChanged()
 void MDDashboardController::refresh()
 {
     m_report.compute(m_filter->fromDate(), m_filter->toDate(), m_filter->groupBy());
-    if (m_view) {
-        m_view->downloadsGraph()->setInfo(m_report.downloadsCaption());
-        m_view->updatesGraph()->setInfo(m_report.updatesCaption());
-        m_view->salesGraph()->setInfo(m_report.salesCaption());
-        m_view->revenueGraph()->setInfo(m_report.revenueCaption(MDData::currencySymbol()));
-    }
     m_details->setSales(m_report.rows());
-    if (m_view) {
-        const auto style = MDDashboardReport::mainGraphStyle(m_report.rows().size());
-        m_view->mainGraph()->setDrawBullets(style.drawBullets);
-        m_view->mainGraph()->setLineWidth(style.lineWidth);
-    }
+    showReport();
     draw();
+}
+
+void MDDashboardController::showReport()
+{
+    if (!m_view)
+        return;
+    m_view->downloadsGraph()->setInfo(m_report.downloadsCaption());
+    m_view->updatesGraph()->setInfo(m_report.updatesCaption());
+    m_view->salesGraph()->setInfo(m_report.salesCaption());
+    m_view->revenueGraph()->setInfo(m_report.revenueCaption(MDData::currencySymbol()));
+    const auto style = MDDashboardReport::mainGraphStyle(m_report.rows().size());
+    m_view->mainGraph()->setDrawBullets(style.drawBullets);
+    m_view->mainGraph()->setLineWidth(style.lineWidth);
 }
 
 void MDDashboardController::draw()
@@ -190,17 +197,17 @@ void MDDashboardController::updateFilterButton()
         m_view->filterButton()->setText(m_filter->summary());
 }
 
-int MDDashboardController::figureOfGraph(MDGraphView *graphView) const
+MDDashboardReport::Graph MDDashboardController::graphOf(MDGraphView *graphView) const
 {
     if (!m_view || graphView == m_view->mainGraph())
-        return m_filter->type();
+        return MDDashboardReport::MainGraph;
     if (graphView == m_view->downloadsGraph())
-        return MDDashboardReport::Downloads;
+        return MDDashboardReport::DownloadsGraph;
     if (graphView == m_view->salesGraph())
-        return MDDashboardReport::Sales;
+        return MDDashboardReport::SalesGraph;
     if (graphView == m_view->updatesGraph())
-        return MDDashboardReport::Updates;
-    return MDDashboardReport::Revenue;
+        return MDDashboardReport::UpdatesGraph;
+    return MDDashboardReport::RevenueGraph;
 }
 
 int MDDashboardController::numberOfGraphsInGraphView(MDGraphView *)
@@ -215,18 +222,16 @@ QStringList MDDashboardController::seriesForGraphView(MDGraphView *)
 
 QList<double> MDDashboardController::graphViewValuesForGraph(MDGraphView *graphView, int)
 {
-    const int figure = figureOfGraph(graphView);
-    if (m_view && graphView == m_view->mainGraph())
-        graphView->setFormatter(figure == MDDashboardReport::Revenue ? MDChartFormatter(moneyFormat)
-                                                                     : MDChartFormatter(countFormat));
-    return m_report.values(figure);
+    const MDDashboardReport::Graph graph = graphOf(graphView);
+    // The main graph's format follows the chosen figure, set as its values are asked for.
+    if (graph == MDDashboardReport::MainGraph) {
+        const bool money = MDDashboardReport::isMoneyGraph(graph, m_filter->type());
+        graphView->setFormatter(money ? MDChartFormatter(moneyFormat) : MDChartFormatter(countFormat));
+    }
+    return m_report.valuesOfGraph(graph, m_filter->type());
 }
 
 QString MDDashboardController::graphViewMarkerTitleForGraph(MDGraphView *graphView, int, int element)
 {
-    const QString label = m_report.series().value(element);
-    if (m_view && graphView != m_view->mainGraph())
-        return QStringLiteral("%1\n%2").arg(label, QString());
-    const int figure = m_filter->type();
-    return QStringLiteral("%1\n%2").arg(label, MDDashboardReport::formatFigure(m_report.values(figure).value(element), figure));
+    return m_report.markerTitle(graphOf(graphView), element, m_filter->type());
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "mddashboardreport.h"
 #include "mddatacontroller.h"
+
+#include "viewmodels/mddashboardreport.h"
 
 #include "chartkit/mdgraphviewdatasource.h"
 
@@ -57,7 +58,9 @@ protected:
 private:
     void configureGraphs();
     void updateFilterButton();
-    int figureOfGraph(MDGraphView *graphView) const;
+    // Hands the report's captions and the main graph's style to the graphs, when they exist.
+    void showReport();
+    MDDashboardReport::Graph graphOf(MDGraphView *graphView) const;
 
     MDDashboardFilterController *m_filter = nullptr;
     MDDetailsController *m_details = nullptr;

@@ -2,10 +2,12 @@
 
 #include "mdfiltercontroller.h"
 
+#include "viewmodels/mddashboardfilter.h"
+
 #include <QDateTime>
 
-// The dashboard's filter: the date range, the main graph's figure (`type`: 0 total, 1 downloads,
-// 2 sales, 3 updates, 4 revenue) and the grouping (`groupBy`: 0 day, 1 week, 2 month).
+// The dashboard's filter: the values of an MDDashboardFilter (date range, the main graph's figure
+// and the grouping) and the popover controls that change them.
 class MDDashboardFilterController : public MDFilterController
 {
     Q_OBJECT
@@ -13,24 +15,23 @@ class MDDashboardFilterController : public MDFilterController
 public:
     explicit MDDashboardFilterController(QObject *parent = nullptr);
 
-    // The range runs from the first to the last sale date; a saved start date is taken when it
-    // is not earlier than the first sale date. The end is never saved, so it follows new data.
+    // Reloads the range from the data and the saved choices.
     void initialization() override;
 
     // The user's changes: each is saved and told to the view.
     void changeDate(const QDateTime &from, const QDateTime &to);
-    void changeType(int type);
-    void changeBy(int groupBy);
+    void changeType(MDFigure::Kind figure);
+    void changeBy(MDPeriodGrouping::GroupBy groupBy);
 
-    const QDateTime &fromDate() const { return m_fromDate; }
-    const QDateTime &toDate() const { return m_toDate; }
-    // The pickers' bounds: the first and last sale dates.
-    const QDateTime &minimumDate() const { return m_minimumDate; }
-    const QDateTime &maximumDate() const { return m_maximumDate; }
-    int type() const { return m_type; }
-    int groupBy() const { return m_groupBy; }
+    const MDDashboardFilter &values() const { return m_values; }
+    const QDateTime &fromDate() const { return m_values.fromDate(); }
+    const QDateTime &toDate() const { return m_values.toDate(); }
+    const QDateTime &minimumDate() const { return m_values.minimumDate(); }
+    const QDateTime &maximumDate() const { return m_values.maximumDate(); }
+    MDFigure::Kind type() const { return m_values.figure(); }
+    MDPeriodGrouping::GroupBy groupBy() const { return m_values.groupBy(); }
 
-    // Texts of the pop-up items, in index order.
+    // Texts of the pop-up items, in the order of the stored indices.
     static QStringList typeTitles();
     static QStringList groupByTitles();
     // A one-line account of the choices, for the filter button.
@@ -40,10 +41,5 @@ protected:
     QWidget *loadWindow() override;
 
 private:
-    QDateTime m_fromDate;
-    QDateTime m_toDate;
-    QDateTime m_minimumDate;
-    QDateTime m_maximumDate;
-    int m_type = 0;
-    int m_groupBy = 0;
+    MDDashboardFilter m_values;
 };

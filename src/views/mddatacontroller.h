@@ -22,8 +22,10 @@ public:
     explicit MDDataController(QObject *parent = nullptr);
     ~MDDataController() override;
 
-    // The content view, made on first use; the controller deletes it when it goes.
+    // The content view, made on first use; the controller deletes it when it goes. Until then
+    // the controller computes without widgets.
     QWidget *view();
+    bool isViewLoaded() const { return !m_view.isNull(); }
 
     virtual void reloadData() {}
     // Reloads the filter from the data and the saved choices and restores the view switch.

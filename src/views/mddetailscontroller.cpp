@@ -2,35 +2,10 @@
 
 #include "mdviewicons.h"
 
-#include "storage/mdutilites.h"
-
 #include <QHeaderView>
 #include <QTreeView>
 
-#include <functional>
-
 namespace {
-
-using Compare = std::function<int(const MDSale &, const MDSale &)>;
-
-Compare compareFor(const QString &column)
-{
-    if (column == QLatin1String("total"))
-        return [](const MDSale &a, const MDSale &b) { return a.compareTotal(b); };
-    if (column == QLatin1String("downloads"))
-        return [](const MDSale &a, const MDSale &b) { return a.compareDownloads(b); };
-    if (column == QLatin1String("sales"))
-        return [](const MDSale &a, const MDSale &b) { return a.compareSales(b); };
-    if (column == QLatin1String("updates"))
-        return [](const MDSale &a, const MDSale &b) { return a.compareUpdates(b); };
-    if (column == QLatin1String("refunds"))
-        return [](const MDSale &a, const MDSale &b) { return a.compareRefunds(b); };
-    if (column == QLatin1String("revenue"))
-        return [](const MDSale &a, const MDSale &b) { return a.compareRevenue(b); };
-    if (column == QLatin1String("date"))
-        return [](const MDSale &a, const MDSale &b) { return a.compareDate(b); };
-    return {};
-}
 
 // Internal id of an index: 0 for a top-level row, parent row + 1 for a child.
 constexpr quintptr kTopLevel = 0;
@@ -39,68 +14,30 @@ constexpr quintptr kTopLevel = 0;
 
 MDDetailsController::MDDetailsController(const QString &autosaveName, QObject *parent)
     : QAbstractItemModel(parent)
-    , m_sort(autosaveName, QStringLiteral("date"),
-             {QStringLiteral("date"), QStringLiteral("total"), QStringLiteral("downloads"), QStringLiteral("sales"),
-              QStringLiteral("updates"), QStringLiteral("refunds"), QStringLiteral("revenue")})
+    , m_table(autosaveName)
 {
-    m_sort.load();
-}
-
-const QStringList &MDDetailsController::columnIdentifiers()
-{
-    static const QStringList identifiers{QStringLiteral("icon"),    QStringLiteral("date"),
-                                         QStringLiteral("total"),   QStringLiteral("downloads"),
-                                         QStringLiteral("sales"),   QStringLiteral("updates"),
-                                         QStringLiteral("refunds"), QStringLiteral("revenue")};
-    return identifiers;
 }
 
 void MDDetailsController::setSales(const QList<MDSale> &sales)
 {
     beginResetModel();
-    m_sales = sales;
-    m_sort.load();
-    applySort();
+    m_table.setSales(sales);
     endResetModel();
     updateSortIndicator();
 }
 
 void MDDetailsController::sortByColumn(const QString &identifier)
 {
-    if (!m_sort.click(identifier)) {
+    if (!m_table.sort().isSortable(identifier)) {
         updateSortIndicator();
         return;
     }
     // Rows keep their identity across a sort, but their positions change: a full reset keeps
     // the view's expansion bookkeeping simple and is cheap for a few thousand rows.
     beginResetModel();
-    applySort();
+    m_table.sortByColumn(identifier);
     endResetModel();
     updateSortIndicator();
-}
-
-void MDDetailsController::applySort()
-{
-    m_sort.apply<MDSale>(m_sales, compareFor);
-}
-
-QString MDDetailsController::cellText(const MDSale &row, const QString &identifier)
-{
-    if (identifier == QLatin1String("date"))
-        return row.description();
-    if (identifier == QLatin1String("total"))
-        return MDUtilites::countString(row.total());
-    if (identifier == QLatin1String("downloads"))
-        return MDUtilites::countString(row.downloads());
-    if (identifier == QLatin1String("sales"))
-        return MDUtilites::countString(row.sales());
-    if (identifier == QLatin1String("updates"))
-        return MDUtilites::countString(row.updates());
-    if (identifier == QLatin1String("refunds"))
-        return MDUtilites::countString(row.refunds());
-    if (identifier == QLatin1String("revenue"))
-        return MDUtilites::moneyString(row.revenue());
-    return QString();
 }
 
 void MDDetailsController::attachView(QTreeView *view)
@@ -121,11 +58,11 @@ void MDDetailsController::updateSortIndicator()
 {
     if (!m_view)
         return;
-    const int section = columnOfIdentifier(m_sort.column());
+    const int section = columnOfIdentifier(m_table.sort().column());
     QHeaderView *header = m_view->header();
     const QSignalBlocker block(header);
-    // The flag set means largest or newest first: a descending arrow.
-    header->setSortIndicator(section, m_sort.order() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    header->setSortIndicator(section, m_table.sort().order() == MDTableSort::Descending ? Qt::DescendingOrder
+                                                                                     : Qt::AscendingOrder);
 }
 
 const MDSale *MDDetailsController::rowAt(const QModelIndex &index) const
@@ -134,11 +71,11 @@ const MDSale *MDDetailsController::rowAt(const QModelIndex &index) const
         return nullptr;
     const quintptr id = index.internalId();
     if (id == kTopLevel)
-        return index.row() < m_sales.size() ? &m_sales.at(index.row()) : nullptr;
+        return index.row() < m_table.sales().size() ? &m_table.sales().at(index.row()) : nullptr;
     const qsizetype parentRow = qsizetype(id - 1);
-    if (parentRow >= m_sales.size())
+    if (parentRow >= m_table.sales().size())
         return nullptr;
-    const auto &details = m_sales.at(parentRow).details();
+    const auto &details = m_table.sales().at(parentRow).details();
     return size_t(index.row()) < details.size() ? &details.at(size_t(index.row())) : nullptr;
 }
 
@@ -147,10 +84,10 @@ QModelIndex MDDetailsController::index(int row, int column, const QModelIndex &p
     if (row < 0 || column < 0 || column >= columnCount())
         return QModelIndex();
     if (!parent.isValid())
-        return row < m_sales.size() ? createIndex(row, column, kTopLevel) : QModelIndex();
-    if (parent.internalId() != kTopLevel || parent.row() >= m_sales.size())
+        return row < m_table.sales().size() ? createIndex(row, column, kTopLevel) : QModelIndex();
+    if (parent.internalId() != kTopLevel || parent.row() >= m_table.sales().size())
         return QModelIndex();
-    if (size_t(row) >= m_sales.at(parent.row()).details().size())
+    if (size_t(row) >= m_table.sales().at(parent.row()).details().size())
         return QModelIndex();
     return createIndex(row, column, quintptr(parent.row()) + 1);
 }
@@ -165,7 +102,7 @@ QModelIndex MDDetailsController::parent(const QModelIndex &child) const
 int MDDetailsController::rowCount(const QModelIndex &parent) const
 {
     if (!parent.isValid())
-        return int(m_sales.size());
+        return int(m_table.sales().size());
     // Only top-level rows open; a child's own details are not shown.
     if (parent.internalId() != kTopLevel || parent.column() != 0)
         return 0;
@@ -186,7 +123,7 @@ QVariant MDDetailsController::data(const QModelIndex &index, int role) const
     const QString &identifier = columnIdentifiers().at(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return cellText(*row, identifier);
+        return MDDetailsTable::cellText(*row, identifier);
     case Qt::DecorationRole:
         if (identifier == QLatin1String("icon") && !row->isDetail())
             return MDViewIcons::icon(QStringLiteral("Trolley"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mdtablesort.h"
+#include "viewmodels/mddetailstable.h"
 
 #include "storage/mdsale.h"
 
@@ -8,12 +8,10 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
-
 #include <QTreeView>
 
-// The details table of period rows: its own copy of the rows in table order, each row opening
-// to its children. Sorting follows the saved column and order of the table's autosave name;
-// children keep their order.
+// The details outline's item model over an MDDetailsTable (rows in table order, each opening to
+// its children, sorted by the saved column and order of the table's autosave name).
 class MDDetailsController : public QAbstractItemModel
 {
     Q_OBJECT
@@ -22,19 +20,17 @@ public:
     explicit MDDetailsController(const QString &autosaveName, QObject *parent = nullptr);
 
     // Column identifiers in display order.
-    static const QStringList &columnIdentifiers();
-    static int columnOfIdentifier(const QString &identifier) { return int(columnIdentifiers().indexOf(identifier)); }
+    static const QStringList &columnIdentifiers() { return MDDetailsTable::columnIdentifiers(); }
+    static int columnOfIdentifier(const QString &identifier) { return MDDetailsTable::columnOfIdentifier(identifier); }
 
     // New rows: a copy is kept and sorted by the stored column (or "date", newest first).
     void setSales(const QList<MDSale> &sales);
-    const QList<MDSale> &sales() const { return m_sales; }
+    const QList<MDSale> &sales() const { return m_table.sales(); }
+    const MDDetailsTable &table() const { return m_table; }
 
-    const MDTableSort &sort() const { return m_sort; }
+    const MDTableSort &sort() const { return m_table.sort(); }
     // A click on a column's header; the icon column does nothing.
     void sortByColumn(const QString &identifier);
-
-    // The text (or nothing) of a cell, as shown.
-    static QString cellText(const MDSale &row, const QString &identifier);
 
     // Shows the model in a tree view: header clicks sort, the indicator follows the saved sort.
     void attachView(QTreeView *view);
@@ -49,11 +45,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    void applySort();
     void updateSortIndicator();
     const MDSale *rowAt(const QModelIndex &index) const;
 
-    QList<MDSale> m_sales;
-    MDTableSort m_sort;
+    MDDetailsTable m_table;
     QPointer<QTreeView> m_view;
 };

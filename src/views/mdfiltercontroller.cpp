@@ -2,7 +2,7 @@
 
 #include "mddatacontroller.h"
 
-#include "storage/mddate.h"
+#include "viewmodels/mdsettings.h"
 
 MDFilterController::MDFilterController(QObject *parent)
     : QObject(parent)
@@ -40,12 +40,5 @@ QWidget *MDFilterController::window()
 
 QDateTime MDFilterController::startDate(const QVariant &stored, const QDateTime &firstSaleDate, bool checkFirst)
 {
-    if (!stored.isValid())
-        return firstSaleDate;
-    const QDateTime date = stored.toDateTime();
-    if (!date.isValid())
-        return firstSaleDate;
-    if (checkFirst && MDDate::truncate(date) < MDDate::truncate(firstSaleDate))
-        return firstSaleDate;
-    return MDDate::truncate(date);
+    return MDSettings::startDate(stored, firstSaleDate, checkFirst);
 }

@@ -6,9 +6,7 @@
 #include "mdsidebarview.h"
 #include "mdstatepane.h"
 
-#include "data/mddata.h"
 #include "platform/settings.h"
-#include "storage/mdutilites.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -17,32 +15,13 @@
 #include <QToolButton>
 
 namespace {
-
-const QString kSummary = QStringLiteral("SUMMARY");
-const QString kApplications = QStringLiteral("APPLICATIONS");
-const QString kPurchases = QStringLiteral("PURCHASES");
-const QString kSubscriptions = QStringLiteral("SUBSCRIPTIONS");
-const QString kRatings = QStringLiteral("REVIEWS & RATINGS");
-const QString kRanks = QStringLiteral("RANKS");
-
 const QString kSummaryInfoType = QStringLiteral("Summary Info Type");
 const QString kSelectedMenuItem = QStringLiteral("Selected Menu Item");
-
-QString expandKey(const QString &name)
-{
-    return name + QStringLiteral(" Expand");
-}
-
 } // namespace
 
 MDMenuController::MDMenuController(QObject *parent)
     : QObject(parent)
 {
-    for (const QString &name : {kSummary, kApplications, kPurchases, kSubscriptions, kRatings, kRanks})
-        m_groups << std::make_shared<MDOutlineItem>(name, MDOutlineItem::Group);
-    for (const char *name : {"Dashboard", "Geography", "Money", "Compare"})
-        m_reports << std::make_shared<MDOutlineItem>(QString::fromLatin1(name), MDOutlineItem::Report);
-
     m_dashboardController = new MDDashboardController(this);
     m_mapController = new MDPlaceholderController(tr("Geography"), QStringLiteral("Earth"), this);
     m_applicationController = new MDPlaceholderController(tr("Application"), QStringLiteral("Application"), this);
@@ -51,7 +30,7 @@ MDMenuController::MDMenuController(QObject *parent)
     m_ranksController = new MDPlaceholderController(tr("Ranks"), QStringLiteral("Ranks"), this);
     m_compareController = new MDPlaceholderController(tr("Compare"), QStringLiteral("Compare"), this);
 
-    m_infoType = Settings::intValue(kSummaryInfoType, 0) == 1 ? 1 : 0;
+    m_infoType = MDSummaryInfo::formFromStored(Settings::intValue(kSummaryInfoType, 0));
 
     m_model = new MDOutlineModel(this, this);
     m_outlineView = new MDSidebarView;
@@ -136,170 +115,7 @@ QString MDMenuController::summaryButtonTitle() const
     return m_infoButton ? m_infoButton->text() : QString();
 }
 
-// --- Outline data -------------------------------------------------------------------------
-
-QList<MDOutlineItem *> MDMenuController::rootItems() const
-{
-    QList<MDOutlineItem *> items;
-    items << m_groups.at(0).get();
-    const bool hasApplications = !m_applications.isEmpty();
-    if (hasApplications)
-        items << m_groups.at(1).get();
-    if (!m_purchases.isEmpty())
-        items << m_groups.at(2).get();
-    if (!m_subscriptions.isEmpty())
-        items << m_groups.at(3).get();
-    if (hasApplications)
-        items << m_groups.at(4).get() << m_groups.at(5).get();
-    return items;
-}
-
-const QList<MDMenuController::ItemPointer> *MDMenuController::childrenOfItem(const MDOutlineItem *item) const
-{
-    if (!item || item->type() != MDOutlineItem::Group)
-        return nullptr;
-    const QString &name = item->name();
-    if (name == kSummary)
-        return &m_reports;
-    if (name == kApplications)
-        return &m_applications;
-    if (name == kPurchases)
-        return &m_purchases;
-    if (name == kSubscriptions)
-        return &m_subscriptions;
-    if (name == kRatings)
-        return &m_ratings;
-    if (name == kRanks)
-        return &m_ranks;
-    return nullptr;
-}
-
-int MDMenuController::numberOfChildrenOfItem(const MDOutlineItem *item) const
-{
-    if (!item) {
-        return 1 + (m_applications.isEmpty() ? 0 : 3) + (m_purchases.isEmpty() ? 0 : 1)
-               + (m_subscriptions.isEmpty() ? 0 : 1);
-    }
-    const auto *children = childrenOfItem(item);
-    return children ? int(children->size()) : 0;
-}
-
-MDOutlineItem *MDMenuController::childOfItem(int index, const MDOutlineItem *item) const
-{
-    if (!item)
-        return rootItems().value(index);
-    const auto *children = childrenOfItem(item);
-    if (!children || index < 0 || index >= children->size())
-        return nullptr;
-    return children->at(index).get();
-}
-
-bool MDMenuController::isItemExpandable(const MDOutlineItem *item) const
-{
-    return item && item->type() == MDOutlineItem::Group;
-}
-
-bool MDMenuController::isGroupItem(const MDOutlineItem *item) const
-{
-    return item && item->type() == MDOutlineItem::Group;
-}
-
-bool MDMenuController::shouldSelectItem(const MDOutlineItem *item) const
-{
-    return item && item->type() != MDOutlineItem::Group;
-}
-
-MDOutlineItem *MDMenuController::parentOfItem(const MDOutlineItem *item) const
-{
-    if (!item || item->type() == MDOutlineItem::Group)
-        return nullptr;
-    for (const ItemPointer &group : m_groups) {
-        const auto *children = childrenOfItem(group.get());
-        if (!children)
-            continue;
-        for (const ItemPointer &child : *children)
-            if (child.get() == item)
-                return group.get();
-    }
-    return nullptr;
-}
-
-int MDMenuController::indexOfItemInParent(const MDOutlineItem *item) const
-{
-    if (!item)
-        return -1;
-    if (item->type() == MDOutlineItem::Group)
-        return int(rootItems().indexOf(const_cast<MDOutlineItem *>(item)));
-    const auto *children = childrenOfItem(parentOfItem(item));
-    if (!children)
-        return -1;
-    for (int i = 0; i < children->size(); ++i)
-        if (children->at(i).get() == item)
-            return i;
-    return -1;
-}
-
-MDMenuController::ItemPointer MDMenuController::pointerFor(const MDOutlineItem *item) const
-{
-    if (!item)
-        return nullptr;
-    for (const QList<ItemPointer> *list : {&m_groups, &m_reports, &m_applications, &m_purchases, &m_subscriptions,
-                                           &m_ratings, &m_ranks})
-        for (const ItemPointer &pointer : *list)
-            if (pointer.get() == item)
-                return pointer;
-    return nullptr;
-}
-
 // --- Rows as shown --------------------------------------------------------------------------
-
-int MDMenuController::numberOfRows() const
-{
-    int rows = 0;
-    for (MDOutlineItem *heading : rootItems()) {
-        ++rows;
-        if (m_expanded.contains(heading))
-            rows += numberOfChildrenOfItem(heading);
-    }
-    return rows;
-}
-
-MDOutlineItem *MDMenuController::itemAtRow(int row) const
-{
-    if (row < 0)
-        return nullptr;
-    for (MDOutlineItem *heading : rootItems()) {
-        if (row == 0)
-            return heading;
-        --row;
-        if (m_expanded.contains(heading)) {
-            const int count = numberOfChildrenOfItem(heading);
-            if (row < count)
-                return childOfItem(row, heading);
-            row -= count;
-        }
-    }
-    return nullptr;
-}
-
-int MDMenuController::rowForItem(const MDOutlineItem *item) const
-{
-    if (!item)
-        return -1;
-    int row = 0;
-    for (MDOutlineItem *heading : rootItems()) {
-        if (heading == item)
-            return row;
-        ++row;
-        if (m_expanded.contains(heading)) {
-            const int count = numberOfChildrenOfItem(heading);
-            for (int i = 0; i < count; ++i, ++row)
-                if (childOfItem(i, heading) == item)
-                    return row;
-        }
-    }
-    return -1;
-}
 
 QModelIndex MDMenuController::indexForItem(const MDOutlineItem *item) const
 {
@@ -308,8 +124,8 @@ QModelIndex MDMenuController::indexForItem(const MDOutlineItem *item) const
 
 void MDMenuController::storeExpansion(const MDOutlineItem *item, bool expanded)
 {
-    if (item && item->type() == MDOutlineItem::Group)
-        Settings::setValue(expandKey(item->name()), expanded);
+    if (isGroupItem(item))
+        Settings::setValue(MDOutline::expandKey(item->name()), expanded);
 }
 
 void MDMenuController::expandItem(MDOutlineItem *item)
@@ -317,7 +133,7 @@ void MDMenuController::expandItem(MDOutlineItem *item)
     if (!isItemExpandable(item))
         return;
     storeExpansion(item, true);
-    m_expanded.insert(item);
+    m_outline.setItemExpanded(item, true);
     m_syncingView = true;
     m_outlineView->setExpanded(indexForItem(item), true);
     m_syncingView = false;
@@ -328,7 +144,7 @@ void MDMenuController::collapseItem(MDOutlineItem *item)
     if (!isItemExpandable(item))
         return;
     storeExpansion(item, false);
-    m_expanded.remove(item);
+    m_outline.setItemExpanded(item, false);
     m_syncingView = true;
     m_outlineView->setExpanded(indexForItem(item), false);
     m_syncingView = false;
@@ -342,17 +158,14 @@ void MDMenuController::viewExpansionChanged(const QModelIndex &index, bool expan
     if (!isItemExpandable(item))
         return;
     storeExpansion(item, expanded);
-    if (expanded)
-        m_expanded.insert(item);
-    else
-        m_expanded.remove(item);
+    m_outline.setItemExpanded(item, expanded);
 }
 
 void MDMenuController::syncViewExpansion()
 {
     m_syncingView = true;
-    for (MDOutlineItem *heading : rootItems())
-        m_outlineView->setExpanded(indexForItem(heading), m_expanded.contains(heading));
+    for (MDOutlineItem *heading : m_outline.rootItems())
+        m_outlineView->setExpanded(indexForItem(heading), m_outline.isItemExpanded(heading));
     m_syncingView = false;
 }
 
@@ -380,28 +193,12 @@ void MDMenuController::selectRow(int row)
 
 void MDMenuController::refresh()
 {
-    MDData *data = MDData::sharedData();
     const int previousRow = selectedRow();
 
     m_ignoreSelection = true;
     m_model->beginRebuild();
     // The old rows live on (shared) while anything still points at them.
-    m_applications.clear();
-    m_purchases.clear();
-    m_subscriptions.clear();
-    m_ratings.clear();
-    m_ranks.clear();
-    const QList<MDApplication> applications = data->applications();
-    for (const MDApplication &product : applications)
-        m_applications << std::make_shared<MDOutlineItem>(product.name(), MDOutlineItem::Product, product);
-    for (const MDApplication &product : data->subscriptions())
-        m_subscriptions << std::make_shared<MDOutlineItem>(product.name(), MDOutlineItem::Product, product);
-    for (const MDApplication &product : data->purchases())
-        m_purchases << std::make_shared<MDOutlineItem>(product.name(), MDOutlineItem::Product, product);
-    for (const MDApplication &product : applications) {
-        m_ratings << std::make_shared<MDOutlineItem>(product.name(), MDOutlineItem::Ratings, product);
-        m_ranks << std::make_shared<MDOutlineItem>(product.name(), MDOutlineItem::Ranks, product);
-    }
+    m_outline.rebuild();
     m_model->endRebuild();
     syncViewExpansion();
 
@@ -415,7 +212,7 @@ void MDMenuController::refresh()
     // Open the headings saved as open; the count is read again as rows appear.
     for (int row = 0; row < numberOfRows(); ++row) {
         MDOutlineItem *item = itemAtRow(row);
-        if (isGroupItem(item) && Settings::boolValue(expandKey(item->name()), false))
+        if (isGroupItem(item) && Settings::boolValue(MDOutline::expandKey(item->name()), false))
             expandItem(item);
     }
 
@@ -445,7 +242,7 @@ void MDMenuController::refresh()
     selectRow(chosenRow);
     if (!m_selectionHandled)
         outlineViewSelectionDidChange();
-    m_currentItem = pointerFor(itemAtRow(selectedRow()));
+    m_currentItem = m_outline.pointerFor(itemAtRow(selectedRow()));
 }
 
 void MDMenuController::refreshSelectedItem()
@@ -478,7 +275,7 @@ void MDMenuController::outlineViewSelectionDidChange()
     m_infoButton->setVisible(true);
     enableCommands(false, false);
 
-    if (m_applications.isEmpty() && m_subscriptions.isEmpty() && m_purchases.isEmpty()) {
+    if (!m_outline.hasProducts()) {
         showInContentArea(m_emptyView);
         showSummaryInfo();
         emit selectionChanged();
@@ -490,7 +287,7 @@ void MDMenuController::outlineViewSelectionDidChange()
         return;
     }
 
-    m_currentItem = pointerFor(itemAtRow(row));
+    m_currentItem = m_outline.pointerFor(itemAtRow(row));
     MDOutlineItem *item = m_currentItem.get();
     if (!item) {
         emit selectionChanged();
@@ -547,25 +344,9 @@ void MDMenuController::outlineViewSelectionDidChange()
 
 // --- Summary line -----------------------------------------------------------------------------
 
-QString MDMenuController::longSummary(qint64 downloads, qint64 sales, qint64 updates, qint64 refunds,
-                                      double revenue) const
-{
-    return QStringLiteral("%1 downloads, %2 sales, %3 updates, %4 refunds, %5%6")
-        .arg(MDUtilites::countString(downloads), MDUtilites::countString(sales), MDUtilites::countString(updates),
-             MDUtilites::countString(refunds), MDData::currencySymbol(), MDUtilites::moneyString(revenue));
-}
-
 void MDMenuController::refreshSummaryInfo()
 {
-    MDData *data = MDData::sharedData();
-    const MDSale total = data->totalSale();
-    if (m_infoType == 0) {
-        m_summaryInfo = QStringLiteral("%1 applications, %2 sales, %3%4")
-                            .arg(QString::number(data->applications().size()), MDUtilites::countString(total.sales()),
-                                 MDData::currencySymbol(), MDUtilites::moneyString(total.revenue()));
-    } else {
-        m_summaryInfo = longSummary(total.downloads(), total.sales(), total.updates(), total.refunds(), total.revenue());
-    }
+    m_summaryInfo = MDSummaryInfo::summaryInfo(m_infoType);
 }
 
 void MDMenuController::showSummaryInfo()
@@ -575,14 +356,13 @@ void MDMenuController::showSummaryInfo()
 
 void MDMenuController::showSummaryInfoForApplication(const MDApplication &application)
 {
-    const MDSale total = MDData::sharedData()->totalSaleForApplication(application.identifier());
-    m_infoButton->setText(longSummary(total.downloads(), total.sales(), total.updates(), total.refunds(), total.revenue()));
+    m_infoButton->setText(MDSummaryInfo::productSummaryInfo(application.identifier()));
 }
 
 void MDMenuController::changeInfoType()
 {
-    m_infoType = 1 - m_infoType;
-    Settings::setValue(kSummaryInfoType, m_infoType);
+    m_infoType = MDSummaryInfo::toggled(m_infoType);
+    Settings::setValue(kSummaryInfoType, MDSummaryInfo::storedForm(m_infoType));
     refreshSummaryInfo();
     showSummaryInfo();
 }

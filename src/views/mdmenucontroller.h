@@ -1,11 +1,11 @@
 #pragma once
 
-#include "mdoutlineitem.h"
+#include "viewmodels/mdoutline.h"
+#include "viewmodels/mdsummaryinfo.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 
 #include <memory>
@@ -35,7 +35,7 @@ class MDMenuController : public QObject
     Q_OBJECT
 
 public:
-    using ItemPointer = std::shared_ptr<MDOutlineItem>;
+    using ItemPointer = MDOutline::ItemPointer;
 
     explicit MDMenuController(QObject *parent = nullptr);
     ~MDMenuController() override;
@@ -71,21 +71,19 @@ public:
     // Opens or closes the current view's filter popover.
     void showFilter();
 
-    // What the outline asks. A null item is the root.
-    int numberOfChildrenOfItem(const MDOutlineItem *item) const;
-    MDOutlineItem *childOfItem(int index, const MDOutlineItem *item) const;
-    bool isItemExpandable(const MDOutlineItem *item) const;
-    bool isGroupItem(const MDOutlineItem *item) const;
-    bool shouldSelectItem(const MDOutlineItem *item) const;
-    MDOutlineItem *parentOfItem(const MDOutlineItem *item) const;
-    // Position of an item among its parent's children, -1 when it is not in the outline.
-    int indexOfItemInParent(const MDOutlineItem *item) const;
-
-    // Rows as shown: headings, and the children of the open headings.
-    int numberOfRows() const;
-    MDOutlineItem *itemAtRow(int row) const;
-    int rowForItem(const MDOutlineItem *item) const;
-    bool isItemExpanded(const MDOutlineItem *item) const { return m_expanded.contains(item); }
+    // The rows (what the outline asks, and the rows as shown with the open headings).
+    const MDOutline &outline() const { return m_outline; }
+    int numberOfChildrenOfItem(const MDOutlineItem *item) const { return m_outline.numberOfChildrenOfItem(item); }
+    MDOutlineItem *childOfItem(int index, const MDOutlineItem *item) const { return m_outline.childOfItem(index, item); }
+    bool isItemExpandable(const MDOutlineItem *item) const { return MDOutline::isItemExpandable(item); }
+    bool isGroupItem(const MDOutlineItem *item) const { return MDOutline::isGroupItem(item); }
+    bool shouldSelectItem(const MDOutlineItem *item) const { return MDOutline::shouldSelectItem(item); }
+    MDOutlineItem *parentOfItem(const MDOutlineItem *item) const { return m_outline.parentOfItem(item); }
+    int indexOfItemInParent(const MDOutlineItem *item) const { return m_outline.indexOfItemInParent(item); }
+    int numberOfRows() const { return m_outline.numberOfRows(); }
+    MDOutlineItem *itemAtRow(int row) const { return m_outline.itemAtRow(row); }
+    int rowForItem(const MDOutlineItem *item) const { return m_outline.rowForItem(item); }
+    bool isItemExpanded(const MDOutlineItem *item) const { return m_outline.isItemExpanded(item); }
     // Opens or closes a heading as the user would (the choice is saved).
     void expandItem(MDOutlineItem *item);
     void collapseItem(MDOutlineItem *item);
@@ -93,7 +91,7 @@ public:
     int selectedRow() const;
     void selectRow(int row);
 
-    int infoType() const { return m_infoType; }
+    MDSummaryInfo::Form infoType() const { return m_infoType; }
     const QString &summaryInfo() const { return m_summaryInfo; }
     QString summaryButtonTitle() const;
     MDOutlineItem *currentItem() const { return m_currentItem.get(); }
@@ -110,13 +108,13 @@ public:
     MDDataController *reviewsAndRatingsController() const { return m_reviewsAndRatingsController; }
     MDDataController *ranksController() const { return m_ranksController; }
 
-    const QList<ItemPointer> &groups() const { return m_groups; }
-    const QList<ItemPointer> &reports() const { return m_reports; }
-    const QList<ItemPointer> &applications() const { return m_applications; }
-    const QList<ItemPointer> &purchases() const { return m_purchases; }
-    const QList<ItemPointer> &subscriptions() const { return m_subscriptions; }
-    const QList<ItemPointer> &ratings() const { return m_ratings; }
-    const QList<ItemPointer> &ranks() const { return m_ranks; }
+    const QList<ItemPointer> &groups() const { return m_outline.groups(); }
+    const QList<ItemPointer> &reports() const { return m_outline.reports(); }
+    const QList<ItemPointer> &applications() const { return m_outline.applications(); }
+    const QList<ItemPointer> &purchases() const { return m_outline.purchases(); }
+    const QList<ItemPointer> &subscriptions() const { return m_outline.subscriptions(); }
+    const QList<ItemPointer> &ratings() const { return m_outline.ratings(); }
+    const QList<ItemPointer> &ranks() const { return m_outline.ranks(); }
 
 signals:
     // The selection handling ran (a row was chosen, cleared, or shown again after a refresh).
@@ -126,23 +124,12 @@ private:
     void outlineViewSelectionDidChange();
     void showInContentArea(QWidget *view);
     void enableCommands(bool print, bool exportFile);
-    const QList<ItemPointer> *childrenOfItem(const MDOutlineItem *item) const;
-    QList<MDOutlineItem *> rootItems() const;
-    ItemPointer pointerFor(const MDOutlineItem *item) const;
     QModelIndex indexForItem(const MDOutlineItem *item) const;
     void viewExpansionChanged(const QModelIndex &index, bool expanded);
     void syncViewExpansion();
     void storeExpansion(const MDOutlineItem *item, bool expanded);
-    QString longSummary(qint64 downloads, qint64 sales, qint64 updates, qint64 refunds, double revenue) const;
 
-    QList<ItemPointer> m_groups;
-    QList<ItemPointer> m_reports;
-    QList<ItemPointer> m_applications;
-    QList<ItemPointer> m_purchases;
-    QList<ItemPointer> m_subscriptions;
-    QList<ItemPointer> m_ratings;
-    QList<ItemPointer> m_ranks;
-    QSet<const MDOutlineItem *> m_expanded;
+    MDOutline m_outline;
 
     MDDashboardController *m_dashboardController = nullptr;
     MDDataController *m_mapController = nullptr;
@@ -154,7 +141,7 @@ private:
 
     ItemPointer m_currentItem;
     MDDataController *m_currentController = nullptr;
-    int m_infoType = 0;
+    MDSummaryInfo::Form m_infoType = MDSummaryInfo::Short;
     QString m_summaryInfo;
 
     MDOutlineModel *m_model = nullptr;

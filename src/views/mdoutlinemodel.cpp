@@ -1,8 +1,9 @@
 #include "mdoutlinemodel.h"
 
-#include "mdviewicons.h"
 #include "mdmenucontroller.h"
-#include "mdoutlineitem.h"
+#include "mdviewicons.h"
+
+#include "viewmodels/mdoutlineitem.h"
 
 MDOutlineModel::MDOutlineModel(MDMenuController *controller, QObject *parent)
     : QAbstractItemModel(parent)

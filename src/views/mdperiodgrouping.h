@@ -1,42 +1,4 @@
 #pragma once
 
-#include "storage/mdsale.h"
-
-#include <QDateTime>
-#include <QList>
-#include <QString>
-
-// Groups a daily series into period rows (days, week runs, month runs) and writes their labels.
-// Plain functions of their inputs: the current year is passed in, so labels can be checked for
-// any year.
-class MDPeriodGrouping
-{
-public:
-    enum GroupBy { Day = 0, Week = 1, Month = 2 };
-
-    // The year of today in the user's calendar.
-    static int currentYear();
-
-    // "MMMM d" in the current year, "MMM d, yyyy" otherwise.
-    static QString dayLabel(const QDateTime &day, int currentYear);
-    // A run of days from start to end, as the week rows show it.
-    static QString weekLabel(const QDateTime &start, const QDateTime &end, int currentYear);
-    static QString monthLabel(const QDateTime &start);
-    // The label of a day under a week or month row: "MMMM d", whatever the year.
-    static QString childDayLabel(const QDateTime &day);
-
-    // The key that cuts runs: the week of year (locale rules) or the month, -1 for days.
-    static int periodKey(const QDateTime &day, int groupBy);
-
-    // Period rows in ascending order. Day rows are the daily entries themselves, labelled and
-    // without children; week and month rows carry their days, newest first, as children.
-    // Any other groupBy gives no rows.
-    static QList<MDSale> periodRows(const QList<MDSale> &daily, int groupBy, int currentYear);
-    static QList<MDSale> periodRows(const QList<MDSale> &daily, int groupBy)
-    {
-        return periodRows(daily, groupBy, currentYear());
-    }
-
-private:
-    MDPeriodGrouping() = delete;
-};
+// Lives in the display-free library now; this path is kept for code that still includes it.
+#include "viewmodels/mdperiodgrouping.h"

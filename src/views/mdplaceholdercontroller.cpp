@@ -30,6 +30,8 @@ QString MDPlaceholderController::text() const
 
 void MDPlaceholderController::refresh()
 {
+    if (!isViewLoaded())
+        return;
     if (auto *pane = qobject_cast<MDStatePane *>(view()))
         pane->setTitle(text());
 }

@@ -1,22 +1,4 @@
 #pragma once
 
-#include <QString>
-#include <QVariant>
-
-// The saved filter choices of the views: one settings map, "Filters", rewritten whole and flushed
-// to disk on every change so that a crash never loses a choice the user made.
-class MDSettings
-{
-public:
-    // The value stored under key, or an invalid QVariant.
-    static QVariant filterValueForKey(const QString &key);
-    static void setFilterValue(const QVariant &value, const QString &key);
-    static void removeFilterValueForKey(const QString &key);
-
-    // Typed reads: an integer choice, a date, a flag; fallback when absent or of another kind.
-    static int filterIntForKey(const QString &key, int fallback = 0);
-    static bool filterBoolForKey(const QString &key, bool fallback);
-
-private:
-    MDSettings() = delete;
-};
+// Lives in the display-free library now; this path is kept for code that still includes it.
+#include "viewmodels/mdsettings.h"

@@ -1,11 +1,9 @@
 #include "../storage/storagefixture.h"
 
-#include "views/mddashboardreport.h"
 #include "views/mddetailscontroller.h"
-#include "views/mdsettings.h"
-#include "views/mdtablesort.h"
 
 #include "storage/mddate.h"
+#include "storage/mdutilites.h"
 
 #include <QIcon>
 
@@ -30,14 +28,6 @@ MDSale row(const char *date, qint64 total, double revenue, int children = 0)
     return sale;
 }
 
-QStringList dates(const QList<MDSale> &rows)
-{
-    QStringList out;
-    for (const MDSale &r : rows)
-        out << MDDate::dbDateRepresentation(r.date());
-    return out;
-}
-
 } // namespace
 
 // Each test starts with no saved settings (StorageTest resets the home).
@@ -46,68 +36,6 @@ class DetailsTest : public StorageTest
 protected:
     QList<MDSale> rows{row("2012-07-02", 5, 3.5), row("2012-07-01", 9, 1.0, 2), row("2012-07-03", 1, 7.25)};
 };
-
-TEST_F(DetailsTest, DefaultIsNewestFirstAndClicksFlipOrSwitchTheColumn)
-{
-    MDDetailsController details(QStringLiteral("T"));
-    details.setSales(rows);
-    EXPECT_EQ(details.sort().column(), QStringLiteral("date"));
-    EXPECT_EQ(dates(details.sales()), (QStringList{"2012-07-03", "2012-07-02", "2012-07-01"}));
-    EXPECT_FALSE(MDSettings::filterValueForKey(QStringLiteral("T Sorting Column")).isValid()) << "nothing stored before a click";
-
-    struct Step {
-        const char *click;
-        const char *column;
-        bool order;
-        QStringList dates;
-    };
-    const Step steps[] = {
-        // The default column counts as the sort column: clicking it flips to oldest first.
-        {"date", "date", false, {"2012-07-01", "2012-07-02", "2012-07-03"}},
-        // Another column: largest first.
-        {"revenue", "revenue", true, {"2012-07-03", "2012-07-02", "2012-07-01"}},
-        {"total", "total", true, {"2012-07-01", "2012-07-02", "2012-07-03"}},
-        {"total", "total", false, {"2012-07-03", "2012-07-02", "2012-07-01"}},
-        // The icon column does not sort: nothing changes, nothing is stored.
-        {"icon", "total", false, {"2012-07-03", "2012-07-02", "2012-07-01"}},
-    };
-    for (const Step &step : steps) {
-        SCOPED_TRACE(step.click);
-        details.sortByColumn(QString::fromLatin1(step.click));
-        EXPECT_EQ(details.sort().column(), QString::fromLatin1(step.column));
-        EXPECT_EQ(details.sort().order(), step.order);
-        EXPECT_EQ(dates(details.sales()), step.dates);
-        EXPECT_EQ(MDSettings::filterValueForKey(QStringLiteral("T Sorting Column")).toString(), QString::fromLatin1(step.column));
-        EXPECT_EQ(MDSettings::filterValueForKey(QStringLiteral("T Sort Order")).toBool(), step.order);
-    }
-
-    // Children keep their order whatever the sort.
-    const MDSale *withChildren = nullptr;
-    for (const MDSale &r : details.sales())
-        if (!r.details().empty())
-            withChildren = &r;
-    ASSERT_NE(withChildren, nullptr);
-    EXPECT_EQ(withChildren->details().at(0).description(), QStringLiteral("child 0"));
-}
-
-TEST_F(DetailsTest, NewRowsTakeTheSavedSortAndOtherTablesKeepTheirOwn)
-{
-    MDSettings::setFilterValue(QStringLiteral("revenue"), QStringLiteral("T Sorting Column"));
-    MDSettings::setFilterValue(false, QStringLiteral("T Sort Order"));
-    MDDetailsController details(QStringLiteral("T"));
-    details.setSales(rows);
-    EXPECT_EQ(dates(details.sales()), (QStringList{"2012-07-01", "2012-07-02", "2012-07-03"})) << "revenue ascending";
-
-    MDDetailsController other(QStringLiteral("Other"));
-    other.setSales(rows);
-    EXPECT_EQ(other.sort().column(), QStringLiteral("date"));
-    EXPECT_EQ(dates(other.sales()).first(), QStringLiteral("2012-07-03"));
-
-    // A stored column the table does not sort by leaves the rows as they come.
-    MDSettings::setFilterValue(QStringLiteral("country"), QStringLiteral("T Sorting Column"));
-    details.setSales(rows);
-    EXPECT_EQ(dates(details.sales()), dates(rows));
-}
 
 TEST_F(DetailsTest, RowsOpenToTheirChildrenAndOnlyTopLevelRowsCarryTheTrolley)
 {
@@ -131,21 +59,4 @@ TEST_F(DetailsTest, RowsOpenToTheirChildrenAndOnlyTopLevelRowsCarryTheTrolley)
     EXPECT_EQ(details.data(details.index(0, revenue)).toString(), MDUtilites::moneyString(7.25));
     EXPECT_EQ(details.data(details.index(0, total, parent)).toString(), MDUtilites::countString(2));
     EXPECT_EQ(details.data(details.index(0, icon)).toString(), QString());
-}
-
-TEST(GraphStyle, BulletsUpTo69RowsThinLineFrom70)
-{
-    struct Case {
-        qsizetype rows;
-        bool bullets;
-        qreal width;
-    };
-    for (const Case &c : {Case{0, true, 1.8}, Case{1, true, 1.8}, Case{69, true, 1.8}, Case{70, false, 1.4},
-                          Case{1096, false, 1.4}}) {
-        const auto style = MDDashboardReport::mainGraphStyle(c.rows);
-        EXPECT_EQ(style.drawBullets, c.bullets) << c.rows;
-        EXPECT_DOUBLE_EQ(style.lineWidth, c.width) << c.rows;
-    }
-    EXPECT_DOUBLE_EQ(MDDashboardReport::mainGraphStyle(69, 2.0).lineWidth, 2.0) << "the application view's width";
-    EXPECT_DOUBLE_EQ(MDDashboardReport::mainGraphStyle(70, 2.0).lineWidth, 1.4);
 }

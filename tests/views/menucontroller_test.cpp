@@ -1,4 +1,4 @@
-#include "viewsfixture.h"
+#include "../viewmodels/viewsfixture.h"
 
 #include "views/mddashboardcontroller.h"
 #include "views/mdmenucontroller.h"
@@ -46,7 +46,7 @@ protected:
         data->reloadData();
     }
 
-    int rowNamed(const MDMenuController &menu, const QString &name, int type)
+    int rowNamed(const MDMenuController &menu, const QString &name, MDOutlineItem::Type type)
     {
         for (int row = 0; row < menu.numberOfRows(); ++row)
             if (menu.itemAtRow(row)->name() == name && menu.itemAtRow(row)->type() == type)
@@ -189,7 +189,7 @@ TEST_F(MenuControllerTest, SummaryToggleAndProductSummary)
     menu.refresh();
     const QString shortForm = QStringLiteral("1 applications, 7 sales, $%1").arg(MDUtilites::moneyString(4.1));
     const QString longForm = QStringLiteral("5 downloads, 7 sales, 0 updates, 0 refunds, $%1").arg(MDUtilites::moneyString(4.1));
-    EXPECT_EQ(menu.infoType(), 0);
+    EXPECT_EQ(menu.infoType(), MDSummaryInfo::Short);
     EXPECT_EQ(menu.summaryButtonTitle(), shortForm);
 
     menu.changeInfoType();
@@ -226,7 +226,7 @@ TEST_F(MenuControllerTest, PrintAndExportFollowTheSelectedView)
     menu.refresh();
     struct Case {
         const char *name;
-        int type;
+        MDOutlineItem::Type type;
         bool enabled;
     };
     for (const Case &c : {Case{"Dashboard", MDOutlineItem::Report, true}, Case{"Money", MDOutlineItem::Report, false},

@@ -1,5 +1,5 @@
 #include "salesgenerator.h"
-#include "viewsfixture.h"
+#include "../viewmodels/viewsfixture.h"
 
 #include "views/mddashboardcontroller.h"
 #include "views/mddashboardfiltercontroller.h"
@@ -135,8 +135,8 @@ TEST_F(ViewsTest, MainWindowWithSidebarDashboardAndSummaryRenders)
     dashboard->popoverController()->close();
 
     // Weeks: under 70 points, drawn with bullets; the main graph shows revenue.
-    dashboard->filter()->changeBy(1);
-    dashboard->filter()->changeType(4);
+    dashboard->filter()->changeBy(MDPeriodGrouping::Week);
+    dashboard->filter()->changeType(MDFigure::Revenue);
     QApplication::processEvents();
     EXPECT_TRUE(shell.window.grab().save(shotPath(QStringLiteral("dashboard-weeks.png"))));
 

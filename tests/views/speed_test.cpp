@@ -1,9 +1,9 @@
 #include "salesgenerator.h"
-#include "viewsfixture.h"
+#include "../viewmodels/viewsfixture.h"
 
 #include "views/mddashboardcontroller.h"
 #include "views/mddashboardfiltercontroller.h"
-#include "views/mddashboardreport.h"
+#include "viewmodels/mddashboardreport.h"
 #include "views/mddashboardview.h"
 
 #include "chartkit/mdgraphview.h"
@@ -64,7 +64,7 @@ TEST_F(ViewsTest, DashboardRefreshOverThreeYearsUsesTheGroupedPaths)
     const double bareMs = fastest(bare);
 
     MDDashboardReport report;
-    const double computeMs = fastest([&] { report.compute(from, to, 0); });
+    const double computeMs = fastest([&] { report.compute(from, to, MDPeriodGrouping::Day); });
     ASSERT_EQ(report.rows().size(), days);
     size_t children = 0;
     for (const MDSale &row : report.rows())
@@ -73,11 +73,11 @@ TEST_F(ViewsTest, DashboardRefreshOverThreeYearsUsesTheGroupedPaths)
 
     MDDashboardController dashboard;
     dashboard.initialization();
-    dashboard.filter()->changeBy(0);
+    dashboard.filter()->changeBy(MDPeriodGrouping::Day);
     ASSERT_EQ(dashboard.filter()->fromDate(), from);
     const double refreshMs = fastest([&] { dashboard.refresh(); });
-    const double weekMs = fastest([&] { report.compute(from, to, 1); }, 1);
-    const double monthMs = fastest([&] { report.compute(from, to, 2); }, 1);
+    const double weekMs = fastest([&] { report.compute(from, to, MDPeriodGrouping::Week); }, 1);
+    const double monthMs = fastest([&] { report.compute(from, to, MDPeriodGrouping::Month); }, 1);
 
     // Painting the main graph of 1,096 points (the chart kit's work, measured for the record).
     MDGraphView *main = dashboard.dashboardView()->mainGraph();

@@ -11,21 +11,22 @@
 class MDOutlineItem
 {
 public:
+    // Group headings are neither selectable nor shown with an icon; the other kinds are.
     enum Type {
-        Group = 0,
-        Report = 1,
-        Product = 2,
-        Ratings = 3,
-        Ranks = 4,
+        Group,   // "SUMMARY", "APPLICATIONS", ...
+        Report,  // "Dashboard", "Geography", "Money", "Compare"
+        Product, // a product under APPLICATIONS, PURCHASES or SUBSCRIPTIONS
+        Ratings, // an application under REVIEWS & RATINGS
+        Ranks,   // an application under RANKS
     };
 
     MDOutlineItem() = default;
-    MDOutlineItem(const QString &name, int type)
+    MDOutlineItem(const QString &name, Type type)
         : m_name(name)
         , m_type(type)
     {
     }
-    MDOutlineItem(const QString &name, int type, const MDApplication &object)
+    MDOutlineItem(const QString &name, Type type, const MDApplication &object)
         : m_name(name)
         , m_type(type)
         , m_object(object)
@@ -34,8 +35,8 @@ public:
 
     const QString &name() const { return m_name; }
     void setName(const QString &name) { m_name = name; }
-    int type() const { return m_type; }
-    void setType(int type) { m_type = type; }
+    Type type() const { return m_type; }
+    void setType(Type type) { m_type = type; }
     // The product of a product, reviews or ranks row.
     const std::optional<MDApplication> &object() const { return m_object; }
     void setObject(const std::optional<MDApplication> &object) { m_object = object; }
@@ -45,6 +46,6 @@ public:
 
 private:
     QString m_name;
-    int m_type = Group;
+    Type m_type = Group;
     std::optional<MDApplication> m_object;
 };

@@ -1,6 +1,7 @@
 #include "mdsettings.h"
 
 #include "platform/settings.h"
+#include "storage/mddate.h"
 
 #include <QVariantMap>
 
@@ -41,4 +42,16 @@ bool MDSettings::filterBoolForKey(const QString &key, bool fallback)
 {
     const QVariant value = filterValueForKey(key);
     return value.isValid() ? value.toBool() : fallback;
+}
+
+QDateTime MDSettings::startDate(const QVariant &stored, const QDateTime &firstSaleDate, bool checkFirst)
+{
+    if (!stored.isValid())
+        return firstSaleDate;
+    const QDateTime date = stored.toDateTime();
+    if (!date.isValid())
+        return firstSaleDate;
+    if (checkFirst && MDDate::truncate(date) < MDDate::truncate(firstSaleDate))
+        return firstSaleDate;
+    return MDDate::truncate(date);
 }

@@ -2,11 +2,9 @@
 
 #include "mdcsv.h"
 #include "mddashboardreport.h"
-#include "mdtablesort.h"
+#include "mddetailstable.h"
 
 #include "storage/mddate.h"
-
-#include <functional>
 
 QString MDDashboardExport::headerLine()
 {
@@ -27,14 +25,11 @@ QString MDDashboardExport::csv(const QList<MDSale> &rows)
     return text;
 }
 
-QString MDDashboardExport::csv(const QDateTime &from, const QDateTime &to, int groupBy, qint64 product)
+QString MDDashboardExport::csv(const QDateTime &from, const QDateTime &to, MDPeriodGrouping::GroupBy groupBy,
+                               qint64 product)
 {
     MDDashboardReport report;
     // Children are never written, so the per-product look-up is left out.
     report.compute(from, to, groupBy, product, false);
-    QList<MDSale> rows = report.rows();
-    // The table's default order: by date, the flag set (newest first).
-    std::stable_sort(rows.begin(), rows.end(), [](const MDSale &a, const MDSale &b) { return a.compareDate(b) < 0; });
-    MDUtilites::reverse(rows);
-    return csv(rows);
+    return csv(MDDetailsTable::inDefaultOrder(report.rows()));
 }

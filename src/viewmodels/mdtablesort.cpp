@@ -14,7 +14,7 @@ void MDTableSort::load()
 {
     const QVariant column = MDSettings::filterValueForKey(m_autosaveName + QStringLiteral(" Sorting Column"));
     m_column = column.isValid() ? column.toString() : m_defaultColumn;
-    m_order = MDSettings::filterBoolForKey(m_autosaveName + QStringLiteral(" Sort Order"), true);
+    m_order = orderFromStored(MDSettings::filterBoolForKey(m_autosaveName + QStringLiteral(" Sort Order"), true));
 }
 
 bool MDTableSort::click(const QString &column)
@@ -22,10 +22,10 @@ bool MDTableSort::click(const QString &column)
     if (!isSortable(column))
         return false;
     if (column == m_column) {
-        m_order = !m_order;
+        m_order = m_order == Descending ? Ascending : Descending;
     } else {
         m_column = column;
-        m_order = true;
+        m_order = Descending;
     }
     store();
     return true;
@@ -34,5 +34,5 @@ bool MDTableSort::click(const QString &column)
 void MDTableSort::store() const
 {
     MDSettings::setFilterValue(m_column, m_autosaveName + QStringLiteral(" Sorting Column"));
-    MDSettings::setFilterValue(m_order, m_autosaveName + QStringLiteral(" Sort Order"));
+    MDSettings::setFilterValue(storedOrder(m_order), m_autosaveName + QStringLiteral(" Sort Order"));
 }

@@ -1,4 +1,4 @@
-#include "views/mdperiodgrouping.h"
+#include "viewmodels/mdperiodgrouping.h"
 
 #include "storage/mddate.h"
 
@@ -87,23 +87,22 @@ TEST(PeriodLabels, DayWeekAndMonthLabelsByYear)
 TEST(PeriodGrouping, OneDayGivesOneRowInEveryGrouping)
 {
     const QList<MDSale> daily = series(day(2012, 12, 5), 1);
-    for (int groupBy : {0, 1, 2}) {
+    for (MDPeriodGrouping::GroupBy groupBy : {MDPeriodGrouping::Day, MDPeriodGrouping::Week, MDPeriodGrouping::Month}) {
         const QList<MDSale> rows = MDPeriodGrouping::periodRows(daily, groupBy, 2012);
         ASSERT_EQ(rows.size(), 1) << groupBy;
         EXPECT_EQ(rows.at(0).total(), 1);
         EXPECT_EQ(rows.at(0).date(), day(2012, 12, 5));
         EXPECT_FALSE(rows.at(0).isDetail());
     }
-    EXPECT_EQ(labels(MDPeriodGrouping::periodRows(daily, 0, 2012)), QStringList{"December 5"});
-    EXPECT_EQ(labels(MDPeriodGrouping::periodRows(daily, 1, 2012)), QStringList{"5 - 5 December"});
-    EXPECT_EQ(labels(MDPeriodGrouping::periodRows(daily, 2, 2012)), QStringList{"December"});
-    EXPECT_TRUE(MDPeriodGrouping::periodRows(daily, 3, 2012).isEmpty()) << "an unknown grouping gives no rows";
-    EXPECT_TRUE(MDPeriodGrouping::periodRows({}, 1, 2012).isEmpty());
+    EXPECT_EQ(labels(MDPeriodGrouping::periodRows(daily, MDPeriodGrouping::Day, 2012)), QStringList{"December 5"});
+    EXPECT_EQ(labels(MDPeriodGrouping::periodRows(daily, MDPeriodGrouping::Week, 2012)), QStringList{"5 - 5 December"});
+    EXPECT_EQ(labels(MDPeriodGrouping::periodRows(daily, MDPeriodGrouping::Month, 2012)), QStringList{"December"});
+    EXPECT_TRUE(MDPeriodGrouping::periodRows({}, MDPeriodGrouping::Week, 2012).isEmpty());
 }
 
 TEST(PeriodGrouping, DayRowsAreTheDaysThemselves)
 {
-    const QList<MDSale> rows = MDPeriodGrouping::periodRows(series(day(2012, 12, 30), 3), 0, 2013);
+    const QList<MDSale> rows = MDPeriodGrouping::periodRows(series(day(2012, 12, 30), 3), MDPeriodGrouping::Day, 2013);
     EXPECT_EQ(labels(rows), (QStringList{"Dec 30, 2012", "Dec 31, 2012", "January 1"}));
     for (const MDSale &row : rows)
         EXPECT_TRUE(row.details().empty());
@@ -143,9 +142,9 @@ TEST(PeriodGrouping, WeekRunsFollowTheLocaleWeekRules)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QList<MDSale> daily = series(c.start, c.days);
-        const QList<MDSale> weeks = MDPeriodGrouping::periodRows(daily, 1, c.currentYear);
+        const QList<MDSale> weeks = MDPeriodGrouping::periodRows(daily, MDPeriodGrouping::Week, c.currentYear);
         EXPECT_EQ(labels(weeks), c.weeks);
-        EXPECT_EQ(labels(MDPeriodGrouping::periodRows(daily, 2, c.currentYear)), c.months);
+        EXPECT_EQ(labels(MDPeriodGrouping::periodRows(daily, MDPeriodGrouping::Month, c.currentYear)), c.months);
         ASSERT_FALSE(weeks.isEmpty());
         EXPECT_EQ(weeks.first().date(), c.start) << "a row starts on the range's first day, not the calendar week's";
         qint64 total = 0;
@@ -158,7 +157,7 @@ TEST(PeriodGrouping, WeekRunsFollowTheLocaleWeekRules)
 TEST(PeriodGrouping, RunRowsSumTheirDaysAndListThemNewestFirst)
 {
     // 30 November to 3 December 2012: two month runs.
-    const QList<MDSale> rows = MDPeriodGrouping::periodRows(series(day(2012, 11, 30), 4), 2, 2012);
+    const QList<MDSale> rows = MDPeriodGrouping::periodRows(series(day(2012, 11, 30), 4), MDPeriodGrouping::Month, 2012);
     ASSERT_EQ(rows.size(), 2);
     const MDSale &december = rows.at(1);
     EXPECT_EQ(december.description(), QStringLiteral("December"));
@@ -175,4 +174,16 @@ TEST(PeriodGrouping, RunRowsSumTheirDaysAndListThemNewestFirst)
     }
     EXPECT_EQ(children, (QStringList{"December 3", "December 2", "December 1"}));
     EXPECT_EQ(rows.at(0).details().size(), 1u);
+}
+
+TEST(PeriodGrouping, StoredChoiceOutsideTheListGroupsByDay)
+{
+    struct Case {
+        int stored;
+        MDPeriodGrouping::GroupBy groupBy;
+    };
+    for (const Case &c : {Case{0, MDPeriodGrouping::Day}, Case{1, MDPeriodGrouping::Week}, Case{2, MDPeriodGrouping::Month},
+                          Case{3, MDPeriodGrouping::Day}, Case{-1, MDPeriodGrouping::Day}}) {
+        EXPECT_EQ(MDPeriodGrouping::groupByFromStored(c.stored), c.groupBy) << c.stored;
+    }
 }

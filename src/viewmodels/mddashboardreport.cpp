@@ -1,12 +1,9 @@
 #include "mddashboardreport.h"
 
-#include "mdperiodgrouping.h"
-
 #include "data/mddata.h"
 #include "storage/mddate.h"
 #include "storage/mdutilites.h"
 
-#include <cmath>
 
 MDDashboardReport::GraphStyle MDDashboardReport::mainGraphStyle(qsizetype rowCount, qreal bulletLineWidth)
 {
@@ -43,8 +40,8 @@ QList<MDSale> MDDashboardReport::dailySeriesWithProducts(const QDateTime &from, 
     return daily;
 }
 
-void MDDashboardReport::compute(const QDateTime &from, const QDateTime &to, int groupBy, qint64 product,
-                                bool productChildren)
+void MDDashboardReport::compute(const QDateTime &from, const QDateTime &to, MDPeriodGrouping::GroupBy groupBy,
+                                qint64 product, bool productChildren)
 {
     QList<MDSale> daily;
     if (product >= 0)
@@ -70,19 +67,13 @@ void MDDashboardReport::setRows(const QList<MDSale> &rows)
         list.reserve(rows.size());
     for (const MDSale &row : rows) {
         m_series << row.description();
-        for (int f = Total; f <= Revenue; ++f)
-            m_values[f] << figure(row, f);
+        for (int f = 0; f < MDFigure::kCount; ++f)
+            m_values[f] << MDFigure::value(row, MDFigure::Kind(f));
         m_downloadsSum += row.downloads();
         m_salesSum += row.sales();
         m_updatesSum += row.updates();
         m_revenueSum += row.revenue();
     }
-}
-
-const QList<double> &MDDashboardReport::values(int figure) const
-{
-    static const QList<double> none;
-    return figure >= Total && figure <= Revenue ? m_values[figure] : none;
 }
 
 QString MDDashboardReport::downloadsCaption() const
@@ -105,27 +96,27 @@ QString MDDashboardReport::revenueCaption(const QString &currencySymbol) const
     return QStringLiteral("%1%2 Revenue").arg(currencySymbol, MDUtilites::moneyString(m_revenueSum));
 }
 
-double MDDashboardReport::figure(const MDSale &sale, int figure)
+MDFigure::Kind MDDashboardReport::figureOfGraph(Graph graph, MDFigure::Kind chosen)
 {
-    switch (figure) {
-    case Total:
-        return double(sale.total());
-    case Downloads:
-        return double(sale.downloads());
-    case Sales:
-        return double(sale.sales());
-    case Updates:
-        return double(sale.updates());
-    case Revenue:
-        return sale.revenue();
-    default:
-        return 0;
+    switch (graph) {
+    case MainGraph:
+        return chosen;
+    case DownloadsGraph:
+        return MDFigure::Downloads;
+    case SalesGraph:
+        return MDFigure::Sales;
+    case UpdatesGraph:
+        return MDFigure::Updates;
+    case RevenueGraph:
+        return MDFigure::Revenue;
     }
+    return chosen;
 }
 
-QString MDDashboardReport::formatFigure(double value, int figure)
+QString MDDashboardReport::markerTitle(Graph graph, qsizetype element, MDFigure::Kind chosen) const
 {
-    if (figure == Revenue)
-        return MDUtilites::moneyString(value);
-    return MDUtilites::countString(qint64(std::llround(value)));
+    const QString label = m_series.value(element);
+    if (graph != MainGraph)
+        return QStringLiteral("%1\n%2").arg(label, QString());
+    return QStringLiteral("%1\n%2").arg(label, MDFigure::format(m_values[chosen].value(element), chosen));
 }

@@ -40,19 +40,32 @@ QString MDPeriodGrouping::childDayLabel(const QDateTime &day)
     return MDUtilites::localizedShortDateWithFullMonth(day);
 }
 
-int MDPeriodGrouping::periodKey(const QDateTime &day, int groupBy)
+MDPeriodGrouping::GroupBy MDPeriodGrouping::groupByFromStored(int index)
+{
+    switch (index) {
+    case Week:
+        return Week;
+    case Month:
+        return Month;
+    default:
+        return Day;
+    }
+}
+
+int MDPeriodGrouping::periodKey(const QDateTime &day, GroupBy groupBy)
 {
     switch (groupBy) {
     case Week:
         return MDDate::week(day);
     case Month:
         return MDDate::month(day);
-    default:
-        return -1;
+    case Day:
+        break;
     }
+    return -1;
 }
 
-QList<MDSale> MDPeriodGrouping::periodRows(const QList<MDSale> &daily, int groupBy, int currentYear)
+QList<MDSale> MDPeriodGrouping::periodRows(const QList<MDSale> &daily, GroupBy groupBy, int currentYear)
 {
     QList<MDSale> rows;
     if (groupBy == Day) {
@@ -65,8 +78,6 @@ QList<MDSale> MDPeriodGrouping::periodRows(const QList<MDSale> &daily, int group
         }
         return rows;
     }
-    if (groupBy != Week && groupBy != Month)
-        return rows;
 
     qsizetype runStart = 0;
     while (runStart < daily.size()) {

@@ -1,0 +1,86 @@
+#include "mddetailstable.h"
+
+#include "storage/mdutilites.h"
+
+MDDetailsTable::MDDetailsTable(const QString &autosaveName)
+    : m_sort(makeSort(autosaveName))
+{
+    m_sort.load();
+}
+
+MDTableSort MDDetailsTable::makeSort(const QString &autosaveName)
+{
+    return MDTableSort(autosaveName, QStringLiteral("date"),
+                       {QStringLiteral("date"), QStringLiteral("total"), QStringLiteral("downloads"),
+                        QStringLiteral("sales"), QStringLiteral("updates"), QStringLiteral("refunds"),
+                        QStringLiteral("revenue")});
+}
+
+const QStringList &MDDetailsTable::columnIdentifiers()
+{
+    static const QStringList identifiers{QStringLiteral("icon"),    QStringLiteral("date"),
+                                         QStringLiteral("total"),   QStringLiteral("downloads"),
+                                         QStringLiteral("sales"),   QStringLiteral("updates"),
+                                         QStringLiteral("refunds"), QStringLiteral("revenue")};
+    return identifiers;
+}
+
+MDDetailsTable::Compare MDDetailsTable::compareFor(const QString &column)
+{
+    if (column == QLatin1String("total"))
+        return [](const MDSale &a, const MDSale &b) { return a.compareTotal(b); };
+    if (column == QLatin1String("downloads"))
+        return [](const MDSale &a, const MDSale &b) { return a.compareDownloads(b); };
+    if (column == QLatin1String("sales"))
+        return [](const MDSale &a, const MDSale &b) { return a.compareSales(b); };
+    if (column == QLatin1String("updates"))
+        return [](const MDSale &a, const MDSale &b) { return a.compareUpdates(b); };
+    if (column == QLatin1String("refunds"))
+        return [](const MDSale &a, const MDSale &b) { return a.compareRefunds(b); };
+    if (column == QLatin1String("revenue"))
+        return [](const MDSale &a, const MDSale &b) { return a.compareRevenue(b); };
+    if (column == QLatin1String("date"))
+        return [](const MDSale &a, const MDSale &b) { return a.compareDate(b); };
+    return {};
+}
+
+QString MDDetailsTable::cellText(const MDSale &row, const QString &identifier)
+{
+    if (identifier == QLatin1String("date"))
+        return row.description();
+    if (identifier == QLatin1String("total"))
+        return MDUtilites::countString(row.total());
+    if (identifier == QLatin1String("downloads"))
+        return MDUtilites::countString(row.downloads());
+    if (identifier == QLatin1String("sales"))
+        return MDUtilites::countString(row.sales());
+    if (identifier == QLatin1String("updates"))
+        return MDUtilites::countString(row.updates());
+    if (identifier == QLatin1String("refunds"))
+        return MDUtilites::countString(row.refunds());
+    if (identifier == QLatin1String("revenue"))
+        return MDUtilites::moneyString(row.revenue());
+    return QString();
+}
+
+QList<MDSale> MDDetailsTable::inDefaultOrder(QList<MDSale> rows)
+{
+    // A sort state that is never loaded nor stored: the default column, descending.
+    makeSort(QString()).apply<MDSale>(rows, compareFor);
+    return rows;
+}
+
+void MDDetailsTable::setSales(const QList<MDSale> &sales)
+{
+    m_sales = sales;
+    m_sort.load();
+    m_sort.apply<MDSale>(m_sales, compareFor);
+}
+
+bool MDDetailsTable::sortByColumn(const QString &identifier)
+{
+    if (!m_sort.click(identifier))
+        return false;
+    m_sort.apply<MDSale>(m_sales, compareFor);
+    return true;
+}

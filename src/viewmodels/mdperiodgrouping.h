@@ -1,0 +1,47 @@
+#pragma once
+
+#include "storage/mdsale.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// Groups a daily series into period rows (days, week runs, month runs) and writes their labels.
+// Plain functions of their inputs: the current year is passed in, so labels can be checked for
+// any year.
+class MDPeriodGrouping
+{
+public:
+    enum GroupBy { Day, Week, Month };
+
+    // The grouping choice as stored in "Filters" (0 day, 1 week, 2 month); a stored index
+    // outside the list selects the first item, as a pop-up list does.
+    static GroupBy groupByFromStored(int index);
+    static int storedGroupBy(GroupBy groupBy) { return int(groupBy); }
+    static int groupByCount() { return 3; }
+
+    // The year of today in the user's calendar.
+    static int currentYear();
+
+    // "MMMM d" in the current year, "MMM d, yyyy" otherwise.
+    static QString dayLabel(const QDateTime &day, int currentYear);
+    // A run of days from start to end, as the week rows show it.
+    static QString weekLabel(const QDateTime &start, const QDateTime &end, int currentYear);
+    static QString monthLabel(const QDateTime &start);
+    // The label of a day under a week or month row: "MMMM d", whatever the year.
+    static QString childDayLabel(const QDateTime &day);
+
+    // The key that cuts runs: the week of year (locale rules) or the month, -1 for days.
+    static int periodKey(const QDateTime &day, GroupBy groupBy);
+
+    // Period rows in ascending order. Day rows are the daily entries themselves, labelled and
+    // without children; week and month rows carry their days, newest first, as children.
+    static QList<MDSale> periodRows(const QList<MDSale> &daily, GroupBy groupBy, int currentYear);
+    static QList<MDSale> periodRows(const QList<MDSale> &daily, GroupBy groupBy)
+    {
+        return periodRows(daily, groupBy, currentYear());
+    }
+
+private:
+    MDPeriodGrouping() = delete;
+};

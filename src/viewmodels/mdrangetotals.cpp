@@ -1,0 +1,39 @@
+#include "mdrangetotals.h"
+
+#include "data/mddata.h"
+
+#include <cmath>
+
+namespace {
+MDSale sum(const QList<MDSale> &days)
+{
+    MDSale total;
+    for (const MDSale &day : days)
+        total.add(day);
+    return total;
+}
+} // namespace
+
+MDSale MDRangeTotals::compute(const QDateTime &from, const QDateTime &to)
+{
+    return sum(MDData::sharedData()->salesFromDate(from, to));
+}
+
+MDSale MDRangeTotals::compute(const QDateTime &from, const QDateTime &to, qint64 product)
+{
+    return sum(MDData::sharedData()->salesFromDate(from, to, product));
+}
+
+QString MDRangeTotals::tabLine(const MDSale &total)
+{
+    double revenue = std::round(total.revenue() * 100.0) / 100.0;
+    if (revenue == 0.0)
+        revenue = 0.0; // no "-0.00"
+    return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6")
+        .arg(total.total())
+        .arg(total.downloads())
+        .arg(total.sales())
+        .arg(total.updates())
+        .arg(total.refunds())
+        .arg(QString::number(revenue, 'f', 2));
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "storage/mdsale.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The six figures of a range of days, of all products or of one, summed from the days' figure
+// sets (revenue in double precision, so the cents are those of the rows).
+class MDRangeTotals
+{
+public:
+    static MDSale compute(const QDateTime &from, const QDateTime &to);
+    static MDSale compute(const QDateTime &from, const QDateTime &to, qint64 product);
+    // "total downloads sales updates refunds revenue", tab-separated; revenue with two decimals
+    // and a "." as the decimal point, without grouping, never "-0.00".
+    static QString tabLine(const MDSale &total);
+
+private:
+    MDRangeTotals() = delete;
+};

@@ -1,0 +1,33 @@
+#include "mdsummaryinfo.h"
+
+#include "data/mddata.h"
+#include "storage/mdutilites.h"
+
+QString MDSummaryInfo::shortText(qsizetype applications, const MDSale &total, const QString &currencySymbol)
+{
+    return QStringLiteral("%1 applications, %2 sales, %3%4")
+        .arg(QString::number(applications), MDUtilites::countString(total.sales()), currencySymbol,
+             MDUtilites::moneyString(total.revenue()));
+}
+
+QString MDSummaryInfo::longText(const MDSale &total, const QString &currencySymbol)
+{
+    return QStringLiteral("%1 downloads, %2 sales, %3 updates, %4 refunds, %5%6")
+        .arg(MDUtilites::countString(total.downloads()), MDUtilites::countString(total.sales()),
+             MDUtilites::countString(total.updates()), MDUtilites::countString(total.refunds()), currencySymbol,
+             MDUtilites::moneyString(total.revenue()));
+}
+
+QString MDSummaryInfo::summaryInfo(Form form)
+{
+    MDData *data = MDData::sharedData();
+    const MDSale total = data->totalSale();
+    if (form == Short)
+        return shortText(data->applications().size(), total, MDData::currencySymbol());
+    return longText(total, MDData::currencySymbol());
+}
+
+QString MDSummaryInfo::productSummaryInfo(qint64 product)
+{
+    return longText(MDData::sharedData()->totalSaleForApplication(product), MDData::currencySymbol());
+}

@@ -1,0 +1,11 @@
+# Fails when BINARY needs a widget, print-support or chart-kit library at run time.
+execute_process(COMMAND ldd "${BINARY}" OUTPUT_VARIABLE _libs RESULT_VARIABLE _status)
+if(NOT _status EQUAL 0)
+  message(FATAL_ERROR "ldd ${BINARY} failed")
+endif()
+if(NOT _libs MATCHES "libQt6Core")
+  message(FATAL_ERROR "ldd gave no Qt library for ${BINARY}: cannot tell what it links")
+endif()
+if(_libs MATCHES "libQt6(Widgets|PrintSupport|OpenGLWidgets)")
+  message(FATAL_ERROR "${BINARY} links a widget library:\n${_libs}")
+endif()
