@@ -2,6 +2,7 @@
 
 #include "clioptions.h"
 
+#include "data/mddata.h"
 #include "views/mdcsv.h"
 #include "views/mdgeographyreport.h"
 
@@ -31,6 +32,8 @@ int ExportGeographyCommand::run(const QStringList &arguments)
     if (const int status = readRange(options, &from, &to); status != Success)
         return status;
 
+    // Product and country names come from the reference lists.
+    MDData::sharedData()->reloadData();
     const QString path = positional.at(1);
     if (!MDCsv::writeFile(path, MDGeographyReport::geographyCsv(from, to))) {
         printError(QStringLiteral("mardel-cli: cannot write %1").arg(path));

@@ -80,6 +80,8 @@ int ExportProductCommand::run(const QStringList &arguments)
     if (const int status = readRange(options, &from, &to); status != Success)
         return status;
 
+    // Product and country names come from the reference lists.
+    MDData::sharedData()->reloadData();
     bool known = false;
     for (const MDApplication &item : MDData::sharedData()->allSaleItems())
         known = known || item.identifier() == product;
