@@ -14,6 +14,8 @@
 
 #include "chartkit/mdgraphview.h"
 #include "chartkit/mdmapview.h"
+#include "platform/settings.h"
+#include "storage/sqlstatement.h"
 
 #include <QApplication>
 #include <QFile>
@@ -163,4 +165,29 @@ TEST_F(ProductViewTest, GeographyRestoresItsSwitchSortsAndExportsInTableOrder)
     EXPECT_EQ(controller.detailController()->rowCount(), 0);
     ASSERT_TRUE(controller.exportToFile(path));
     EXPECT_EQ(readAll(path), countryHeader());
+}
+
+TEST_F(ProductViewTest, FiguresFollowTheDisplayCurrency)
+{
+    // Euro proceeds of Globe's lines: twice the dollar figure.
+    SqlStatement euro(db, "UPDATE sales SET royalty_in_eur = royalty * 2 WHERE apple_id = '200'");
+    ASSERT_TRUE(euro.exec());
+    MDApplicationController product;
+    product.setApplication(globe());
+    product.initialization();
+    product.refresh();
+    MDMapController geography;
+    geography.initialization();
+    geography.filter()->changeMapType(4);
+    MDApplicationView *view = product.applicationView();
+    EXPECT_EQ(view->fieldText(QStringLiteral("revenueField")), QStringLiteral("$") + MDUtilites::moneyString(6));
+
+    Settings::setValue(QStringLiteral("Currency"), 1);
+    product.refresh();
+    geography.refresh();
+    EXPECT_EQ(view->fieldText(QStringLiteral("revenueField")), QStringLiteral("€") + MDUtilites::moneyString(12));
+    EXPECT_EQ(view->graphsPart()->revenueGraph()->info(),
+              QStringLiteral("€") + MDUtilites::moneyString(12) + QStringLiteral(" Revenue"));
+    // Globe's 3 in the US at double, Solo's 2.10 unchanged.
+    EXPECT_NEAR(geography.report().valueForCountry(QStringLiteral("US")), 8.1, 1e-9);
 }
