@@ -18,10 +18,13 @@
 #include "storage/sqlstatement.h"
 
 #include <QApplication>
+#include <QPrinter>
 #include <QFile>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTreeView>
+
+#include <functional>
 
 namespace {
 
@@ -190,4 +193,44 @@ TEST_F(ProductViewTest, FiguresFollowTheDisplayCurrency)
               QStringLiteral("€") + MDUtilites::moneyString(12) + QStringLiteral(" Revenue"));
     // Globe's 3 in the US at double, Solo's 2.10 unchanged.
     EXPECT_NEAR(geography.report().valueForCountry(QStringLiteral("US")), 8.1, 1e-9);
+}
+
+TEST_F(ProductViewTest, EveryTabOfBothViewsPrintsToPdf)
+{
+    MDApplicationController product;
+    product.setApplication(globe());
+    product.initialization();
+    product.refresh();
+    MDMapController geography;
+    geography.initialization();
+    geography.refresh();
+    const struct {
+        MDDataController *controller;
+        std::function<void(int)> change;
+        int tab;
+    } cases[] = {
+        {&product, [&](int tab) { product.changeView(tab); }, 0},
+        {&product, [&](int tab) { product.changeView(tab); }, 1},
+        {&product, [&](int tab) { product.changeView(tab); }, 2},
+        {&product, [&](int tab) { product.changeView(tab); }, 3},
+        {&geography, [&](int tab) { geography.changeView(tab); }, 0},
+        {&geography, [&](int tab) { geography.changeView(tab); }, 1},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(n);
+        c.controller->view()->resize(900, 600);
+        c.controller->view()->show();
+        c.change(c.tab);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString path = dir.filePath(QStringLiteral("print%1.pdf").arg(n++));
+        printer.setOutputFileName(path);
+        ASSERT_TRUE(c.controller->printToPrinter(&printer));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+        EXPECT_GT(file.size(), 1000);
+    }
 }
