@@ -15,6 +15,8 @@
 #include "storage/mddate.h"
 #include "storage/sqlstatement.h"
 #include "views/mddashboardreport.h"
+#include "viewmodels/mdgeographyreport.h"
+#include "viewmodels/mdproductreport.h"
 #include "views/mdperiodgrouping.h"
 
 #include <QCoreApplication>
@@ -356,6 +358,90 @@ void BM_DailySeriesPerDay(benchmark::State &state)
     state.counters["queries"] = double(kDays) * double(data.products.size() + 1);
 }
 
+// A product view's whole refresh over the three years by day: its period rows and graphs, its
+// countries for the map and its information sheet.
+void BM_ProductViewRefresh(benchmark::State &state)
+{
+    DataSet &data = *s_data;
+    MDApplication product;
+    product.setIdentifier(data.products.first());
+    qint64 rows = 0;
+    for (auto _ : state) {
+        MDProductReport report;
+        report.compute(product.identifier(), data.from, data.to, MDPeriodGrouping::Day, 0);
+        const MDProductReport::Sheet sheet = MDProductReport::information(product, MDData::currencySymbol());
+        benchmark::DoNotOptimize(sheet.total);
+        rows = report.graphs().rows().size();
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// The same questions as bare statements: the product's days and countries grouped, its first and
+// last day and its all-time figures.
+void BM_BareProductSelects(benchmark::State &state)
+{
+    DataSet &data = *s_data;
+    sqlite3 *db = Database::sharedDatabase();
+    SqlStatement byDay(db, QStringLiteral("SELECT date, %1 FROM sales WHERE apple_id = ? AND date BETWEEN ? AND ? GROUP BY date")
+                               .arg(MDData::figureColumns()));
+    SqlStatement byCountry(db, QStringLiteral("SELECT country_code, %1 FROM sales WHERE apple_id = ? AND date BETWEEN ? AND ? "
+                                              "GROUP BY country_code").arg(MDData::figureColumns()));
+    SqlStatement bounds(db, "SELECT MIN(date), MAX(date) FROM sales WHERE apple_id = ?");
+    SqlStatement total(db, QStringLiteral("SELECT %1 FROM sales WHERE apple_id = ?").arg(MDData::figureColumns()));
+    const QString product = QString::number(data.products.first());
+    const QString from = MDDate::dbDateRepresentation(data.from);
+    const QString to = MDDate::dbDateRepresentation(data.to);
+    for (auto _ : state) {
+        for (SqlStatement *grouped : {&byDay, &byCountry}) {
+            grouped->reset();
+            grouped->bind(1, product);
+            grouped->bind(2, from);
+            grouped->bind(3, to);
+            while (grouped->next())
+                benchmark::DoNotOptimize(grouped->columnInt64(1));
+        }
+        for (SqlStatement *single : {&bounds, &total}) {
+            single->reset();
+            single->bind(1, product);
+            while (single->next())
+                benchmark::DoNotOptimize(single->columnInt64(1));
+        }
+    }
+}
+
+// Geography's refresh over the three years: every country's figures, names and the table's order.
+void BM_GeographyRefresh(benchmark::State &state)
+{
+    DataSet &data = *s_data;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        MDGeographyReport report;
+        report.compute(data.from, data.to);
+        QList<MDCountrySale> table = report.rows();
+        MDGeographyReport::sortByDefault(table);
+        rows = table.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["countries"] = double(rows);
+}
+
+void BM_BareCountrySelect(benchmark::State &state)
+{
+    DataSet &data = *s_data;
+    SqlStatement statement(Database::sharedDatabase(),
+                           QStringLiteral("SELECT country_code, %1 FROM sales WHERE date BETWEEN ? AND ? GROUP BY country_code")
+                               .arg(MDData::figureColumns()));
+    const QString from = MDDate::dbDateRepresentation(data.from);
+    const QString to = MDDate::dbDateRepresentation(data.to);
+    for (auto _ : state) {
+        statement.reset();
+        statement.bind(1, from);
+        statement.bind(2, to);
+        while (statement.next())
+            benchmark::DoNotOptimize(statement.columnInt64(1));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -386,6 +472,10 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_BareGroupedSelect", BM_BareGroupedSelect)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_DashboardRefresh", BM_DashboardRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_DailySeriesPerDay", BM_DailySeriesPerDay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    benchmark::RegisterBenchmark("BM_ProductViewRefresh", BM_ProductViewRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_BareProductSelects", BM_BareProductSelects)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_GeographyRefresh", BM_GeographyRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_BareCountrySelect", BM_BareCountrySelect)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

@@ -1,6 +1,8 @@
 #include "exportcommand.h"
 
 #include "clioptions.h"
+#include "exportgeographycommand.h"
+#include "exportproductcommand.h"
 
 #include "storage/mddate.h"
 #include "viewmodels/mdcsv.h"
@@ -17,6 +19,9 @@ QString ExportCommand::help() const
     return QStringLiteral(
         "Usage: mardel-cli export dashboard --from YYYY-MM-DD --to YYYY-MM-DD\n"
         "                                   --by day|week|month [--product ID] FILE\n"
+        "       mardel-cli export product --product ID [--tab details|map] --from D --to D\n"
+        "                                 [--by day|week|month] FILE\n"
+        "       mardel-cli export geography --from D --to D FILE\n"
         "\n"
         "Writes to FILE what the dashboard's Export command writes for the days from --from\n"
         "to --to (both included), grouped by day, week or month, newest period first. With\n"
@@ -33,6 +38,11 @@ QString ExportCommand::help() const
 
 int ExportCommand::run(const QStringList &arguments)
 {
+    const QString view = ExportProductCommand::viewOf(arguments);
+    if (view == QLatin1String("product"))
+        return ExportProductCommand().run(arguments);
+    if (view == QLatin1String("geography"))
+        return ExportGeographyCommand().run(arguments);
     CliOptions options({QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--by"),
                         QStringLiteral("--product")});
     if (!options.parse(arguments))

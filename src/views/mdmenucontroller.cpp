@@ -1,6 +1,8 @@
 #include "mdmenucontroller.h"
 
+#include "mdapplicationcontroller.h"
 #include "mddashboardcontroller.h"
+#include "mdmapcontroller.h"
 #include "mdoutlinemodel.h"
 #include "mdplaceholdercontroller.h"
 #include "mdsidebarview.h"
@@ -23,8 +25,8 @@ MDMenuController::MDMenuController(QObject *parent)
     : QObject(parent)
 {
     m_dashboardController = new MDDashboardController(this);
-    m_mapController = new MDPlaceholderController(tr("Geography"), QStringLiteral("Earth"), this);
-    m_applicationController = new MDPlaceholderController(tr("Application"), QStringLiteral("Application"), this);
+    m_mapController = new MDMapController(this);
+    m_applicationController = new MDApplicationController(this);
     m_moneyController = new MDPlaceholderController(tr("Money"), QStringLiteral("Money"), this);
     m_reviewsAndRatingsController = new MDPlaceholderController(tr("Reviews & Ratings"), QStringLiteral("Reviews"), this);
     m_ranksController = new MDPlaceholderController(tr("Ranks"), QStringLiteral("Ranks"), this);

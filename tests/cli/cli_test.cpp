@@ -292,6 +292,57 @@ TEST_F(CliTest, ExportDashboardWritesWhatTheViewExports)
     EXPECT_TRUE(unwritable.err.contains(QStringLiteral("cannot write")));
 }
 
+TEST_F(CliTest, ExportProductAndGeographyWriteWhatTheViewsExport)
+{
+    ASSERT_NO_FATAL_FAILURE(importTwoDays());
+
+    const QString out = QDir(m_files.path()).filePath(QStringLiteral("view.csv"));
+    const auto exportCsv = [&](const QStringList &arguments, int expectedExit = 0) {
+        QFile::remove(out);
+        const CliRun run = cli(QStringList{QStringLiteral("export")} + arguments + QStringList{out});
+        EXPECT_EQ(run.exitCode, expectedExit) << run.err.toStdString();
+        QFile file(out);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QStringList range{QStringLiteral("--from"), QStringLiteral("2012-12-04"), QStringLiteral("--to"),
+                            QStringLiteral("2012-12-06")};
+    const QString countryHeader =
+        QStringLiteral("\"NAME\",\"CODE\",\"TOTAL\",\"DOWNLOADS\",\"REFUNDS\",\"UPDATES\",\"SALES\",\"REVENUE\"\n");
+
+    // Geography: all products by country, the largest total first.
+    EXPECT_EQ(exportCsv(QStringList{QStringLiteral("geography")} + range),
+              countryHeader + QStringLiteral("\"United States\",\"US\",\"1242\",\"5\",\"1\",\"2\",\"1234\",\"863.1\"\n"
+                                             "\"Germany\",\"DE\",\"10\",\"0\",\"0\",\"0\",\"10\",\"7\"\n"));
+    // A product's map tab: its own countries; any other tab: its period rows.
+    EXPECT_EQ(exportCsv(QStringList{QStringLiteral("product"), QStringLiteral("--product"), QStringLiteral("400200"),
+                                    QStringLiteral("--tab"), QStringLiteral("map")} + range),
+              countryHeader + QStringLiteral("\"Germany\",\"DE\",\"10\",\"0\",\"0\",\"0\",\"10\",\"7\"\n"));
+    EXPECT_EQ(exportCsv(range + QStringList{QStringLiteral("product"), QStringLiteral("--product=400100"), QStringLiteral("--by"),
+                                            QStringLiteral("week")}),
+              QStringLiteral("\"DATE\",\"TOTAL\",\"DOWNLOADS\",\"REFUNDS\",\"UPDATES\",\"SALES\",\"REVENUE\"\n"
+                             "\"2012-12-04\",\"1242\",\"5\",\"1\",\"2\",\"1234\",\"863.1\"\n"));
+
+    // Mistakes in the arguments exit with 2, an unknown product or an unwritable file with 1.
+    const struct {
+        QStringList arguments;
+        int exitCode;
+    } failures[] = {
+        {QStringList{QStringLiteral("product")} + range, 2},
+        {QStringList{QStringLiteral("product"), QStringLiteral("--product"), QStringLiteral("400100"), QStringLiteral("--tab"),
+                     QStringLiteral("info")} + range, 2},
+        {QStringList{QStringLiteral("product"), QStringLiteral("--product"), QStringLiteral("999")} + range, 1},
+        {QStringList{QStringLiteral("geography"), QStringLiteral("--by"), QStringLiteral("day")} + range, 2},
+    };
+    for (const auto &c : failures) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        EXPECT_TRUE(exportCsv(c.arguments, c.exitCode).isEmpty());
+    }
+    const CliRun unwritable = cli(QStringList{QStringLiteral("export"), QStringLiteral("geography")} + range
+                                  + QStringList{QStringLiteral("/nonexistent-folder/x.csv")});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_TRUE(unwritable.err.contains(QStringLiteral("cannot write")));
+}
+
 // Without a keyring nothing is stored: no password anywhere else, and no account half-added.
 TEST_F(CliTest, AccountAddWithoutAKeyringStoresNothing)
 {

@@ -1,5 +1,6 @@
 #include "../viewmodels/viewsfixture.h"
 
+#include "views/mdapplicationcontroller.h"
 #include "views/mddashboardcontroller.h"
 #include "views/mdmenucontroller.h"
 #include "views/mdplaceholdercontroller.h"
@@ -205,9 +206,9 @@ TEST_F(MenuControllerTest, SummaryToggleAndProductSummary)
               QStringLiteral("0 downloads, 4 sales, 0 updates, 0 refunds, $%1").arg(MDUtilites::moneyString(2.0)));
     EXPECT_EQ(menu.summaryInfo(), shortForm);
     EXPECT_EQ(menu.currentController(), menu.applicationController());
-    auto *pane = qobject_cast<MDPlaceholderController *>(menu.applicationController());
-    ASSERT_NE(pane, nullptr);
-    EXPECT_TRUE(pane->text().contains(QStringLiteral("Coins")));
+    auto *product = qobject_cast<MDApplicationController *>(menu.applicationController());
+    ASSERT_NE(product, nullptr);
+    EXPECT_EQ(product->application().name(), QStringLiteral("Coins"));
 
     menu.selectRow(rowNamed(menu, QStringLiteral("Dashboard"), MDOutlineItem::Report));
     EXPECT_EQ(menu.summaryButtonTitle(), shortForm);
@@ -230,6 +231,7 @@ TEST_F(MenuControllerTest, PrintAndExportFollowTheSelectedView)
         bool enabled;
     };
     for (const Case &c : {Case{"Dashboard", MDOutlineItem::Report, true}, Case{"Money", MDOutlineItem::Report, false},
+                          Case{"Geography", MDOutlineItem::Report, true}, Case{"Zeta", MDOutlineItem::Product, true},
                           Case{"Dashboard", MDOutlineItem::Report, true}, Case{"Zeta", MDOutlineItem::Ranks, false}}) {
         SCOPED_TRACE(c.name);
         menu.selectRow(rowNamed(menu, QString::fromLatin1(c.name), c.type));

@@ -1,0 +1,43 @@
+#include "exportgeographycommand.h"
+
+#include "clioptions.h"
+
+#include "data/mddata.h"
+#include "viewmodels/mdcsv.h"
+#include "viewmodels/mdgeographyreport.h"
+
+QString ExportGeographyCommand::summary() const
+{
+    return QStringLiteral("Write Geography's CSV export of a range of days");
+}
+
+QString ExportGeographyCommand::help() const
+{
+    return QStringLiteral(
+        "Usage: mardel-cli export geography --from YYYY-MM-DD --to YYYY-MM-DD FILE\n"
+        "\n"
+        "Writes to FILE the sales of all products by country for the days from --from to --to\n"
+        "(both included), as Geography exports them, the largest total first.\n");
+}
+
+int ExportGeographyCommand::run(const QStringList &arguments)
+{
+    CliOptions options({QStringLiteral("--from"), QStringLiteral("--to")});
+    if (!options.parse(arguments))
+        return usageError(options.error());
+    const QStringList positional = options.positional();
+    if (positional.size() != 2)
+        return usageError(QStringLiteral("give exactly one output FILE"));
+    QDateTime from, to;
+    if (const int status = readRange(options, &from, &to); status != Success)
+        return status;
+
+    // Product and country names come from the reference lists.
+    MDData::sharedData()->reloadData();
+    const QString path = positional.at(1);
+    if (!MDCsv::writeFile(path, MDGeographyReport::geographyCsv(from, to))) {
+        printError(QStringLiteral("mardel-cli: cannot write %1").arg(path));
+        return Failure;
+    }
+    return Success;
+}

@@ -1,0 +1,50 @@
+#include "mdproductreport.h"
+
+#include "mddashboardexport.h"
+
+#include "data/mddata.h"
+#include "storage/mddate.h"
+#include "storage/mdutilites.h"
+
+MDProductReport::Sheet MDProductReport::information(const MDApplication &product, const QString &currencySymbol)
+{
+    MDData *data = MDData::sharedData();
+    const qint64 id = product.identifier();
+    const QDateTime first = MDDate::truncate(data->minSaleDateForApplication(id));
+    const QDateTime last = MDDate::truncate(data->maxSaleDateForApplication(id));
+    const int days = MDDate::daysCountBetweenDate(first, last) + 1;
+    const MDSale total = data->totalSaleForApplication(id);
+
+    Sheet sheet;
+    sheet.name = product.name();
+    sheet.appleID = QString::number(id);
+    sheet.startDate = MDUtilites::localizedMediumDateWithFullMonth(first);
+    sheet.endDate = MDUtilites::localizedMediumDateWithFullMonth(last);
+    sheet.days = QString::number(days);
+    sheet.total = MDUtilites::countString(total.total());
+    sheet.downloads = MDUtilites::countString(total.downloads());
+    sheet.sales = MDUtilites::countString(total.sales());
+    sheet.updates = MDUtilites::countString(total.updates());
+    sheet.refunds = MDUtilites::countString(total.refunds());
+    sheet.revenue = currencySymbol + MDUtilites::moneyString(total.revenue());
+    const float d = float(days);
+    sheet.avgTotal = QString::asprintf("%.1f", double(float(total.total()) / d));
+    sheet.avgDownloads = QString::asprintf("%.1f", double(float(total.downloads()) / d));
+    sheet.avgSales = QString::asprintf("%.1f", double(float(total.sales()) / d));
+    sheet.avgRevenue = currencySymbol + MDUtilites::moneyString(double(float(total.revenue()) / d));
+    return sheet;
+}
+
+void MDProductReport::compute(qint64 product, const QDateTime &from, const QDateTime &to, int groupBy, int mapType)
+{
+    m_graphs.compute(from, to, MDPeriodGrouping::groupByFromStored(groupBy), product, false);
+    m_countries.setType(mapType);
+    m_countries.compute(from, to, product);
+}
+
+QString MDProductReport::csv(qint64 product, int tab, const QDateTime &from, const QDateTime &to, int groupBy)
+{
+    if (exportsCountries(tab))
+        return MDGeographyReport::productCsv(from, to, product);
+    return MDDashboardExport::csv(from, to, MDPeriodGrouping::groupByFromStored(groupBy), product);
+}

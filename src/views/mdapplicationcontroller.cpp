@@ -1,0 +1,220 @@
+#include "mdapplicationcontroller.h"
+
+#include "mdapplicationfiltercontroller.h"
+#include "mdapplicationview.h"
+#include "mdchartsetup.h"
+#include "mdcsv.h"
+#include "mddashboardexport.h"
+#include "mddetailscontroller.h"
+#include "mdgraphspart.h"
+#include "mdsegmentedcontrol.h"
+#include "mdsettings.h"
+
+#include "chartkit/mdgraphview.h"
+#include "chartkit/mdmapview.h"
+#include "data/mddata.h"
+
+#include <QHeaderView>
+#include <QToolButton>
+#include <QTreeView>
+
+const char *const MDApplicationController::kDetailsAutosaveName = "Application Details";
+
+MDApplicationController::MDApplicationController(QObject *parent)
+    : MDDataController(parent)
+{
+    m_filter = new MDApplicationFilterController(this);
+    setFilterController(m_filter);
+    m_details = new MDDetailsController(QString::fromLatin1(kDetailsAutosaveName), this);
+    connect(m_filter, &MDFilterController::changed, this, &MDApplicationController::updateFilterButton);
+}
+
+MDApplicationController::~MDApplicationController()
+{
+    destroyView();
+}
+
+MDApplicationView *MDApplicationController::applicationView()
+{
+    view();
+    return m_view;
+}
+
+void MDApplicationController::setApplication(const MDApplication &application)
+{
+    m_application = application;
+    m_filter->setApplication(application);
+}
+
+QWidget *MDApplicationController::loadView()
+{
+    auto *view = new MDApplicationView;
+    m_view = view;
+    setFilterButton(view->filterButton());
+    connect(view->filterButton(), &QToolButton::clicked, this, [this] { showFilter(m_view->filterButton()); });
+    connect(view->changeViewButton(), &MDSegmentedControl::activated, this, &MDApplicationController::changeView);
+
+    QTreeView *outline = view->detailsOutline();
+    m_details->attachView(outline);
+    outline->setTreePosition(1);
+    QHeaderView *header = outline->header();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(28);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->resizeSection(0, 30);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    for (int column = 2; column < m_details->columnCount(); ++column)
+        header->resizeSection(column, 104);
+
+    MDGraphsPart *graphs = view->graphsPart();
+    graphs->mainGraph()->setDataSource(this);
+    MDChartSetup::configureMainGraph(graphs->mainGraph());
+    for (MDGraphView *graph : {graphs->downloadsGraph(), graphs->salesGraph(), graphs->updatesGraph(),
+                               graphs->revenueGraph()}) {
+        graph->setDataSource(this);
+        MDChartSetup::configureSmallGraph(graph, graph == graphs->revenueGraph());
+    }
+    view->mapGraphView()->setDataSource(this);
+    MDChartSetup::configureMap(view->mapGraphView());
+
+    view->showPart(m_viewIndex);
+    setPrintableView(view->shownPart());
+    updateFilterButton();
+    // What an earlier refresh computed before the widgets existed.
+    showReport();
+    return view;
+}
+
+void MDApplicationController::initialization()
+{
+    m_filter->initialization();
+    const QString key = MDApplicationFilterController::key(m_application.identifier(), "View Index");
+    m_viewIndex = MDProductReport::validTab(MDSettings::filterIntForKey(key, 0));
+    viewChanged();
+}
+
+void MDApplicationController::changeView(int segment)
+{
+    m_viewIndex = MDProductReport::validTab(segment);
+    viewChanged();
+}
+
+void MDApplicationController::viewChanged()
+{
+    if (m_view) {
+        m_view->showPart(m_viewIndex);
+        // The details outline itself prints, so every row is printed, not only those in view.
+        setPrintableView(m_view->shownPart());
+    }
+    MDSettings::setFilterValue(m_viewIndex, MDApplicationFilterController::key(m_application.identifier(), "View Index"));
+}
+
+void MDApplicationController::refresh()
+{
+    m_report.compute(m_application.identifier(), m_filter->fromDate(), m_filter->toDate(), m_filter->groupBy(),
+                     m_filter->mapType());
+    m_information = MDProductReport::information(m_application, MDData::currencySymbol());
+    m_details->setSales(m_report.graphs().rows());
+    showReport();
+}
+
+void MDApplicationController::showReport()
+{
+    if (!m_view)
+        return;
+    const MDDashboardReport &graphs = m_report.graphs();
+    MDGraphsPart *part = m_view->graphsPart();
+    part->downloadsGraph()->setInfo(graphs.downloadsCaption());
+    part->updatesGraph()->setInfo(graphs.updatesCaption());
+    part->salesGraph()->setInfo(graphs.salesCaption());
+    part->revenueGraph()->setInfo(graphs.revenueCaption(MDData::currencySymbol()));
+    m_view->setInformation(m_information);
+    const auto style = MDProductReport::mainGraphStyle(graphs.rows().size());
+    part->mainGraph()->setDrawBullets(style.drawBullets);
+    part->mainGraph()->setLineWidth(style.lineWidth);
+    draw();
+}
+
+void MDApplicationController::draw()
+{
+    if (!m_view)
+        return;
+    m_view->mapGraphView()->draw();
+    MDGraphsPart *part = m_view->graphsPart();
+    part->mainGraph()->draw();
+    part->downloadsGraph()->draw();
+    part->salesGraph()->draw();
+    part->updatesGraph()->draw();
+    part->revenueGraph()->draw();
+}
+
+QString MDApplicationController::csv() const
+{
+    if (MDProductReport::exportsCountries(m_viewIndex))
+        return MDGeographyReport::productCsv(m_filter->fromDate(), m_filter->toDate(), m_application.identifier());
+    return MDDashboardExport::csv(m_details->sales());
+}
+
+bool MDApplicationController::exportToFile(const QString &path)
+{
+    return MDCsv::writeFile(path, csv());
+}
+
+void MDApplicationController::updateFilterButton()
+{
+    if (m_view)
+        m_view->filterButton()->setText(m_filter->summary());
+}
+
+MDFigure::Kind MDApplicationController::figureOfGraph(MDGraphView *graphView) const
+{
+    if (!m_view || graphView == m_view->graphsPart()->mainGraph())
+        return MDFigure::fromGraphType(m_filter->graphType());
+    MDGraphsPart *part = m_view->graphsPart();
+    if (graphView == part->downloadsGraph())
+        return MDFigure::Downloads;
+    if (graphView == part->salesGraph())
+        return MDFigure::Sales;
+    if (graphView == part->updatesGraph())
+        return MDFigure::Updates;
+    return MDFigure::Revenue;
+}
+
+int MDApplicationController::numberOfGraphsInGraphView(MDGraphView *)
+{
+    return 1;
+}
+
+QStringList MDApplicationController::seriesForGraphView(MDGraphView *)
+{
+    return m_report.graphs().series();
+}
+
+QList<double> MDApplicationController::graphViewValuesForGraph(MDGraphView *graphView, int)
+{
+    const MDFigure::Kind figure = figureOfGraph(graphView);
+    if (m_view && graphView == m_view->graphsPart()->mainGraph())
+        graphView->setFormatter([figure](double value) { return MDFigure::format(value, figure); });
+    return m_report.graphs().values(figure);
+}
+
+QString MDApplicationController::graphViewMarkerTitleForGraph(MDGraphView *graphView, int, int element)
+{
+    const MDDashboardReport &graphs = m_report.graphs();
+    const QString label = graphs.series().value(element);
+    if (m_view && graphView != m_view->graphsPart()->mainGraph())
+        return QStringLiteral("%1\n%2").arg(label, QString());
+    const MDFigure::Kind figure = MDFigure::fromGraphType(m_filter->graphType());
+    return QStringLiteral("%1\n%2").arg(label, MDFigure::format(graphs.values(figure).value(element), figure));
+}
+
+double MDApplicationController::mapViewValueForCountry(MDMapView *, const QString &countryCode)
+{
+    return m_report.countries().valueForCountry(countryCode);
+}
+
+QString MDApplicationController::mapViewMarkerTitleForCountry(MDMapView *, const QString &countryCode)
+{
+    return m_report.countries().markerTitle(countryCode);
+}

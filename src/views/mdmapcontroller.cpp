@@ -1,0 +1,152 @@
+#include "mdmapcontroller.h"
+
+#include "mdchartsetup.h"
+#include "mdcsv.h"
+#include "mdgeographyview.h"
+#include "mdmapdetailscontroller.h"
+#include "mdmapfiltercontroller.h"
+#include "mdsegmentedcontrol.h"
+#include "mdsettings.h"
+
+#include "chartkit/mdmapview.h"
+
+#include <QHeaderView>
+#include <QToolButton>
+#include <QTreeView>
+
+const char *const MDMapController::kCountriesAutosaveName = "Map Details";
+
+namespace {
+const QString kViewIndex = QStringLiteral("Map View Index");
+} // namespace
+
+MDMapController::MDMapController(QObject *parent)
+    : MDDataController(parent)
+{
+    m_filter = new MDMapFilterController(this);
+    setFilterController(m_filter);
+    m_details = new MDMapDetailsController(QString::fromLatin1(kCountriesAutosaveName), this);
+    connect(m_filter, &MDFilterController::changed, this, &MDMapController::updateFilterButton);
+    connect(m_details, &MDMapDetailsController::sortChanged, this, &MDMapController::updateSortIndicator);
+}
+
+MDMapController::~MDMapController()
+{
+    destroyView();
+}
+
+MDGeographyView *MDMapController::geographyView()
+{
+    view();
+    return m_view;
+}
+
+QWidget *MDMapController::loadView()
+{
+    auto *view = new MDGeographyView;
+    m_view = view;
+    setFilterButton(view->filterButton());
+    connect(view->filterButton(), &QToolButton::clicked, this, [this] { showFilter(m_view->filterButton()); });
+    connect(view->changeViewButton(), &MDSegmentedControl::activated, this, &MDMapController::changeView);
+
+    QTreeView *table = view->countryTable();
+    table->setModel(m_details);
+    QHeaderView *header = table->header();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(28);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->resizeSection(0, 36);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    for (int column = 2; column < m_details->columnCount(); ++column)
+        header->resizeSection(column, 104);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+        m_details->sortByColumn(MDMapDetailsController::columnIdentifiers().value(section));
+    });
+
+    view->mapView()->setDataSource(this);
+    MDChartSetup::configureMap(view->mapView());
+
+    view->showPart(m_viewIndex);
+    setPrintableView(view->shownPart());
+    updateFilterButton();
+    updateSortIndicator();
+    // What an earlier refresh computed before the widgets existed.
+    view->mapView()->draw();
+    return view;
+}
+
+void MDMapController::initialization()
+{
+    m_filter->initialization();
+    m_viewIndex = MDSettings::filterIntForKey(kViewIndex, 0) == 1 ? 1 : 0;
+    viewChanged();
+}
+
+void MDMapController::changeView(int segment)
+{
+    m_viewIndex = segment == 0 ? 0 : 1;
+    viewChanged();
+}
+
+void MDMapController::viewChanged()
+{
+    if (m_view) {
+        m_view->showPart(m_viewIndex);
+        setPrintableView(m_view->shownPart());
+    }
+    MDSettings::setFilterValue(m_viewIndex, kViewIndex);
+}
+
+void MDMapController::refresh()
+{
+    m_report.setType(m_filter->type());
+    m_report.compute(m_filter->fromDate(), m_filter->toDate());
+    m_details->setSales(m_report.rows());
+    draw();
+}
+
+void MDMapController::draw()
+{
+    if (m_view)
+        m_view->mapView()->draw();
+}
+
+QString MDMapController::csv() const
+{
+    return MDGeographyReport::csv(m_details->sales());
+}
+
+bool MDMapController::exportToFile(const QString &path)
+{
+    return MDCsv::writeFile(path, csv());
+}
+
+void MDMapController::updateFilterButton()
+{
+    if (m_view)
+        m_view->filterButton()->setText(m_filter->summary());
+}
+
+void MDMapController::updateSortIndicator()
+{
+    if (!m_view)
+        return;
+    QHeaderView *header = m_view->countryTable()->header();
+    const QSignalBlocker block(header);
+    // The flag set means largest first: a descending arrow.
+    header->setSortIndicator(MDMapDetailsController::columnOfIdentifier(m_details->sort().column()),
+                             m_details->sort().order() ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+double MDMapController::mapViewValueForCountry(MDMapView *, const QString &countryCode)
+{
+    return m_report.valueForCountry(countryCode);
+}
+
+QString MDMapController::mapViewMarkerTitleForCountry(MDMapView *, const QString &countryCode)
+{
+    return m_report.markerTitle(countryCode);
+}

@@ -1,0 +1,69 @@
+#include "mdmapfiltercontroller.h"
+
+#include "mddashboardfiltercontroller.h"
+#include "mdfilterwindow.h"
+#include "mdsettings.h"
+
+#include "data/mddata.h"
+#include "storage/mddate.h"
+#include "storage/mdutilites.h"
+
+namespace {
+const QString kMinDate = QStringLiteral("Map Min Date");
+const QString kMapType = QStringLiteral("Map Type");
+} // namespace
+
+MDMapFilterController::MDMapFilterController(QObject *parent)
+    : MDFilterController(parent)
+{
+}
+
+void MDMapFilterController::initialization()
+{
+    MDData *data = MDData::sharedData();
+    m_minimumDate = MDDate::truncate(data->minSaleDate());
+    m_maximumDate = MDDate::truncate(data->maxSaleDate());
+    m_fromDate = startDate(MDSettings::filterValueForKey(kMinDate), m_minimumDate, false);
+    m_toDate = m_maximumDate;
+    const int index = MDSettings::filterIntForKey(kMapType, 0);
+    m_type = index >= 0 && index < MDDashboardFilterController::typeTitles().size() ? index : 0;
+    emit changed();
+}
+
+void MDMapFilterController::changeDate(const QDateTime &from, const QDateTime &to)
+{
+    m_fromDate = MDDate::truncate(from);
+    m_toDate = MDDate::truncate(to);
+    MDSettings::setFilterValue(m_fromDate, kMinDate);
+    filterDidChanged();
+}
+
+void MDMapFilterController::changeMapType(int type)
+{
+    m_type = type;
+    MDSettings::setFilterValue(type, kMapType);
+    filterDidChanged();
+}
+
+QString MDMapFilterController::summary() const
+{
+    const QString range = MDDate::year(m_fromDate) == MDDate::year(m_toDate)
+                              ? QStringLiteral("%1 – %2").arg(MDUtilites::localizedShortDate(m_fromDate),
+                                                              MDUtilites::localizedMediumDate(m_toDate))
+                              : QStringLiteral("%1 – %2").arg(MDUtilites::localizedMediumDate(m_fromDate),
+                                                              MDUtilites::localizedMediumDate(m_toDate));
+    return tr("%1 · %2").arg(range, MDDashboardFilterController::typeTitles().value(m_type));
+}
+
+QWidget *MDMapFilterController::loadWindow()
+{
+    auto *window = new MDFilterWindow;
+    window->addDateRange(tr("From"), tr("To"), [this] { return m_fromDate; }, [this] { return m_toDate; },
+                         [this] { return m_minimumDate; }, [this] { return m_maximumDate; },
+                         [this](const QDateTime &from, const QDateTime &to) { changeDate(from, to); });
+    window->addChoice(tr("Map"), MDDashboardFilterController::typeTitles(), [this] { return m_type; },
+                      [this](int index) { changeMapType(index); });
+    connect(this, &MDFilterController::changed, window, &MDFilterWindow::reload);
+    window->reload();
+    return window;
+}
