@@ -53,7 +53,7 @@ sqlite3 *Database::sharedDatabase()
         return nullptr;
     }
     // The command-line tool and the application may use the file at the same time.
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_timeout(db, busyTimeoutMilliseconds());
     // The views group a few million rows at most: keep the sorter's temporary trees in memory
     // instead of temporary files.
     sqlExec(db, "PRAGMA temp_store = MEMORY");
@@ -81,6 +81,18 @@ void Database::reindex()
         sqlExec(db, "ROLLBACK");
     sqlExec(db, "REINDEX");
     sqlExec(db, "VACUUM");
+}
+
+sqlite3 *Database::openPrivate(const QString &path, bool readOnly)
+{
+    sqlite3 *db = nullptr;
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, busyTimeoutMilliseconds());
+    return db;
 }
 
 QString Database::path()

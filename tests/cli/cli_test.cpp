@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -257,6 +258,45 @@ TEST_F(CliTest, SummaryAndTotalsGiveTheFiguresOfTheRows)
     EXPECT_EQ(cli({QStringLiteral("summary")}).out,
               QStringLiteral("5 downloads, 1,244 sales, 2 updates, 1 refunds, €596.64\n"));
     EXPECT_EQ(totals("2012-12-05", "2012-12-06"), QStringLiteral("1252\t5\t1244\t2\t1\t596.64\n"));
+}
+
+// Another process holding the database (BEGIN EXCLUSIVE) stops the command with a message; the
+// file keeps every sale.
+TEST_F(CliTest, LockedDatabaseStopsTheCommandAndKeepsEverySale)
+{
+    ASSERT_NO_FATAL_FAILURE(importTwoDays());
+    const qint64 before = salesRows();
+    ASSERT_GT(before, 0);
+    Database::close();
+    sqlite3 *other = Database::openPrivate(Database::defaultPath());
+    ASSERT_TRUE(sqlExec(other, "BEGIN EXCLUSIVE"));
+
+    const CliRun run = cli({QStringLiteral("summary")});
+    sqlExec(other, "ROLLBACK");
+    sqlite3_close_v2(other);
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("locked by another program"))) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_EQ(salesRows(), before);
+    EXPECT_FALSE(QDir(QFileInfo(Database::defaultPath()).path()).exists(QStringLiteral("Backup")));
+}
+
+TEST_F(CliTest, FileThatIsNoDatabaseIsLeftAsItWas)
+{
+    const QByteArray text = QByteArray("Provider\tUnits\nAPPLE\t3\n").repeated(300);
+    QDir().mkpath(QFileInfo(Database::defaultPath()).path());
+    {
+        QFile file(Database::defaultPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    const CliRun run = cli({QStringLiteral("summary")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("not a Mardel database"))) << run.err.toStdString();
+    QFile file(Database::defaultPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), text);
 }
 
 TEST_F(CliTest, ExportDashboardWritesWhatTheViewExports)
