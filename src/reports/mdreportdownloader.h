@@ -48,7 +48,8 @@ public:
     // all in one transaction, and registers each product under the account ("" for a manual
     // import, which keeps the account a product already has). Lines with too few columns are
     // skipped; a failing statement undoes the whole file. Safe to call from any job thread:
-    // imports on the connection run one at a time.
+    // the file is read first, then written in an MDWriteTransaction, so writers of the
+    // connection run one at a time.
     ImportResult importFile(const QString &path, const QString &account);
     // Imports several files, each all or nothing as importFile does, but in shared
     // transactions (committed every 200,000 lines and at the end), which is several times faster

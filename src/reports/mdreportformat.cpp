@@ -24,13 +24,13 @@ int readNumber(std::string_view text, size_t &pos, size_t minDigits, size_t maxD
 
 const Layout &layoutA()
 {
-    static const Layout layout{'A', 21, 2, 5, 6, 8, 9, 10, 11, 12, 13, 14, 19, 20};
+    static const Layout layout{LayoutName::A, 21, 2, 5, 6, 8, 9, 10, 11, 12, 13, 14, 19, 20};
     return layout;
 }
 
 const Layout &layoutB()
 {
-    static const Layout layout{'B', 16, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 14, 15};
+    static const Layout layout{LayoutName::B, 16, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 14, 15};
     return layout;
 }
 
