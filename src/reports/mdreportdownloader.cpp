@@ -1,5 +1,6 @@
 #include "mdreportdownloader.h"
 
+#include "mdaccounts.h"
 #include "mdgzip.h"
 #include "mdreportformat.h"
 #include "mdreportimporter.h"
@@ -7,7 +8,6 @@
 
 #include "platform/config.h"
 #include "platform/httpclient.h"
-#include "platform/ktkeychain.h"
 #include "platform/notifications.h"
 #include "platform/settings.h"
 #include "storage/mddate.h"
@@ -285,13 +285,12 @@ bool MDReportDownloader::download()
     Settings::setValue(QStringLiteral("Last Reports Check"), now());
     Settings::setValue(statusKey, QStringLiteral("Unknown"));
 
-    const QVariantList accounts = Settings::listValue(QStringLiteral("Accounts"));
+    const QList<MDAccounts::Account> accounts = MDAccounts::list();
     const QList<QDateTime> days = windowOfDays();
     bool everythingPresent = true;
-    for (const QVariant &entry : accounts) {
-        const QString appleId = entry.toMap().value(QStringLiteral("id")).toString();
+    for (const MDAccounts::Account &account : accounts) {
         for (const QDateTime &day : days) {
-            if (!isExistsSalesForAccount(appleId, day))
+            if (!isExistsSalesForAccount(account.appleId, day))
                 everythingPresent = false;
         }
     }
@@ -302,14 +301,10 @@ bool MDReportDownloader::download()
         return true;
     }
 
-    for (const QVariant &entry : accounts) {
+    for (const MDAccounts::Account &account : accounts) {
         if (isCanceled())
             break;
-        const QVariantMap account = entry.toMap();
-        const QString appleId = account.value(QStringLiteral("id")).toString();
-        const QString vendor = account.value(QStringLiteral("vendor")).toString();
-        const QString password = KTKeychain::passwordForLabel(keychainService(), appleId);
-        if (!downloadDailyReportsForAccount(appleId, password, vendor))
+        if (!downloadDailyReportsForAccount(account.appleId, MDAccounts::password(account.appleId), account.vendor))
             return false;
     }
     return true;

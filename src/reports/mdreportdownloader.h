@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mdaccounts.h"
 #include "mdreportimporter.h"
 
 #include "platform/mdworker.h"
@@ -88,7 +89,7 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
     // The keychain service of the accounts' passwords.
-    static QString keychainService() { return QStringLiteral("Mardel: iTunes Connect"); }
+    static QString keychainService() { return MDAccounts::keychainService(); }
 
 private:
     QDateTime now() const;

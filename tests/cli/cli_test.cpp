@@ -384,8 +384,19 @@ TEST_F(KeyringCliTest, AccountsAreKeptInTheSettingsAndPasswordsOnlyInTheKeyring)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(stored(kMe), password);
 
-    // Changing the password and vendor keeps one account and one item.
+    // An Apple ID that an account already has is refused: neither password nor vendor changes.
     run = cli({QStringLiteral("account"), QStringLiteral("add"), kMe, QStringLiteral("80099999")},
+              "new pass\r\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Another account already has the Apple ID %1").arg(kMe)))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("--replace")));
+    EXPECT_EQ(stored(kMe), password);
+    EXPECT_EQ(cli({QStringLiteral("account"), QStringLiteral("list")}).out,
+              kMe + QStringLiteral("\t80012345\tpassword stored\n"));
+
+    // Changing the password and vendor on purpose keeps one account and one item.
+    run = cli({QStringLiteral("account"), QStringLiteral("add"), QStringLiteral("--replace"), kMe, QStringLiteral("80099999")},
               "new pass\r\n");
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(stored(kMe), QStringLiteral("new pass"));
@@ -463,7 +474,7 @@ TEST_F(KeyringCliTest, DownloadFetchesTheMissingDayAndExitsByTheOutcome)
     EXPECT_FALSE(run.out.contains(QStringLiteral("wrong pass")));
     EXPECT_FALSE(run.err.contains(QStringLiteral("wrong pass")));
 
-    ASSERT_EQ(cli({QStringLiteral("account"), QStringLiteral("add"), kMe, QStringLiteral("80012345")},
+    ASSERT_EQ(cli({QStringLiteral("account"), QStringLiteral("add"), QStringLiteral("--replace"), kMe, QStringLiteral("80012345")},
                   "right pass\n").exitCode, 0);
     server.clearRequests();
     run = cli({QStringLiteral("download")}, QByteArray(), env);
