@@ -1,5 +1,7 @@
 #include "mdreportformat.h"
 
+#include "storage/mdproducttypes.h"
+
 #include <charconv>
 #include <climits>
 
@@ -120,19 +122,7 @@ double leadingDouble(std::string_view field)
 
 QString productType(std::string_view code)
 {
-    if (code == "1" || code == "7")
-        return QStringLiteral("iphone");
-    if (code == "1T" || code == "7T")
-        return QStringLiteral("ipad");
-    if (code == "1F" || code == "7F")
-        return QStringLiteral("universal");
-    if (code == "F1" || code == "F7")
-        return QStringLiteral("mac");
-    if (code == "IA1" || code == "IAY" || code == "FI1")
-        return QStringLiteral("in-app");
-    if (code == "IA9")
-        return QStringLiteral("subscription");
-    return QStringLiteral("");
+    return MDProductTypes::kind(code);
 }
 
 int tierVersionForDay(const QDate &day)

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "mddate.h"
+#include "mdproducttypes.h"
 #include "mdwritetransaction.h"
 #include "sqlstatement.h"
 
@@ -24,21 +25,12 @@ const char *const kUpdateAutomaticChecks = "Update Automatic Checks";
 const char *const kUpdateSendsProfile = "Update Sends System Profile";
 const char *const kUpdateLastCheckTime = "Update Last Check Time";
 
+// The kind a product of a pre-1.3.9 file gets; those releases did not know the code "FI1".
 QString productKind(const QString &typeCode)
 {
-    if (typeCode == QLatin1String("1") || typeCode == QLatin1String("7"))
-        return QStringLiteral("iphone");
-    if (typeCode == QLatin1String("IA1") || typeCode == QLatin1String("IAY"))
-        return QStringLiteral("in-app");
-    if (typeCode == QLatin1String("IA9"))
-        return QStringLiteral("subscription");
-    if (typeCode == QLatin1String("1F") || typeCode == QLatin1String("7F"))
-        return QStringLiteral("universal");
-    if (typeCode == QLatin1String("1T") || typeCode == QLatin1String("7T"))
-        return QStringLiteral("ipad");
-    if (typeCode == QLatin1String("F1") || typeCode == QLatin1String("F7"))
-        return QStringLiteral("mac");
-    return QString();
+    if (typeCode == QLatin1String("FI1"))
+        return QString();
+    return MDProductTypes::kind(typeCode.toStdString());
 }
 
 QString dbDateFromSeconds(double seconds)
