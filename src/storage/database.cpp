@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "mdwritetransaction.h"
 #include "sqlstatement.h"
 
 #include "platform/paths.h"
@@ -103,7 +104,14 @@ QString Database::path()
 
 void Database::ensureIndexes(sqlite3 *db)
 {
-    SqlStatement hasSales(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sales'");
-    if (hasSales.next())
-        sqlExec(db, "CREATE INDEX IF NOT EXISTS sales_ad_index ON sales (apple_id, date)");
+    // Read first: an open that finds the index in place writes nothing, and a missing one is
+    // created as any other write of the process, in a write transaction of its own.
+    SqlStatement missing(db, "SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'sales') > 0 "
+                             "AND (SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'sales_ad_index') = 0");
+    if (!missing.next() || missing.columnInt(0) == 0)
+        return;
+    missing.reset();
+    MDWriteTransaction transaction(db);
+    if (transaction.isActive() && sqlExec(db, "CREATE INDEX IF NOT EXISTS sales_ad_index ON sales (apple_id, date)"))
+        transaction.commit();
 }
