@@ -34,6 +34,19 @@ public:
     // True while the calling thread holds a write transaction (for asserts and nested writers).
     static bool isHeldByCurrentThread();
 
+    // Runs `write` (answering whether it succeeded) inside the write transaction the calling
+    // thread holds, or, when it holds none, in one of its own that commits only a successful
+    // write. A single statement written outside this guard would otherwise join whatever
+    // transaction another thread has open on the connection, and go with its rollback.
+    template<typename Write>
+    static bool within(sqlite3 *db, Write write)
+    {
+        if (isHeldByCurrentThread())
+            return write();
+        MDWriteTransaction transaction(db);
+        return transaction.isActive() && write() && transaction.commit();
+    }
+
 private:
     sqlite3 *m_db = nullptr;
     bool m_locked = false;
