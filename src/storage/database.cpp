@@ -77,11 +77,15 @@ void Database::reindex()
     sqlite3 *db = sharedDatabase();
     if (!db)
         return;
-    // A transaction left open by an interrupted writer would make VACUUM fail.
-    if (!sqlite3_get_autocommit(db))
-        sqlExec(db, "ROLLBACK");
-    sqlExec(db, "REINDEX");
-    sqlExec(db, "VACUUM");
+    // A job still writing finishes its transaction first: rolling it back underneath would
+    // leave the rest of its work to autocommit, half a file imported.
+    MDWriteTransaction::whileWritersWait([db] {
+        // A transaction left open outside the writer lock would make VACUUM fail.
+        if (!sqlite3_get_autocommit(db))
+            sqlExec(db, "ROLLBACK");
+        sqlExec(db, "REINDEX");
+        sqlExec(db, "VACUUM");
+    });
 }
 
 sqlite3 *Database::openPrivate(const QString &path, bool readOnly)
