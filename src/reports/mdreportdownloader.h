@@ -28,7 +28,8 @@ public:
     // What one file's import did (status, lines imported and skipped, period, error text).
     using ImportResult = MDImportResult;
     // Told of each file of importFiles as it is written; answers false to stop after it. It runs
-    // while the import holds the database, so it must not import itself.
+    // while the import holds the writer lock, so it must neither write to the database nor wait
+    // for the main thread (which may itself be waiting for that lock, e.g. to compact at quit).
     using FileImported = std::function<bool(int index, const ImportResult &result)>;
 
     // Waits the given number of seconds; the pauses between the steps of a download.
