@@ -3,7 +3,6 @@
 #include "mdicons.h"
 
 #include "platform/ktkeychain.h"
-#include "platform/settings.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -134,20 +133,15 @@ void MDAccountsController::refresh()
     m_keychainAvailable = KTKeychain::isAvailable();
     beginResetModel();
     m_accounts.clear();
-    bool scrub = false;
-    for (const QVariant &entry : Settings::listValue(QStringLiteral("Accounts"))) {
-        QVariantMap account = entry.toMap();
-        // A password never belongs in the settings; one put there by hand is taken out.
-        scrub = account.remove(kPassword) > 0 || scrub;
-        const QString appleId = account.value(kId).toString();
-        account.insert(kPassword, m_keychainAvailable
-                                      ? KTKeychain::passwordForLabel(keychainService(), appleId)
-                                      : QString());
-        m_accounts.append(account);
+    // A password never belongs in the settings; one put there by hand is taken out.
+    MDAccounts::removeStoredPasswords();
+    for (const MDAccounts::Account &account : MDAccounts::list()) {
+        m_accounts.append(QVariantMap{
+            {kId, account.appleId},
+            {kVendor, account.vendor},
+            {kPassword, m_keychainAvailable ? MDAccounts::password(account.appleId) : QString()}});
     }
     endResetModel();
-    if (scrub)
-        save();
     if (m_deleteButton)
         m_deleteButton->setEnabled(false);
     if (m_keychainAvailable) {
@@ -165,14 +159,10 @@ void MDAccountsController::refresh()
 
 void MDAccountsController::save()
 {
-    QVariantList list;
-    for (const QVariantMap &account : std::as_const(m_accounts)) {
-        QVariantMap stored = account;
-        stored.remove(kPassword);
-        list.append(stored);
-    }
-    Settings::setValue(QStringLiteral("Accounts"), list);
-    Settings::sync();
+    QList<MDAccounts::Account> list;
+    for (const QVariantMap &account : std::as_const(m_accounts))
+        list.append(MDAccounts::Account{account.value(kId).toString(), account.value(kVendor).toString()});
+    MDAccounts::save(list);
 }
 
 QString MDAccountsController::objectValue(const QString &column, int row) const
@@ -193,14 +183,21 @@ void MDAccountsController::setObjectValue(const QVariant &value, const QString &
         return;
 
     const QString formerId = m_accounts.at(row).value(kId).toString();
+    // Two accounts of one Apple ID would share one keyring item: a rename onto another
+    // account's Apple ID would replace that account's password.
+    if (column == kId && text != formerId && isUsedByAnotherRow(text, row)) {
+        showNotice(MDAccounts::appleIdTakenMessage(text));
+        rowChanged(row);
+        return;
+    }
     m_accounts[row].insert(column, text);
 
     if (column == kPassword) {
         const QString appleId = m_accounts.at(row).value(kId).toString();
-        if (!storePassword(appleId, text)) {
+        if (!MDAccounts::storePassword(appleId, text)) {
             // Never show a password as kept when the keyring did not take it.
             showNotice(tr("The password could not be stored in the keyring. %1").arg(KTKeychain::lastError()));
-            m_accounts[row].insert(kPassword, KTKeychain::passwordForLabel(keychainService(), appleId));
+            m_accounts[row].insert(kPassword, MDAccounts::password(appleId));
         }
         showStoredPassword(appleId);
     } else if (column == kId && text != formerId) {
@@ -210,24 +207,17 @@ void MDAccountsController::setObjectValue(const QVariant &value, const QString &
     save();
 }
 
-bool MDAccountsController::storePassword(const QString &appleId, const QString &password)
-{
-    if (KTKeychain::keychainExistsWithLabel(keychainService(), appleId))
-        return KTKeychain::modifyKeychainPassword(password, keychainService(), appleId);
-    return KTKeychain::addKeychainPassword(password, keychainService(), appleId);
-}
-
 void MDAccountsController::carryPasswordOver(const QString &from, const QString &to, int row)
 {
     if (!m_keychainAvailable)
         return;
-    if (!KTKeychain::keychainExistsWithLabel(keychainService(), from)) {
+    if (!MDAccounts::hasPassword(from)) {
         // Nothing to carry; the new Apple ID may have a password of its own already.
         showStoredPassword(to);
         return;
     }
-    const QString password = KTKeychain::passwordForLabel(keychainService(), from);
-    if (!storePassword(to, password)) {
+    const QString password = MDAccounts::password(from);
+    if (!MDAccounts::storePassword(to, password)) {
         // The old item stays, so no password is lost; the row shows what the new ID has.
         showNotice(tr("The password could not be moved to the new Apple ID. %1").arg(KTKeychain::lastError()));
         showStoredPassword(to);
@@ -235,7 +225,7 @@ void MDAccountsController::carryPasswordOver(const QString &from, const QString 
     }
     // Another row still naming the former Apple ID keeps using its item.
     if (!isUsedByAnotherRow(from, row))
-        KTKeychain::deleteKeychainPasswordForLabel(keychainService(), from);
+        MDAccounts::removePassword(from);
     showStoredPassword(to);
 }
 
@@ -247,7 +237,7 @@ void MDAccountsController::showStoredPassword(const QString &appleId)
         if (m_accounts.at(row).value(kId).toString() != appleId)
             continue;
         if (!read) {
-            stored = m_keychainAvailable ? KTKeychain::passwordForLabel(keychainService(), appleId) : QString();
+            stored = m_keychainAvailable ? MDAccounts::password(appleId) : QString();
             read = true;
         }
         if (m_accounts.at(row).value(kPassword).toString() != stored) {
@@ -268,9 +258,16 @@ bool MDAccountsController::isUsedByAnotherRow(const QString &appleId, int row) c
 
 void MDAccountsController::addAccount()
 {
+    // A second new row would carry the same placeholder Apple ID as the first.
+    const QString placeholder = QStringLiteral("Apple ID");
+    if (isUsedByAnotherRow(placeholder, -1)) {
+        showNotice(MDAccounts::appleIdTakenMessage(placeholder)
+                   + QLatin1Char(' ') + tr("Enter the Apple ID of the new account first."));
+        return;
+    }
     const int row = int(m_accounts.size());
     beginInsertRows(QModelIndex(), row, row);
-    m_accounts.append(QVariantMap{{kId, QStringLiteral("Apple ID")},
+    m_accounts.append(QVariantMap{{kId, placeholder},
                                   {kVendor, QStringLiteral("Vendor ID")},
                                   {kPassword, QString()}});
     endInsertRows();
@@ -296,9 +293,8 @@ void MDAccountsController::removeAccount()
     if (row < 0 || row >= m_accounts.size())
         return;
     const QString appleId = m_accounts.at(row).value(kId).toString();
-    if (!isUsedByAnotherRow(appleId, row)
-        && KTKeychain::keychainExistsWithLabel(keychainService(), appleId))
-        KTKeychain::deleteKeychainPasswordForLabel(keychainService(), appleId);
+    if (!isUsedByAnotherRow(appleId, row) && MDAccounts::hasPassword(appleId))
+        MDAccounts::removePassword(appleId);
     beginRemoveRows(QModelIndex(), row, row);
     m_accounts.removeAt(row);
     endRemoveRows();

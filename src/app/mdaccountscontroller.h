@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/mdaccounts.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
@@ -20,7 +22,7 @@ class MDAccountsController : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    static QString keychainService() { return QStringLiteral("Mardel: iTunes Connect"); }
+    static QString keychainService() { return MDAccounts::keychainService(); }
     // The column identifiers, in column order: "id", "vendor", "password".
     static QStringList columnIdentifiers();
 
@@ -62,8 +64,6 @@ public:
 
 private:
     void tableViewSelectionDidChange();
-    // Stores the password of the Apple ID in the keyring; false when the keyring failed.
-    bool storePassword(const QString &appleId, const QString &password);
     // Moves a stored password from the former Apple ID to the new one.
     void carryPasswordOver(const QString &from, const QString &to, int row);
     // Every row of the Apple ID shows what the keyring holds for it.

@@ -4,24 +4,25 @@
 #include "passwordinput.h"
 
 #include "platform/ktkeychain.h"
-#include "platform/settings.h"
-#include "reports/mdreportdownloader.h"
+#include "reports/mdaccounts.h"
 
 namespace {
-
-const QString kId = QStringLiteral("id");
-const QString kVendor = QStringLiteral("vendor");
 
 QString addHelp()
 {
     return QStringLiteral(
-        "Usage: mardel-cli account add APPLE_ID VENDOR\n"
+        "Usage: mardel-cli account add [--replace] APPLE_ID VENDOR\n"
         "\n"
-        "Adds the account, or changes the vendor number of an account with that Apple ID, and\n"
-        "stores its password in the desktop's keyring (never anywhere else). The password is\n"
-        "read from standard input: on a terminal it is asked for without echo, otherwise the\n"
-        "first line of the input is taken, e.g.\n"
-        "  pass show itunes-connect | mardel-cli account add me@example.com 80012345");
+        "Adds the account and stores its password in the desktop's keyring (never anywhere\n"
+        "else). The password is read from standard input: on a terminal it is asked for without\n"
+        "echo, otherwise the first line of the input is taken, e.g.\n"
+        "  pass show itunes-connect | mardel-cli account add me@example.com 80012345\n"
+        "\n"
+        "An Apple ID that an account already has is refused, so that a mistyped Apple ID never\n"
+        "replaces another account's password.\n"
+        "\n"
+        "Options:\n"
+        "  --replace  Change the vendor number and password of the account with that Apple ID");
 }
 
 QString listHelp()
@@ -52,7 +53,7 @@ QString AccountCommand::summary() const
 QString AccountCommand::help() const
 {
     return QStringLiteral(
-        "Usage: mardel-cli account add APPLE_ID VENDOR\n"
+        "Usage: mardel-cli account add [--replace] APPLE_ID VENDOR\n"
         "       mardel-cli account list\n"
         "       mardel-cli account remove APPLE_ID\n"
         "\n"
@@ -93,26 +94,9 @@ int AccountCommand::run(const QStringList &arguments)
     return usageError(QStringLiteral("unknown account command %1").arg(action));
 }
 
-QVariantList AccountCommand::accounts()
-{
-    return Settings::listValue(QStringLiteral("Accounts"));
-}
-
-void AccountCommand::saveAccounts(const QVariantList &accounts)
-{
-    // Only the two keys of the list; a password never goes into the settings.
-    QVariantList clean;
-    for (const QVariant &entry : accounts) {
-        const QVariantMap map = entry.toMap();
-        clean << QVariantMap{{kId, map.value(kId).toString()}, {kVendor, map.value(kVendor).toString()}};
-    }
-    Settings::setValue(QStringLiteral("Accounts"), clean);
-    Settings::sync();
-}
-
 int AccountCommand::add(const QStringList &arguments)
 {
-    CliOptions options({});
+    CliOptions options({}, {QStringLiteral("--replace")});
     if (!options.parse(arguments))
         return usageError(options.error());
     if (options.positional().size() != 2)
@@ -121,6 +105,17 @@ int AccountCommand::add(const QStringList &arguments)
     const QString vendor = options.positional().at(1).trimmed();
     if (appleId.isEmpty())
         return usageError(QStringLiteral("the Apple ID is empty"));
+
+    QList<MDAccounts::Account> list = MDAccounts::list();
+    const qsizetype existing = MDAccounts::indexOf(list, appleId);
+    const bool replace = options.isSet(QStringLiteral("--replace"));
+    // Refused before anything is read or stored: the keyring stays as it is.
+    if (existing >= 0 && !replace) {
+        printError(MDAccounts::appleIdTakenMessage(appleId));
+        printError(QStringLiteral("To change its vendor number and password: mardel-cli account add --replace %1 VENDOR")
+                       .arg(appleId));
+        return Failure;
+    }
 
     if (!KTKeychain::isAvailable()) {
         const QString reason = KTKeychain::lastError();
@@ -133,30 +128,23 @@ int AccountCommand::add(const QStringList &arguments)
         printError(QStringLiteral("No password given; the account was not added."));
         return Failure;
     }
-    const QString service = MDReportDownloader::keychainService();
-    const bool stored = KTKeychain::keychainExistsWithLabel(service, appleId)
-        ? KTKeychain::modifyKeychainPassword(password, service, appleId)
-        : KTKeychain::addKeychainPassword(password, service, appleId);
+    const bool stored = MDAccounts::storePassword(appleId, password);
     password.fill(QLatin1Char(' '));
     if (!stored) {
         printError(QStringLiteral("The password could not be stored: %1").arg(KTKeychain::lastError()));
         return Failure;
     }
 
-    QVariantList list = accounts();
-    bool found = false;
-    for (QVariant &entry : list) {
-        QVariantMap map = entry.toMap();
-        if (map.value(kId).toString() == appleId) {
-            map.insert(kVendor, vendor);
-            entry = map;
-            found = true;
+    if (existing >= 0) {
+        for (MDAccounts::Account &account : list) {
+            if (account.appleId == appleId)
+                account.vendor = vendor;
         }
+    } else {
+        list.append(MDAccounts::Account{appleId, vendor});
     }
-    if (!found)
-        list << QVariantMap{{kId, appleId}, {kVendor, vendor}};
-    saveAccounts(list);
-    print(found ? QStringLiteral("Account %1 changed").arg(appleId) : QStringLiteral("Account %1 added").arg(appleId));
+    MDAccounts::save(list);
+    print(existing >= 0 ? QStringLiteral("Account %1 changed").arg(appleId) : QStringLiteral("Account %1 added").arg(appleId));
     return Success;
 }
 
@@ -168,16 +156,11 @@ int AccountCommand::list(const QStringList &arguments)
     if (!options.positional().isEmpty())
         return usageError(QStringLiteral("unexpected argument %1").arg(options.positional().first()));
     const bool keyring = KTKeychain::isAvailable();
-    for (const QVariant &entry : accounts()) {
-        const QVariantMap map = entry.toMap();
-        const QString appleId = map.value(kId).toString();
+    for (const MDAccounts::Account &account : MDAccounts::list()) {
         QString stored = QStringLiteral("keyring unavailable");
-        if (keyring) {
-            stored = KTKeychain::keychainExistsWithLabel(MDReportDownloader::keychainService(), appleId)
-                ? QStringLiteral("password stored")
-                : QStringLiteral("no password");
-        }
-        print(QStringLiteral("%1\t%2\t%3").arg(appleId, map.value(kVendor).toString(), stored));
+        if (keyring)
+            stored = MDAccounts::hasPassword(account.appleId) ? QStringLiteral("password stored") : QStringLiteral("no password");
+        print(QStringLiteral("%1\t%2\t%3").arg(account.appleId, account.vendor, stored));
     }
     return Success;
 }
@@ -191,21 +174,20 @@ int AccountCommand::remove(const QStringList &arguments)
         return usageError(QStringLiteral("account remove needs APPLE_ID"));
     const QString appleId = options.positional().first();
 
-    QVariantList list = accounts();
+    QList<MDAccounts::Account> list = MDAccounts::list();
     const qsizetype before = list.size();
-    list.removeIf([&](const QVariant &entry) { return entry.toMap().value(kId).toString() == appleId; });
+    list.removeIf([&](const MDAccounts::Account &account) { return account.appleId == appleId; });
     const bool listed = list.size() != before;
 
     bool deleted = false;
-    const QString service = MDReportDownloader::keychainService();
-    if (KTKeychain::isAvailable() && KTKeychain::keychainExistsWithLabel(service, appleId))
-        deleted = KTKeychain::deleteKeychainPasswordForLabel(service, appleId);
+    if (KTKeychain::isAvailable() && MDAccounts::hasPassword(appleId))
+        deleted = MDAccounts::removePassword(appleId);
     if (!listed && !deleted) {
         printError(QStringLiteral("No account %1").arg(appleId));
         return Failure;
     }
     if (listed)
-        saveAccounts(list);
+        MDAccounts::save(list);
     print(QStringLiteral("Account %1 removed").arg(appleId));
     if (listed && !deleted && !KTKeychain::isAvailable())
         printError(QStringLiteral("The keyring is not available; a stored password may remain in it."));

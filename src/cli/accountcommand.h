@@ -2,7 +2,7 @@
 
 #include "clicommand.h"
 
-#include <QVariantList>
+#include <QStringList>
 
 // mardel-cli account add|list|remove: the accounts list of the preferences, for machines
 // without a desktop. The list ("Accounts") holds Apple ID and vendor number; the password
@@ -20,7 +20,4 @@ private:
     int add(const QStringList &arguments);
     int list(const QStringList &arguments);
     int remove(const QStringList &arguments);
-
-    static QVariantList accounts();
-    static void saveAccounts(const QVariantList &accounts);
 };

@@ -62,7 +62,12 @@ bool CliApplication::prepare(bool withDatabase)
             CliCommand::printError(QStringLiteral("mardel-cli: the database %1 cannot be opened").arg(Database::defaultPath()));
             return false;
         }
-        MDUpdater(db).update();
+        // A locked, unreadable or foreign file is left alone; the command does not run on it.
+        const MDUpdateResult updated = MDUpdater(db).update();
+        if (!updated.ok()) {
+            CliCommand::printError(QStringLiteral("mardel-cli: %1").arg(updated.message));
+            return false;
+        }
     }
     SettingsDefaults::registerDefaults();
     return true;

@@ -2,10 +2,10 @@
 
 #include "clioptions.h"
 
-#include "platform/ktkeychain.h"
 #include "platform/mddownloadlock.h"
 #include "platform/notifications.h"
 #include "platform/settings.h"
+#include "reports/mdaccounts.h"
 #include "reports/mdreportdownloader.h"
 #include "storage/database.h"
 
@@ -71,26 +71,23 @@ int DownloadCommand::runLocked(const QStringList &arguments)
 
     // The checks of the application's reports command: every account has an Apple ID and a
     // stored password, or nothing starts.
-    const QVariantList accounts = Settings::listValue(QStringLiteral("Accounts"));
-    if (accounts.isEmpty()) {
+    QString appleId;
+    switch (MDAccounts::check(&appleId)) {
+    case MDAccounts::Check::Ready:
+        break;
+    case MDAccounts::Check::NoAccounts:
         printError(QStringLiteral("No accounts. Add one with 'mardel-cli account add APPLE_ID VENDOR'."));
         return Failure;
-    }
-    if (!KTKeychain::isAvailable()) {
+    case MDAccounts::Check::KeyringUnavailable:
         printError(QStringLiteral("No keyring service answers, so the accounts' passwords cannot be read."));
         return Failure;
-    }
-    for (const QVariant &entry : accounts) {
-        const QString appleId = entry.toMap().value(QStringLiteral("id")).toString();
-        if (appleId.isEmpty()) {
-            printError(QStringLiteral("An account has no Apple ID. See 'mardel-cli account list'."));
-            return Failure;
-        }
-        if (KTKeychain::passwordForLabel(MDReportDownloader::keychainService(), appleId).isEmpty()) {
-            printError(QStringLiteral("No password stored for %1. Store it with 'mardel-cli account add %1 VENDOR'.")
-                           .arg(appleId));
-            return Failure;
-        }
+    case MDAccounts::Check::MissingAppleId:
+        printError(QStringLiteral("An account has no Apple ID. See 'mardel-cli account list'."));
+        return Failure;
+    case MDAccounts::Check::MissingPassword:
+        printError(QStringLiteral("No password stored for %1. Store it with 'mardel-cli account add --replace %1 VENDOR'.")
+                       .arg(appleId));
+        return Failure;
     }
 
     PrintingDelegate delegate;

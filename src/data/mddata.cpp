@@ -2,18 +2,25 @@
 
 #include "storage/database.h"
 #include "storage/mddate.h"
+#include "storage/mdproducttypes.h"
 #include "storage/sqlstatement.h"
 
 #include "platform/settings.h"
 
 #include <QMutexLocker>
 
-#include <cstring>
-#include <initializer_list>
+#include <string_view>
 
 namespace {
 
-const char *const kRevenueTypes = "('1', 'IA1', 'IA9', 'IAY', '1T', '1F', 'F1')";
+using Group = MDProductTypes::Group;
+
+// The revenue group as an SQL list, built once from the type-code table.
+const QString &revenueTypes()
+{
+    static const QString list = MDProductTypes::sqlList(Group::Revenue);
+    return list;
+}
 
 // Fills the six figures from the five aggregate columns starting at `first`.
 template<typename Sale>
@@ -88,9 +95,9 @@ MDData *MDData::sharedData()
 MDData::MDData()
     : m_references(std::make_shared<References>())
 {
-    m_saleTypes = {"1", "IA1", "IA9", "IAY", "1T", "1F", "F1", "FI1"};
-    m_updateTypes = {"7", "7T", "7F", "F7"};
-    m_appTypes = {"1", "1T", "1F", "F1"};
+    m_saleTypes = MDProductTypes::codes(Group::Sale);
+    m_updateTypes = MDProductTypes::codes(Group::Update);
+    m_appTypes = MDProductTypes::codes(Group::AppDownload);
     m_graphTypes = {"Total", "Downloads", "Sales", "Updates", "Revenue"};
     m_euroZoneCodes = quotedList({"AT", "BE", "BG", "CY", "CZ", "DK", "EE", "FI", "FR", "DE", "GR", "HU", "IE",
                                   "IT", "LV", "LT", "LU", "MT", "NL", "PL", "PT", "RO", "SK", "SI", "ES", "SE"});
@@ -116,16 +123,11 @@ void MDData::reloadReferences()
 
     SqlStatement products(conn, "SELECT id FROM applications ORDER BY name");
     for (const MDApplication &app : loadRecords<MDApplication>(products, conn)) {
-        const QString &kind = app.type();
-        if (kind == QLatin1String("iphone") || kind == QLatin1String("ipad") || kind == QLatin1String("universal")
-            || kind == QLatin1String("mac")) {
-            fresh->applications << app;
-        } else if (kind == QLatin1String("in-app")) {
-            fresh->purchases << app;
-        } else if (kind == QLatin1String("subscription")) {
-            fresh->subscriptions << app;
-        } else {
-            continue;
+        switch (MDProductTypes::listOfKind(app.type())) {
+        case MDProductTypes::KindList::Applications: fresh->applications << app; break;
+        case MDProductTypes::KindList::Purchases: fresh->purchases << app; break;
+        case MDProductTypes::KindList::Subscriptions: fresh->subscriptions << app; break;
+        case MDProductTypes::KindList::None: continue;
         }
         fresh->allSaleItems << app;
     }
@@ -184,13 +186,15 @@ QString MDData::currencySymbol()
 
 QString MDData::figureColumns()
 {
+    static const QString updates = MDProductTypes::sqlList(Group::Update);
+    static const QString sales = MDProductTypes::sqlList(Group::Sale);
     return QStringLiteral(
                "SUM(ABS(units)) AS total, "
                "SUM(units * %1) AS royalty, "
-               "SUM(CASE WHEN type_id IN ('7', '7T', '7F', 'F7') THEN units ELSE 0 END) AS updates, "
+               "SUM(CASE WHEN type_id IN %2 THEN units ELSE 0 END) AS updates, "
                "SUM(CASE WHEN units < 0 THEN ABS(units) ELSE 0 END) AS refunds, "
-               "SUM(CASE WHEN (type_id IN ('1', 'IA1', 'IA9', 'IAY', '1T', '1F', 'F1', 'FI1') AND royalty > 0.0 AND units > 0) THEN units ELSE 0 END) AS sales ")
-        .arg(currencyColumn());
+               "SUM(CASE WHEN (type_id IN %3 AND royalty > 0.0 AND units > 0) THEN units ELSE 0 END) AS sales ")
+        .arg(currencyColumn(), updates, sales);
 }
 
 namespace {
@@ -237,7 +241,7 @@ double revenueTotal(sqlite3 *db, const char *statement, const QString &codes, co
     QString sql = QString::fromLatin1(statement).arg(MDData::currencyColumn());
     if (!codes.isNull())
         sql = sql.arg(codes);
-    SqlStatement s(db, sql.arg(QLatin1String(kRevenueTypes)));
+    SqlStatement s(db, sql.arg(revenueTypes()));
     bindTexts(s, parameters);
     return s.next() ? s.columnDouble(0) : 0.0;
 }
@@ -255,7 +259,7 @@ void setCode(MDCountrySale &sale, const QString &code)
 QMap<QString, double> currencyMap(sqlite3 *db, const QString &where, const QStringList &parameters)
 {
     SqlStatement s(db, QStringLiteral("SELECT c.tier_currency_code, TOTAL(s.units * s.royalty) FROM currencies c, sales s ")
-                           + where.arg(QLatin1String(kRevenueTypes))
+                           + where.arg(revenueTypes())
                            + QStringLiteral(" GROUP BY c.tier_currency_code ORDER BY c.tier_currency_code"));
     bindTexts(s, parameters);
     QMap<QString, double> result;
@@ -530,13 +534,6 @@ QList<MDSale> MDData::dailySeriesWithProducts(const QDateTime &from, const QDate
 
 namespace {
 
-bool isType(const unsigned char *type, int length, std::initializer_list<const char *> codes)
-{
-    for (const char *code : codes)
-        if (int(std::strlen(code)) == length && std::memcmp(type, code, size_t(length)) == 0)
-            return true;
-    return false;
-}
 
 // Running sums of one product and day, the same terms as the figure columns.
 struct FigureSums {
@@ -562,33 +559,28 @@ QHash<QString, QHash<qint64, MDSale>> MDData::productSalesByDay(const QDateTime 
     QHash<QByteArray, QHash<qint64, FigureSums>> sums;
     QByteArray day;
     QHash<qint64, FigureSums> *products = nullptr;
-    sqlite3_stmt *row = s.handle();
     while (s.next()) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row, 0));
-        const int length = sqlite3_column_bytes(row, 0);
-        if (!text)
+        const std::string_view text = s.columnView(0);
+        if (text.empty())
             continue;
         // Sales are mostly stored day after day: look the day up only when it changes.
-        if (!products || day.size() != length || std::memcmp(day.constData(), text, size_t(length)) != 0) {
-            day = QByteArray(text, length);
+        if (!products || std::string_view(day.constData(), size_t(day.size())) != text) {
+            day = QByteArray(text.data(), qsizetype(text.size()));
             products = &sums[day];
         }
-        FigureSums &sum = (*products)[sqlite3_column_int64(row, 1)];
-        const int unitsType = sqlite3_column_type(row, 2);
-        if (unitsType == SQLITE_NULL)
+        FigureSums &sum = (*products)[s.columnInt64(1)];
+        if (s.columnType(2) == SQLITE_NULL)
             continue;
-        const qint64 units = sqlite3_column_int64(row, 2);
-        const auto *type = sqlite3_column_text(row, 3);
-        const int typeLength = sqlite3_column_bytes(row, 3);
+        const qint64 units = s.columnInt64(2);
+        const MDProductTypes::TypeCode *type = MDProductTypes::find(s.columnView(3));
         sum.total += units < 0 ? -units : units;
-        if (sqlite3_column_type(row, 5) != SQLITE_NULL)
-            sum.revenue += double(units) * sqlite3_column_double(row, 5);
-        if (type && isType(type, typeLength, {"7", "7T", "7F", "F7"}))
+        if (s.columnType(5) != SQLITE_NULL)
+            sum.revenue += double(units) * s.columnDouble(5);
+        if (type && type->update)
             sum.updates += units;
         if (units < 0)
             sum.refunds += -units;
-        if (units > 0 && sqlite3_column_double(row, 4) > 0.0 && type
-            && isType(type, typeLength, {"1", "IA1", "IA9", "IAY", "1T", "1F", "F1", "FI1"}))
+        if (units > 0 && type && type->sale && s.columnDouble(4) > 0.0)
             sum.sales += units;
     }
 

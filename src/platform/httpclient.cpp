@@ -7,8 +7,6 @@
 
 namespace {
 
-enum Method { Get, PostBody, PostMultipart };
-
 void initCurlOnce()
 {
     // curl_global_init is not thread-safe itself; the first client of any thread does it.
@@ -196,7 +194,7 @@ QByteArray HttpClient::formEncode(const FormFields &fields)
 
 HttpClient::Response HttpClient::get(const QString &url, const Headers &headers)
 {
-    return perform(url, headers, Get, nullptr, nullptr);
+    return perform(url, headers, Method::Get, nullptr, nullptr);
 }
 
 HttpClient::Response HttpClient::postForm(const QString &url, const FormFields &fields,
@@ -210,22 +208,28 @@ HttpClient::Response HttpClient::postForm(const QString &url, const FormFields &
         all.append({QStringLiteral("Content-Type"),
                     QStringLiteral("application/x-www-form-urlencoded")});
     const QByteArray body = formEncode(fields);
-    return perform(url, all, PostBody, &body, nullptr);
+    return perform(url, all, Method::Post, &body, nullptr);
 }
 
 HttpClient::Response HttpClient::postMultipart(const QString &url, const QList<Part> &parts,
                                                const Headers &headers)
 {
-    return perform(url, headers, PostMultipart, nullptr, &parts);
+    return perform(url, headers, Method::Post, nullptr, &parts);
 }
 
 HttpClient::Response HttpClient::post(const QString &url, const QByteArray &body,
                                       const Headers &headers)
 {
-    return perform(url, headers, PostBody, &body, nullptr);
+    return perform(url, headers, Method::Post, &body, nullptr);
 }
 
-HttpClient::Response HttpClient::perform(const QString &url, const Headers &headers, int method,
+HttpClient::Response HttpClient::send(Method method, const QString &url, const QByteArray &body,
+                                      const Headers &headers)
+{
+    return perform(url, headers, method, method == Method::Get ? nullptr : &body, nullptr);
+}
+
+HttpClient::Response HttpClient::perform(const QString &url, const Headers &headers, Method method,
                                          const QByteArray *body, const QList<Part> *parts)
 {
     Response response;
@@ -287,16 +291,7 @@ HttpClient::Response HttpClient::perform(const QString &url, const Headers &head
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
 
     MimePtr mime;
-    switch (method) {
-    case Get:
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-        break;
-    case PostBody:
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->constData());
-        break;
-    case PostMultipart:
+    if (parts) {
         mime.reset(curl_mime_init(curl));
         for (const Part &part : *parts) {
             curl_mimepart *p = curl_mime_addpart(mime.get());
@@ -308,8 +303,15 @@ HttpClient::Response HttpClient::perform(const QString &url, const Headers &head
             curl_mime_data(p, part.data.constData(), static_cast<size_t>(part.data.size()));
         }
         curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime.get());
-        break;
+    } else if (method == Method::Get || !body) {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->constData());
     }
+    if (method == Method::Put)
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
 
     const CURLcode code = curl_easy_perform(curl);
     // The options point at this call's buffers; do not leave them dangling in the handle.

@@ -17,6 +17,8 @@
 class HttpClient
 {
 public:
+    enum class Method { Get, Post, Put };
+
     using Headers = QList<QPair<QString, QString>>;
     using FormFields = QList<QPair<QString, QString>>;
 
@@ -83,12 +85,18 @@ public:
     // POST of the body as it is; give its "Content-Type" among the headers.
     Response post(const QString &url, const QByteArray &body, const Headers &headers = Headers());
 
+    // A request of any method with the body as it is (none for Get); give its "Content-Type"
+    // among the headers.
+    Response send(Method method, const QString &url, const QByteArray &body = QByteArray(),
+                  const Headers &headers = Headers());
+
     // "name=value&..." with names and values percent-encoded (all but A-Z a-z 0-9 - . _ ~).
     static QByteArray formEncode(const FormFields &fields);
 
 private:
     struct Handle;
-    Response perform(const QString &url, const Headers &headers, int method,
+    // With parts, a multipart body (Post); otherwise the body as it is.
+    Response perform(const QString &url, const Headers &headers, Method method,
                      const QByteArray *body, const QList<Part> *parts);
 
     std::unique_ptr<Handle> m_handle;

@@ -1,5 +1,6 @@
 #include "mdreportdownloader.h"
 
+#include "mdaccounts.h"
 #include "mdgzip.h"
 #include "mdreportformat.h"
 #include "mdreportimporter.h"
@@ -7,18 +8,16 @@
 
 #include "platform/config.h"
 #include "platform/httpclient.h"
-#include "platform/ktkeychain.h"
 #include "platform/notifications.h"
 #include "platform/settings.h"
 #include "storage/mddate.h"
 #include "storage/mdutilites.h"
+#include "storage/mdwritetransaction.h"
 #include "storage/sqlstatement.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -30,14 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Imports share the one connection; two jobs importing at once (a report download and files
-// opened from outside) must not interleave their transactions.
-QMutex &importMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
 
 // Lines after which a batch import commits, so that a long import does not hold off other
 // writers (the application and the command-line tool share the file) for long.
@@ -117,56 +108,68 @@ std::unique_ptr<MDReportDownloader> MDReportDownloader::initWithDatabase(sqlite3
 
 MDReportDownloader::ImportResult MDReportDownloader::importFile(const QString &path, const QString &account)
 {
-    const QMutexLocker importLock(&importMutex());
+    // Read and parsed before the write transaction is taken, so other writers wait only for
+    // the database work.
+    const MDParsedReport report = MDParsedReport::parseFile(path);
     MDReportImporter importer(m_db);
-    return importer.importFile(path, account);
+    return importer.importReport(report, account);
 }
 
 QList<MDReportDownloader::ImportResult> MDReportDownloader::importFiles(const QStringList &paths,
                                                                         const QString &account,
                                                                         const FileImported &fileImported)
 {
-    const QMutexLocker importLock(&importMutex());
     MDReportImporter importer(m_db);
+    std::unique_ptr<MDWriteTransaction> transaction;
     QList<ImportResult> results;
     QList<qsizetype> batch; // files written in the open transaction, in order
     qint64 batchLines = 0;
 
-    const auto databaseError = [](const QString &error) {
-        ImportResult result;
-        result.status = ImportResult::DatabaseError;
-        result.error = QStringLiteral("The report could not be imported, nothing was changed: %1").arg(error);
-        return result;
+    const auto begin = [&]() -> QString {
+        transaction = std::make_unique<MDWriteTransaction>(m_db);
+        if (!transaction->isActive()) {
+            const QString error = transaction->error();
+            transaction.reset();
+            return error;
+        }
+        importer.forgetTiers(); // read afresh within the new transaction
+        return QString();
     };
 
-    // Writes one file into the batch. A failing file ends the transaction, and the batch's
-    // files before it with it: they are written again in a new one, so that only the failing
-    // file is left out. Savepoints would spare the redo, but cost every file a copy of the
-    // pages it touches.
+    // Writes one file into the batch. A failing file rolls the transaction back, and the
+    // batch's files before it with it: they are written again in a new one, so that only the
+    // failing file is left out. Savepoints would spare the redo, but cost every file a copy of
+    // the pages it touches.
     std::function<ImportResult(qsizetype)> write = [&](qsizetype index) -> ImportResult {
-        QString error;
-        if (!importer.inBatch() && !importer.begin(&error))
-            return databaseError(error);
-        ImportResult result = importer.importFile(paths[index], account);
+        const MDParsedReport report = MDParsedReport::parseFile(paths[index]);
+        if (report.status() != MDParsedReport::Status::Parsed)
+            return ImportResult::of(report);
+        if (!transaction) {
+            const QString error = begin();
+            if (!error.isEmpty())
+                return ImportResult::databaseError(error);
+        }
+        ImportResult result = importer.write(report, account);
         if (result.status == ImportResult::Imported) {
             batch << index;
             batchLines += result.linesImported;
-        } else if (!importer.inBatch()) {
-            const QList<qsizetype> redo = batch;
-            batch.clear();
-            batchLines = 0;
-            for (qsizetype again : redo)
-                results[again] = write(again);
+            return result;
         }
+        transaction.reset(); // rolls back
+        const QList<qsizetype> redo = batch;
+        batch.clear();
+        batchLines = 0;
+        for (qsizetype again : redo)
+            results[again] = write(again);
         return result;
     };
     // A failed commit takes the batch's files with it.
     const auto commit = [&] {
-        QString error;
-        if (!importer.commit(&error)) {
+        if (transaction && !transaction->commit()) {
             for (qsizetype index : std::as_const(batch))
-                results[index] = databaseError(error);
+                results[index] = ImportResult::databaseError(transaction->error());
         }
+        transaction.reset();
         batch.clear();
         batchLines = 0;
     };
@@ -282,13 +285,12 @@ bool MDReportDownloader::download()
     Settings::setValue(QStringLiteral("Last Reports Check"), now());
     Settings::setValue(statusKey, QStringLiteral("Unknown"));
 
-    const QVariantList accounts = Settings::listValue(QStringLiteral("Accounts"));
+    const QList<MDAccounts::Account> accounts = MDAccounts::list();
     const QList<QDateTime> days = windowOfDays();
     bool everythingPresent = true;
-    for (const QVariant &entry : accounts) {
-        const QString appleId = entry.toMap().value(QStringLiteral("id")).toString();
+    for (const MDAccounts::Account &account : accounts) {
         for (const QDateTime &day : days) {
-            if (!isExistsSalesForAccount(appleId, day))
+            if (!isExistsSalesForAccount(account.appleId, day))
                 everythingPresent = false;
         }
     }
@@ -299,14 +301,10 @@ bool MDReportDownloader::download()
         return true;
     }
 
-    for (const QVariant &entry : accounts) {
+    for (const MDAccounts::Account &account : accounts) {
         if (isCanceled())
             break;
-        const QVariantMap account = entry.toMap();
-        const QString appleId = account.value(QStringLiteral("id")).toString();
-        const QString vendor = account.value(QStringLiteral("vendor")).toString();
-        const QString password = KTKeychain::passwordForLabel(keychainService(), appleId);
-        if (!downloadDailyReportsForAccount(appleId, password, vendor))
+        if (!downloadDailyReportsForAccount(account.appleId, MDAccounts::password(account.appleId), account.vendor))
             return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mdaccounts.h"
 #include "mdreportimporter.h"
 
 #include "platform/mdworker.h"
@@ -27,7 +28,8 @@ public:
     // What one file's import did (status, lines imported and skipped, period, error text).
     using ImportResult = MDImportResult;
     // Told of each file of importFiles as it is written; answers false to stop after it. It runs
-    // while the import holds the database, so it must not import itself.
+    // while the import holds the writer lock, so it must neither write to the database nor wait
+    // for the main thread (which may itself be waiting for that lock, e.g. to compact at quit).
     using FileImported = std::function<bool(int index, const ImportResult &result)>;
 
     // Waits the given number of seconds; the pauses between the steps of a download.
@@ -48,7 +50,8 @@ public:
     // all in one transaction, and registers each product under the account ("" for a manual
     // import, which keeps the account a product already has). Lines with too few columns are
     // skipped; a failing statement undoes the whole file. Safe to call from any job thread:
-    // imports on the connection run one at a time.
+    // the file is read first, then written in an MDWriteTransaction, so writers of the
+    // connection run one at a time.
     ImportResult importFile(const QString &path, const QString &account);
     // Imports several files, each all or nothing as importFile does, but in shared
     // transactions (committed every 200,000 lines and at the end), which is several times faster
@@ -87,7 +90,7 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
     // The keychain service of the accounts' passwords.
-    static QString keychainService() { return QStringLiteral("Mardel: iTunes Connect"); }
+    static QString keychainService() { return MDAccounts::keychainService(); }
 
 private:
     QDateTime now() const;

@@ -1,5 +1,7 @@
 #include "mdreportformat.h"
 
+#include "storage/mdproducttypes.h"
+
 #include <charconv>
 #include <climits>
 
@@ -24,13 +26,13 @@ int readNumber(std::string_view text, size_t &pos, size_t minDigits, size_t maxD
 
 const Layout &layoutA()
 {
-    static const Layout layout{'A', 21, 2, 5, 6, 8, 9, 10, 11, 12, 13, 14, 19, 20};
+    static const Layout layout{LayoutName::A, 21, 2, 5, 6, 8, 9, 10, 11, 12, 13, 14, 19, 20};
     return layout;
 }
 
 const Layout &layoutB()
 {
-    static const Layout layout{'B', 16, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 14, 15};
+    static const Layout layout{LayoutName::B, 16, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 14, 15};
     return layout;
 }
 
@@ -120,19 +122,7 @@ double leadingDouble(std::string_view field)
 
 QString productType(std::string_view code)
 {
-    if (code == "1" || code == "7")
-        return QStringLiteral("iphone");
-    if (code == "1T" || code == "7T")
-        return QStringLiteral("ipad");
-    if (code == "1F" || code == "7F")
-        return QStringLiteral("universal");
-    if (code == "F1" || code == "F7")
-        return QStringLiteral("mac");
-    if (code == "IA1" || code == "IAY" || code == "FI1")
-        return QStringLiteral("in-app");
-    if (code == "IA9")
-        return QStringLiteral("subscription");
-    return QStringLiteral("");
+    return MDProductTypes::kind(code);
 }
 
 int tierVersionForDay(const QDate &day)

@@ -9,10 +9,13 @@
 // product types of its type codes. The one place that knows the file format.
 namespace MDReportFormat {
 
+// The two column layouts; None until a report's dates were read.
+enum class LayoutName : char { None = 0, A = 'A', B = 'B' };
+
 // Column numbers of the fields read, counting from 0.
 struct Layout
 {
-    char name;          // 'A' or 'B'
+    LayoutName name;
     int columns;        // a data line needs at least this many columns
     int vendorId;       // application_id
     int developer;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mdparsedreport.h"
 #include "mdtiertable.h"
 
 #include "storage/sqlstatement.h"
@@ -27,21 +28,27 @@ struct MDImportResult
     int linesImported = 0;
     // Data lines with fewer columns than their layout reads; left out, the rest imported.
     int linesSkipped = 0;
-    char layout = 0;    // 'A' or 'B' once the dates were read
+    MDReportFormat::LayoutName layout = MDReportFormat::LayoutName::None; // once the dates were read
     QDate beginDate;    // the period, once the dates were read
     QDate endDate;
     QString error;      // a sentence for the user when not ok()
 
     bool ok() const { return status == Imported || status == Empty; }
+
+    // The outcome of a report that was not parsed (Empty, Unreadable, UnreadableDates), or the
+    // period and counts of one that was, before anything is written.
+    static MDImportResult of(const MDParsedReport &report);
+    // A write that failed; nothing of the file was kept.
+    static MDImportResult databaseError(const QString &detail);
 };
 
-// Writes report files into the database. Each file is all or nothing: it runs in a
-// transaction of its own, or inside a batch (begin() … commit()) in the batch's transaction,
-// which a failing file rolls back whole (inBatch() turns false; the caller redoes the batch's
-// other files). A kill leaves every uncommitted day as it was.
-// Statements and tier tables are prepared once and kept for the importer's life, which must
-// not outlast a batch's transaction or the tiers it read.
-// Not thread-safe; the callers serialise imports on one connection.
+// Writes parsed report files into the database: the file's products lose their rows over the
+// file's period, one `sales` row is written per line with the royalty converted through the
+// price tiers (read once per transaction into memory), and each product is registered.
+// Every file is all or nothing: importFile() runs it in a write transaction of its own;
+// write() runs inside the caller's MDWriteTransaction, which the caller rolls back when the
+// file failed. Statements are prepared once and kept for the importer's life.
+// Not thread-safe: one importer per job, on the thread that holds the write transaction.
 class MDReportImporter
 {
 public:
@@ -50,22 +57,24 @@ public:
     MDReportImporter(const MDReportImporter &) = delete;
     MDReportImporter &operator=(const MDReportImporter &) = delete;
 
+    // Parses, then writes in one transaction of its own.
     MDImportResult importFile(const QString &path, const QString &account);
     MDImportResult importData(const QByteArray &data, const QString &account);
+    MDImportResult importReport(const MDParsedReport &report, const QString &account);
 
-    // A batch: the files imported until commit() share one transaction. commit() fails, with
-    // nothing of the batch kept, when the commit fails.
-    bool begin(QString *error);
-    bool commit(QString *error);
-    void rollback();
-    bool inBatch() const { return m_inBatch; }
+    // Writes a parsed report (status Parsed) inside the write transaction the calling thread
+    // holds. A DatabaseError leaves statements written before it in that transaction: the
+    // caller must roll it back.
+    MDImportResult write(const MDParsedReport &report, const QString &account);
+    // Forgets the tier tables read so far; call when a new transaction begins.
+    void forgetTiers() { m_tiers.clear(); }
 
 private:
     bool prepare(QString *error);
+    void resetStatements();
     MDTierTable &tiers(int version);
 
     sqlite3 *m_db;
-    bool m_inBatch = false;
     bool m_prepared = false;
     SqlStatement m_remove;
     SqlStatement m_insert;

@@ -19,14 +19,13 @@ MDTierTable::Conversion readConversion(const SqlStatement &statement, int first)
 // Text as stored, compared byte for byte like the statement's "=".
 QByteArray columnBytes(const SqlStatement &statement, int column)
 {
-    sqlite3_stmt *h = statement.handle();
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(h, column));
-    return QByteArray(text, sqlite3_column_bytes(h, column));
+    const std::string_view text = statement.columnView(column);
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 void bindKey(SqlStatement &statement, std::string_view currency, double royalty, int version)
 {
-    sqlite3_bind_text(statement.handle(), 1, currency.data(), int(currency.size()), SQLITE_TRANSIENT);
+    statement.bind(1, QString::fromUtf8(currency.data(), qsizetype(currency.size())));
     statement.bind(2, royalty);
     statement.bind(3, version);
     statement.bind(4, version);
@@ -64,7 +63,7 @@ MDTierTable::MDTierTable(sqlite3 *db, int version)
         const auto found = customerCurrencies.constFind(columnBytes(rows, 0));
         if (found == customerCurrencies.constEnd())
             continue;
-        const int royaltyType = sqlite3_column_type(rows.handle(), 1);
+        const int royaltyType = rows.columnType(1);
         if (royaltyType != SQLITE_INTEGER && royaltyType != SQLITE_FLOAT)
             continue; // a text royalty never equals a bound real
         const double royalty = rows.columnDouble(1);

@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "mdwritetransaction.h"
 #include "sqlstatement.h"
 
 #include "platform/paths.h"
@@ -53,7 +54,7 @@ sqlite3 *Database::sharedDatabase()
         return nullptr;
     }
     // The command-line tool and the application may use the file at the same time.
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_timeout(db, busyTimeoutMilliseconds());
     // The views group a few million rows at most: keep the sorter's temporary trees in memory
     // instead of temporary files.
     sqlExec(db, "PRAGMA temp_store = MEMORY");
@@ -76,11 +77,27 @@ void Database::reindex()
     sqlite3 *db = sharedDatabase();
     if (!db)
         return;
-    // A transaction left open by an interrupted writer would make VACUUM fail.
-    if (!sqlite3_get_autocommit(db))
-        sqlExec(db, "ROLLBACK");
-    sqlExec(db, "REINDEX");
-    sqlExec(db, "VACUUM");
+    // A job still writing finishes its transaction first: rolling it back underneath would
+    // leave the rest of its work to autocommit, half a file imported.
+    MDWriteTransaction::whileWritersWait([db] {
+        // A transaction left open outside the writer lock would make VACUUM fail.
+        if (!sqlite3_get_autocommit(db))
+            sqlExec(db, "ROLLBACK");
+        sqlExec(db, "REINDEX");
+        sqlExec(db, "VACUUM");
+    });
+}
+
+sqlite3 *Database::openPrivate(const QString &path, bool readOnly)
+{
+    sqlite3 *db = nullptr;
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, busyTimeoutMilliseconds());
+    return db;
 }
 
 QString Database::path()
@@ -91,7 +108,14 @@ QString Database::path()
 
 void Database::ensureIndexes(sqlite3 *db)
 {
-    SqlStatement hasSales(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sales'");
-    if (hasSales.next())
-        sqlExec(db, "CREATE INDEX IF NOT EXISTS sales_ad_index ON sales (apple_id, date)");
+    // Read first: an open that finds the index in place writes nothing, and a missing one is
+    // created as any other write of the process, in a write transaction of its own.
+    SqlStatement missing(db, "SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'sales') > 0 "
+                             "AND (SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'sales_ad_index') = 0");
+    if (!missing.next() || missing.columnInt(0) == 0)
+        return;
+    missing.reset();
+    MDWriteTransaction transaction(db);
+    if (transaction.isActive() && sqlExec(db, "CREATE INDEX IF NOT EXISTS sales_ad_index ON sales (apple_id, date)"))
+        transaction.commit();
 }

@@ -21,6 +21,12 @@ public:
 
     // The folder and file name the connection uses: "<data folder>/Database.sqlite".
     static QString defaultPath();
+    // A connection of its own on another file (or the same one), with the same busy wait as the
+    // shared one; the caller closes it with sqlite3_close_v2. Null when the file cannot be opened.
+    static sqlite3 *openPrivate(const QString &path, bool readOnly = false);
+    // How long a connection waits for another process's lock before a statement gives up.
+    static int busyTimeoutMilliseconds() { return 10000; }
+
     // Creates the (apple_id, date) index of the sales table when it is missing.
     static void ensureIndexes(sqlite3 *db);
 

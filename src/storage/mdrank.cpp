@@ -2,6 +2,7 @@
 
 #include "mdcompare.h"
 #include "mddate.h"
+#include "mdwritetransaction.h"
 #include "sqlstatement.h"
 
 MDRank MDRank::initWithPrimaryKey(qint64 key, sqlite3 *db)
@@ -33,7 +34,7 @@ void MDRank::save() const
     insert.bind(4, int(m_pop ? m_pop->identifier() : 0));
     insert.bind(5, m_place);
     insert.bind(6, MDDate::dbDateRepresentation(m_date));
-    insert.exec();
+    MDWriteTransaction::within(m_db, [&insert] { return insert.exec(); });
 }
 
 int MDRank::compareDate(const MDRank &other) const { return MDCompare::dates(m_date, other.m_date); }

@@ -2,6 +2,7 @@
 
 #include "mdcompare.h"
 #include "mddate.h"
+#include "mdwritetransaction.h"
 #include "sqlstatement.h"
 
 MDRating MDRating::initWithPrimaryKey(qint64 key, sqlite3 *db)
@@ -36,14 +37,14 @@ void MDRating::save() const
     statement.bind(9, MDDate::dbDateRepresentation(m_date));
     if (!isNew)
         statement.bind(10, int(m_identifier));
-    statement.exec();
+    MDWriteTransaction::within(m_db, [&statement] { return statement.exec(); });
 }
 
 void MDRating::deleteRatingsForApplication() const
 {
     SqlStatement statement(m_db, "DELETE FROM ratings WHERE application_id = ?");
     statement.bind(1, int(m_application ? m_application->identifier() : 0));
-    statement.exec();
+    MDWriteTransaction::within(m_db, [&statement] { return statement.exec(); });
 }
 
 int MDRating::compareStore(const MDRating &other) const

@@ -2,6 +2,7 @@
 
 #include "mdcompare.h"
 #include "mddate.h"
+#include "mdwritetransaction.h"
 #include "sqlstatement.h"
 
 MDReview MDReview::initWithPrimaryKey(qint64 key, sqlite3 *db)
@@ -42,14 +43,14 @@ void MDReview::save() const
     statement.bind(9, m_isNew ? 1 : 0);
     if (!isNew)
         statement.bind(10, int(m_identifier));
-    statement.exec();
+    MDWriteTransaction::within(m_db, [&statement] { return statement.exec(); });
 }
 
 void MDReview::deleteReviewsForApplication() const
 {
     SqlStatement statement(m_db, "DELETE FROM reviews WHERE application_id = ?");
     statement.bind(1, int(m_application ? m_application->identifier() : 0));
-    statement.exec();
+    MDWriteTransaction::within(m_db, [&statement] { return statement.exec(); });
 }
 
 int MDReview::compareName(const MDReview &other) const { return MDCompare::text(m_name, other.m_name); }

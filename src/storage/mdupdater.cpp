@@ -2,6 +2,8 @@
 
 #include "database.h"
 #include "mddate.h"
+#include "mdproducttypes.h"
+#include "mdwritetransaction.h"
 #include "sqlstatement.h"
 
 #include "platform/config.h"
@@ -13,6 +15,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cstdio>
+
 namespace {
 
 // The four settings the software-update mechanism keeps for itself; the clean-up spares them.
@@ -21,21 +25,12 @@ const char *const kUpdateAutomaticChecks = "Update Automatic Checks";
 const char *const kUpdateSendsProfile = "Update Sends System Profile";
 const char *const kUpdateLastCheckTime = "Update Last Check Time";
 
+// The kind a product of a pre-1.3.9 file gets; those releases did not know the code "FI1".
 QString productKind(const QString &typeCode)
 {
-    if (typeCode == QLatin1String("1") || typeCode == QLatin1String("7"))
-        return QStringLiteral("iphone");
-    if (typeCode == QLatin1String("IA1") || typeCode == QLatin1String("IAY"))
-        return QStringLiteral("in-app");
-    if (typeCode == QLatin1String("IA9"))
-        return QStringLiteral("subscription");
-    if (typeCode == QLatin1String("1F") || typeCode == QLatin1String("7F"))
-        return QStringLiteral("universal");
-    if (typeCode == QLatin1String("1T") || typeCode == QLatin1String("7T"))
-        return QStringLiteral("ipad");
-    if (typeCode == QLatin1String("F1") || typeCode == QLatin1String("F7"))
-        return QStringLiteral("mac");
-    return QString();
+    if (typeCode == QLatin1String("FI1"))
+        return QString();
+    return MDProductTypes::kind(typeCode.toStdString());
 }
 
 QString dbDateFromSeconds(double seconds)
@@ -43,14 +38,25 @@ QString dbDateFromSeconds(double seconds)
     return MDDate::dbDateRepresentation(QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0)));
 }
 
-sqlite3 *openPrivate(const QString &path)
+// A sentence for the user about a database that could not be read; the file is left alone.
+QString unreadableMessage(int code, const QString &detail)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return nullptr;
+    const QString path = QDir::toNativeSeparators(Database::defaultPath());
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("The database %1 is locked by another program (another Mardel or mardel-cli may be "
+                              "writing to it). Nothing was changed. Close the other program and try again.")
+            .arg(path);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return QStringLiteral("The file %1 is not a Mardel database or is damaged (%2). It was left as it is. "
+                              "Move it away to start with a new database, or put back a copy from the "
+                              "\"Backup\" folder beside it.")
+            .arg(path, detail);
+    default:
+        return QStringLiteral("The database %1 cannot be read (%2). It was left as it is.").arg(path, detail);
     }
-    return db;
 }
 
 } // namespace
@@ -100,75 +106,133 @@ bool MDUpdater::isVersionExists(const QString &version) const
     return select.next() && select.columnInt(0) > 0;
 }
 
-void MDUpdater::backup(const QString &version) const
+bool MDUpdater::backup(const QString &version) const
 {
     const QDir folder(Paths::dataFolder());
     const QString backupFolder = folder.filePath(QStringLiteral("Backup"));
     if (!QFileInfo::exists(backupFolder))
         QDir().mkpath(backupFolder);
-    QFile::copy(folder.filePath(QStringLiteral("Database.sqlite")),
-                QDir(backupFolder).filePath(QStringLiteral("Database.%1.sqlite").arg(version)));
+    const QString target = QDir(backupFolder).filePath(QStringLiteral("Database.%1.sqlite").arg(version));
+    // An existing backup of that version is kept as it is.
+    QFile::copy(folder.filePath(QStringLiteral("Database.sqlite")), target);
+    return QFileInfo::exists(target);
 }
 
-void MDUpdater::update()
+MDUpdater::SchemaTable MDUpdater::schemaTable(QString *error) const
 {
+    SqlStatement tables(m_db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema'");
+    if (!tables.next()) {
+        *error = unreadableMessage(tables.resultCode(), tables.errorMessage());
+        return SchemaTable::Unreadable;
+    }
+    return tables.columnInt(0) > 0 ? SchemaTable::Present : SchemaTable::Absent;
+}
+
+MDUpdateResult MDUpdater::update()
+{
+    MDUpdateResult result;
+    const auto failed = [&result](const QString &message) {
+        result.status = MDUpdateResult::Status::Failed;
+        result.message = message;
+        return result;
+    };
     if (!QFileInfo::exists(Database::defaultPath()))
-        return;
+        return result;
+    if (!m_db)
+        return failed(QStringLiteral("The database %1 cannot be opened.")
+                          .arg(QDir::toNativeSeparators(Database::defaultPath())));
 
     const QString appVersion = Config::applicationVersion();
     QString dbVersion;
     {
         SqlStatement select(m_db, "SELECT MAX(id), version FROM schema");
-        if (select.isValid() && select.next()) {
+        if (select.next()) {
             // A `schema` table without rows belongs to the current layout; rebuilding it as a
             // pre-1.3.9 file would read tables that are not there and lose its data.
             if (select.columnIsNull(1))
-                return;
+                return result;
             dbVersion = select.columnText(1);
+        } else if (select.isValid() || (select.resultCode() & 0xff) != SQLITE_ERROR) {
+            // Locked, I/O error, not a database: nothing can be told about the layout.
+            return failed(unreadableMessage(select.resultCode(), select.errorMessage()));
+        } else {
+            // The query did not prepare. Only a readable file without a `schema` table is old.
+            QString error;
+            switch (schemaTable(&error)) {
+            case SchemaTable::Unreadable:
+                return failed(error);
+            case SchemaTable::Present:
+                return failed(unreadableMessage(select.resultCode(), select.errorMessage()));
+            case SchemaTable::Absent:
+                break;
+            }
         }
     }
     if (appVersion == dbVersion)
-        return;
+        return result;
     if (dbVersion.isEmpty()) {
-        backup(QStringLiteral("1.3.8"));
-        updateTo139();
+        if (!backup(QStringLiteral("1.3.8")))
+            return failed(QStringLiteral("The database %1 was written by a release older than 1.3.9 and must be "
+                                         "converted, but no backup of it could be made in the \"Backup\" folder. "
+                                         "It was left as it is.")
+                              .arg(QDir::toNativeSeparators(Database::defaultPath())));
+        QString error;
+        if (!updateTo139(&error))
+            return failed(QStringLiteral("The database %1 was written by a release older than 1.3.9 and could not "
+                                         "be converted: %2. It was left as it is.")
+                              .arg(QDir::toNativeSeparators(Database::defaultPath()), error));
+        result.status = MDUpdateResult::Status::Updated;
         dbVersion = QStringLiteral("1.3.8");
     }
     const int from = intFromVersion(dbVersion);
     const int to = intFromVersion(appVersion);
     if (to < from)
-        return;
+        return result;
     for (int i = from; i <= to; ++i) {
-        if (!isVersionExists(versionFromInt(i)))
-            runStep(i);
+        // The rebuild runs only for a file found above to have no `schema` table.
+        const Step step = i == 139 ? nullptr : stepFor(i);
+        if (!step)
+            continue;
+        if (const std::optional<QString> error = runStep(i, step))
+            return failed(QStringLiteral("The database %1 could not be brought up to date (step %2): %3")
+                              .arg(QDir::toNativeSeparators(Database::defaultPath()), versionFromInt(i), *error));
+        result.status = MDUpdateResult::Status::Updated;
+    }
+    return result;
+}
+
+MDUpdater::Step MDUpdater::stepFor(int version)
+{
+    switch (version) {
+    case 141: return &MDUpdater::updateTo141;
+    case 143: return &MDUpdater::updateTo143;
+    case 146: return &MDUpdater::updateTo146;
+    case 150: return &MDUpdater::updateTo150;
+    case 151: return &MDUpdater::updateTo151;
+    case 152: return &MDUpdater::updateTo152;
+    case 153: return &MDUpdater::updateTo153;
+    case 159: return &MDUpdater::updateTo159;
+    default: return nullptr;
     }
 }
 
-bool MDUpdater::runStep(int version)
+std::optional<QString> MDUpdater::runStep(int version, Step step)
 {
-    void (MDUpdater::*step)() = nullptr;
-    switch (version) {
-    case 139: step = &MDUpdater::updateTo139; break;
-    case 141: step = &MDUpdater::updateTo141; break;
-    case 143: step = &MDUpdater::updateTo143; break;
-    case 146: step = &MDUpdater::updateTo146; break;
-    case 150: step = &MDUpdater::updateTo150; break;
-    case 151: step = &MDUpdater::updateTo151; break;
-    case 152: step = &MDUpdater::updateTo152; break;
-    case 153: step = &MDUpdater::updateTo153; break;
-    case 159: step = &MDUpdater::updateTo159; break;
-    default: return false;
-    }
-    if (version == 139) {
-        // The rebuild swaps files and brings its own atomicity (new file written apart, then moved).
-        (this->*step)();
-        return true;
-    }
-    const bool inTransaction = sqlExec(m_db, "BEGIN IMMEDIATE TRANSACTION");
+    MDWriteTransaction transaction(m_db);
+    if (!transaction.isActive())
+        return transaction.error();
+    // Asked inside the transaction, so that a step is never run twice.
+    SqlStatement recorded(m_db, "SELECT COUNT(*) FROM schema WHERE version = ?");
+    recorded.bind(1, versionFromInt(version));
+    if (!recorded.next())
+        return recorded.errorMessage();
+    if (recorded.columnInt(0) > 0)
+        return std::nullopt;
+    recorded.reset();
     (this->*step)();
-    if (inTransaction && !sqlExec(m_db, "COMMIT"))
-        exec("ROLLBACK");
-    return true;
+    if (!transaction.commit())
+        return transaction.error();
+    return std::nullopt;
 }
 
 void MDUpdater::executeResourceFile(const QString &name) const
@@ -187,8 +251,14 @@ void MDUpdater::executeResourceFile(const QString &name) const
     }
 }
 
-void MDUpdater::updateTo139()
+bool MDUpdater::updateTo139(QString *error)
 {
+    QString failure;
+    const auto fail = [&failure](const QString &text) {
+        if (failure.isEmpty())
+            failure = text;
+        return false;
+    };
     Database::close();
 
     const QDir folder(Paths::dataFolder());
@@ -197,79 +267,112 @@ void MDUpdater::updateTo139()
     const QString newPath = folder.filePath(QStringLiteral("Database.v2.sqlite"));
     // A rebuild interrupted earlier may have left its half-made file behind.
     QFile::remove(newPath);
-    QFile::copy(Paths::resource(QStringLiteral("Database.sqlite")), newPath);
+    bool complete = QFile::copy(Paths::resource(QStringLiteral("Database.sqlite")), newPath)
+        || fail(QStringLiteral("the template database could not be copied"));
     QFile::setPermissions(newPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-    sqlite3 *oldDb = openPrivate(oldPath);
-    sqlite3 *newDb = openPrivate(newPath);
-    bool complete = oldDb && newDb;
+    sqlite3 *oldDb = complete ? Database::openPrivate(oldPath) : nullptr;
+    sqlite3 *newDb = complete ? Database::openPrivate(newPath) : nullptr;
+    if (complete && (!oldDb || !newDb))
+        complete = fail(QStringLiteral("the files could not be opened"));
     if (complete) {
-        complete = sqlExec(newDb, "BEGIN TRANSACTION;");
-        sqlExec(newDb, "DELETE FROM sales");
-
-        SqlStatement sales(oldDb, "SELECT developer, application_name, application_id, apple_id, type_id, units, currency_code, country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad FROM sales");
-        SqlStatement insertSale(newDb, "INSERT INTO sales (developer, application_name, application_id, apple_id, type_id, units, currency_code, country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        while (sales.next()) {
-            insertSale.reset();
-            for (int c = 0; c < 5; ++c)
-                insertSale.bind(c + 1, sales.columnText(c));
-            insertSale.bind(6, sales.columnInt(5));
-            insertSale.bind(7, sales.columnText(6));
-            insertSale.bind(8, sales.columnText(7));
-            insertSale.bind(9, sales.columnDouble(8));
-            insertSale.bind(10, sales.columnDouble(9));
-            insertSale.bind(11, dbDateFromSeconds(sales.columnDouble(10)));
-            for (int c = 11; c < 17; ++c)
-                insertSale.bind(c + 1, sales.columnDouble(c));
-            insertSale.exec();
+        MDWriteTransaction transaction(newDb);
+        complete = transaction.isActive() || fail(transaction.error());
+        // Every query of the old file must run to its end, or the new file misses data.
+        const auto readAll = [&](SqlStatement &query) {
+            return query.isDone() || fail(query.errorMessage());
+        };
+        const auto write = [&](SqlStatement &insert) {
+            return insert.exec() || fail(insert.errorMessage());
+        };
+        if (complete) {
+            SqlStatement clear(newDb, "DELETE FROM sales");
+            complete = write(clear);
         }
 
-        // A rank is put in the paid chart when its product ever earned proceeds.
-        SqlStatement ranks(oldDb, "SELECT apple_id, store_id, category_id, rank, date FROM ranks");
-        SqlStatement earned(oldDb, "SELECT TOTAL(royalty_in_usd) FROM sales WHERE apple_id = ?");
-        SqlStatement insertRank(newDb, "INSERT INTO ranks (application_id, store_id, category_id, pop_id, place, date) VALUES (?, ?, ?, ?, ?, ?)");
-        while (ranks.next()) {
-            earned.reset();
-            earned.bind(1, QString::number(ranks.columnInt64(0)));
-            const int pop = (earned.next() && earned.columnDouble(0) > 0.0) ? 30 : 27;
-            insertRank.reset();
-            insertRank.bind(1, ranks.columnInt(0));
-            insertRank.bind(2, ranks.columnInt(1));
-            insertRank.bind(3, ranks.columnInt(2));
-            insertRank.bind(4, pop);
-            insertRank.bind(5, ranks.columnInt(3));
-            insertRank.bind(6, dbDateFromSeconds(ranks.columnDouble(4)));
-            insertRank.exec();
+        if (complete) {
+            SqlStatement sales(oldDb, "SELECT developer, application_name, application_id, apple_id, type_id, units, currency_code, country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad FROM sales");
+            SqlStatement insertSale(newDb, "INSERT INTO sales (developer, application_name, application_id, apple_id, type_id, units, currency_code, country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            while (complete && sales.next()) {
+                insertSale.reset();
+                for (int c = 0; c < 5; ++c)
+                    insertSale.bind(c + 1, sales.columnText(c));
+                insertSale.bind(6, sales.columnInt(5));
+                insertSale.bind(7, sales.columnText(6));
+                insertSale.bind(8, sales.columnText(7));
+                insertSale.bind(9, sales.columnDouble(8));
+                insertSale.bind(10, sales.columnDouble(9));
+                insertSale.bind(11, dbDateFromSeconds(sales.columnDouble(10)));
+                for (int c = 11; c < 17; ++c)
+                    insertSale.bind(c + 1, sales.columnDouble(c));
+                complete = write(insertSale);
+            }
+            complete = complete && readAll(sales);
         }
 
-        SqlStatement products(oldDb, "SELECT s.application_name, s.type_id, s.apple_id, IFNULL(a.apple_id, '') FROM sales s LEFT JOIN accounts a ON s.apple_id = a.application_id GROUP BY s.apple_id, s.type_id");
-        if (!products.isValid()) // a file that never had the accounts table keeps its products
-            products = SqlStatement(oldDb, "SELECT application_name, type_id, apple_id, '' FROM sales GROUP BY apple_id, type_id");
-        SqlStatement insertProduct(newDb, "INSERT INTO applications (id, name, type, account) VALUES (?, ?, ?, ?)");
-        while (products.next()) {
-            insertProduct.reset();
-            insertProduct.bind(1, products.columnInt(2));
-            insertProduct.bind(2, products.columnText(0));
-            insertProduct.bind(3, productKind(products.columnText(1)));
-            insertProduct.bind(4, products.columnText(3));
-            insertProduct.exec();
+        if (complete) {
+            // A rank is put in the paid chart when its product ever earned proceeds.
+            SqlStatement ranks(oldDb, "SELECT apple_id, store_id, category_id, rank, date FROM ranks");
+            SqlStatement earned(oldDb, "SELECT TOTAL(royalty_in_usd) FROM sales WHERE apple_id = ?");
+            SqlStatement insertRank(newDb, "INSERT INTO ranks (application_id, store_id, category_id, pop_id, place, date) VALUES (?, ?, ?, ?, ?, ?)");
+            while (complete && ranks.next()) {
+                earned.reset();
+                earned.bind(1, QString::number(ranks.columnInt64(0)));
+                if (!earned.next()) {
+                    complete = fail(earned.errorMessage());
+                    break;
+                }
+                const int pop = earned.columnDouble(0) > 0.0 ? 30 : 27;
+                insertRank.reset();
+                insertRank.bind(1, ranks.columnInt(0));
+                insertRank.bind(2, ranks.columnInt(1));
+                insertRank.bind(3, ranks.columnInt(2));
+                insertRank.bind(4, pop);
+                insertRank.bind(5, ranks.columnInt(3));
+                insertRank.bind(6, dbDateFromSeconds(ranks.columnDouble(4)));
+                complete = write(insertRank);
+            }
+            complete = complete && readAll(ranks);
         }
-        complete = sqlExec(newDb, "COMMIT;") && complete;
+
+        if (complete) {
+            SqlStatement products(oldDb, "SELECT s.application_name, s.type_id, s.apple_id, IFNULL(a.apple_id, '') FROM sales s LEFT JOIN accounts a ON s.apple_id = a.application_id GROUP BY s.apple_id, s.type_id");
+            if (!products.isValid()) // a file that never had the accounts table keeps its products
+                products = SqlStatement(oldDb, "SELECT application_name, type_id, apple_id, '' FROM sales GROUP BY apple_id, type_id");
+            SqlStatement insertProduct(newDb, "INSERT INTO applications (id, name, type, account) VALUES (?, ?, ?, ?)");
+            while (complete && products.next()) {
+                insertProduct.reset();
+                insertProduct.bind(1, products.columnInt(2));
+                insertProduct.bind(2, products.columnText(0));
+                insertProduct.bind(3, productKind(products.columnText(1)));
+                insertProduct.bind(4, products.columnText(3));
+                // The first type code of a product wins; the later ones meet its key.
+                if (!insertProduct.exec() && (insertProduct.resultCode() & 0xff) != SQLITE_CONSTRAINT)
+                    complete = fail(insertProduct.errorMessage());
+            }
+            complete = complete && readAll(products);
+        }
+        complete = complete && (transaction.commit() || fail(transaction.error()));
     }
     sqlite3_close_v2(oldDb);
     sqlite3_close_v2(newDb);
 
-    // The old file is replaced only by a completely written new one; the backup holds the old.
-    if (complete) {
-        QFile::remove(oldPath);
-        QFile::rename(newPath, oldPath);
-    } else {
+    // The old file is replaced only by a completely written new one, in one rename; the backup
+    // holds the old.
+    if (complete && std::rename(QFile::encodeName(newPath).constData(), QFile::encodeName(oldPath).constData()) != 0)
+        complete = fail(QStringLiteral("the converted file could not be moved into place"));
+    if (!complete)
         QFile::remove(newPath);
-    }
 
     m_db = Database::sharedDatabase();
-    if (complete)
+    if (complete) {
+        MDWriteTransaction transaction(m_db);
         addSchema(1, QStringLiteral("1.3.9"));
+        complete = (transaction.isActive() && transaction.commit()) || fail(transaction.error());
+    }
+    if (error)
+        *error = failure;
+    return complete;
 }
 
 void MDUpdater::updateTo141()

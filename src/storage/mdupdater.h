@@ -4,24 +4,47 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
+// What a schema update came to. When it failed, the database file is as it was before (or as
+// the last completed step left it) and `message` says, for the user, what went wrong.
+struct MDUpdateResult
+{
+    enum class Status {
+        Current,  // nothing to do, or a database written by a newer release
+        Updated,  // steps ran (after a rebuild of a file older than 1.3.9, if it was one)
+        Failed,   // the file is locked, unreadable or not a database, or a step could not be written
+    };
+    Status status = Status::Current;
+    QString message;
+
+    bool ok() const { return status != Status::Failed; }
+};
+
 // Brings a database written by an older release up to the layout and reference data of this one.
 // Every step runs in one transaction together with the `schema` row that records it, so a start
 // that is killed in the middle of a step leaves the step undone, to be repeated whole next time.
+// A file is rebuilt as a pre-1.3.9 one only when it reads as an SQLite database that has no
+// `schema` table; a file that is locked by another process, unreadable or not a database at all
+// is never touched, and update() answers why.
 class MDUpdater
 {
 public:
     explicit MDUpdater(sqlite3 *db) : m_db(db) {}
     static MDUpdater initWithDatabase(sqlite3 *db) { return MDUpdater(db); }
 
-    void update();
+    MDUpdateResult update();
 
-    void backup(const QString &version) const;
+    // Copies the database file into the backup folder; true when the copy is there afterwards.
+    bool backup(const QString &version) const;
     void addSchema(int step, const QString &version) const;
     bool isVersionExists(const QString &version) const;
     static int intFromVersion(const QString &version);
     static QString versionFromInt(int version);
 
-    void updateTo139();
+    // The rebuild of a file older than 1.3.9. Every query of the old file must run to its end,
+    // or the old file stays as it was and `error` says why.
+    bool updateTo139(QString *error = nullptr);
     void updateTo141();
     void updateTo143();
     void updateTo146();
@@ -37,8 +60,15 @@ public:
     static const char *sendsProfileSetting();
 
 private:
-    // Runs one step inside a transaction; returns false when no such step exists.
-    bool runStep(int version);
+    enum class SchemaTable { Present, Absent, Unreadable };
+
+    // Whether the file positively has a `schema` table; `error` is set when it cannot be told.
+    SchemaTable schemaTable(QString *error) const;
+    using Step = void (MDUpdater::*)();
+    static Step stepFor(int version);
+    // Runs one step and its `schema` rows in one write transaction, unless the version is
+    // recorded already. Answers an error text when the transaction could not be written.
+    std::optional<QString> runStep(int version, Step step);
     void executeResourceFile(const QString &name) const;
     void exec(const char *sql) const;
 

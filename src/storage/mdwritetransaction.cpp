@@ -80,3 +80,14 @@ bool MDWriteTransaction::isHeldByCurrentThread()
 {
     return t_holdsWriter;
 }
+
+bool MDWriteTransaction::whileWritersWait(const std::function<void()> &work)
+{
+    if (t_holdsWriter)
+        return false;
+    const std::lock_guard<std::mutex> lock(writerLock());
+    t_holdsWriter = true;
+    work();
+    t_holdsWriter = false;
+    return true;
+}

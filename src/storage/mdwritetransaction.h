@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <sqlite3.h>
 
 // One write transaction on a connection the whole process shares. Every writer of the process
@@ -33,6 +35,24 @@ public:
 
     // True while the calling thread holds a write transaction (for asserts and nested writers).
     static bool isHeldByCurrentThread();
+
+    // Runs `work` while holding the writer lock but no transaction: for statements that cannot
+    // run inside one (VACUUM). Other writers of the process wait meanwhile; false, without
+    // running it, when the calling thread holds a write transaction already.
+    static bool whileWritersWait(const std::function<void()> &work);
+
+    // Runs `write` (answering whether it succeeded) inside the write transaction the calling
+    // thread holds, or, when it holds none, in one of its own that commits only a successful
+    // write. A single statement written outside this guard would otherwise join whatever
+    // transaction another thread has open on the connection, and go with its rollback.
+    template<typename Write>
+    static bool within(sqlite3 *db, Write write)
+    {
+        if (isHeldByCurrentThread())
+            return write();
+        MDWriteTransaction transaction(db);
+        return transaction.isActive() && write() && transaction.commit();
+    }
 
 private:
     sqlite3 *m_db = nullptr;

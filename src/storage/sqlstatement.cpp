@@ -4,7 +4,16 @@
 
 SqlStatement::SqlStatement(sqlite3 *db, const char *sql)
 {
-    if (!db || sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+    if (!db) {
+        m_rc = SQLITE_MISUSE;
+        m_error = QStringLiteral("the database is not open");
+        return;
+    }
+    const int rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
+    if (rc != SQLITE_OK || !m_stmt) {
+        // An empty text prepares to no statement: nothing to run, which counts as a failure here.
+        m_rc = rc != SQLITE_OK ? sqlite3_extended_errcode(db) : SQLITE_MISUSE;
+        m_error = rc != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no statement");
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
     }
@@ -22,6 +31,8 @@ SqlStatement::~SqlStatement()
 
 SqlStatement::SqlStatement(SqlStatement &&other) noexcept
     : m_stmt(std::exchange(other.m_stmt, nullptr))
+    , m_rc(other.m_rc)
+    , m_error(std::move(other.m_error))
 {
 }
 
@@ -30,6 +41,8 @@ SqlStatement &SqlStatement::operator=(SqlStatement &&other) noexcept
     if (this != &other) {
         sqlite3_finalize(m_stmt);
         m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_rc = other.m_rc;
+        m_error = std::move(other.m_error);
     }
     return *this;
 }
@@ -72,19 +85,38 @@ void SqlStatement::bindNull(int index)
         sqlite3_bind_null(m_stmt, index);
 }
 
+void SqlStatement::bindUnowned(int index, std::string_view text)
+{
+    if (m_stmt)
+        sqlite3_bind_text(m_stmt, index, text.data(), int(text.size()), SQLITE_STATIC);
+}
+
+void SqlStatement::noteResult(int rc)
+{
+    m_rc = rc;
+    if (hasFailed())
+        m_error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
+}
+
 bool SqlStatement::next()
 {
-    return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW;
+    if (!m_stmt)
+        return false;
+    // A statement that failed keeps its error until it is reset.
+    if (hasFailed())
+        return false;
+    noteResult(sqlite3_step(m_stmt));
+    return m_rc == SQLITE_ROW;
 }
 
 bool SqlStatement::exec()
 {
-    if (!m_stmt)
+    if (!m_stmt || hasFailed())
         return false;
-    int rc;
-    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
-    }
-    return rc == SQLITE_DONE;
+    do {
+        noteResult(sqlite3_step(m_stmt));
+    } while (m_rc == SQLITE_ROW);
+    return m_rc == SQLITE_DONE;
 }
 
 void SqlStatement::reset()
@@ -92,6 +124,8 @@ void SqlStatement::reset()
     if (m_stmt) {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
+        m_rc = SQLITE_OK;
+        m_error.clear();
     }
 }
 
@@ -123,6 +157,21 @@ QString SqlStatement::columnText(int column) const
 bool SqlStatement::columnIsNull(int column) const
 {
     return !m_stmt || sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+int SqlStatement::columnType(int column) const
+{
+    return m_stmt ? sqlite3_column_type(m_stmt, column) : SQLITE_NULL;
+}
+
+std::string_view SqlStatement::columnView(int column) const
+{
+    if (!m_stmt)
+        return {};
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    if (!text)
+        return {};
+    return std::string_view(text, size_t(sqlite3_column_bytes(m_stmt, column)));
 }
 
 bool sqlExec(sqlite3 *db, const char *sql)

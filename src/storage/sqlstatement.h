@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <string_view>
+
 // Owner of one prepared statement. A statement that failed to prepare is "invalid": binding and
 // stepping it do nothing and every read gives no data, which is how the storage layer treats a
 // failing statement (skipped, never reported).
@@ -31,6 +33,9 @@ public:
     void bind(int index, const QString &value);
     void bind(int index, const char *value);
     void bindNull(int index);
+    // Binds the bytes without copying them: they must stay unchanged until the statement has
+    // been stepped and reset (hot paths that bind fields of a buffer they hold).
+    void bindUnowned(int index, std::string_view text);
 
     // One step: true while a row is available.
     bool next();
@@ -38,14 +43,31 @@ public:
     bool exec();
     void reset();
 
+    // What the statement last did: SQLITE_OK after preparing, SQLITE_ROW or SQLITE_DONE after a
+    // step, or the error code of a failed prepare or step.
+    int resultCode() const { return m_rc; }
+    // The last step reached the end of the statement: every row was read.
+    bool isDone() const { return m_rc == SQLITE_DONE; }
+    // Preparing or the last step failed (as opposed to a query that has no more rows).
+    bool hasFailed() const { return m_rc != SQLITE_OK && m_rc != SQLITE_ROW && m_rc != SQLITE_DONE; }
+    // SQLite's message for the failure; empty when nothing failed.
+    QString errorMessage() const { return m_error; }
+
     int columnInt(int column) const;
     qint64 columnInt64(int column) const;
     double columnDouble(int column) const;
     QString columnText(int column) const;
     bool columnIsNull(int column) const;
+    int columnType(int column) const;
+    // The column's text without a copy; valid until the next step or reset.
+    std::string_view columnView(int column) const;
 
 private:
+    void noteResult(int rc);
+
     sqlite3_stmt *m_stmt = nullptr;
+    int m_rc = SQLITE_OK;
+    QString m_error;
 };
 
 // Executes one or more statements without results; false when any failed.

@@ -225,6 +225,41 @@ TEST_F(AccountsTable, EditingTheAppleIdCarriesTheStoredPasswordOver)
     expectNoPasswordInSettings(QStringLiteral("kept secret"));
 }
 
+// Two accounts of one Apple ID would share one keyring item, so a rename onto another
+// account's Apple ID would replace that account's password: it is refused, and so is a second
+// new row while the first still carries the placeholder.
+TEST_F(AccountsTable, RenameOrAddOntoAnotherAccountsAppleIdIsRefused)
+{
+    const QString first = appleId(QStringLiteral("taken-a"));
+    const QString second = appleId(QStringLiteral("taken-b"));
+    const int firstRow = addRow(first);
+    accounts->setObjectValue(QStringLiteral("first secret"), QStringLiteral("password"), firstRow);
+    const int secondRow = addRow(second);
+    accounts->setObjectValue(QStringLiteral("second secret"), QStringLiteral("password"), secondRow);
+
+    accounts->setData(accounts->index(secondRow, 0), first);
+
+    EXPECT_EQ(accounts->objectValue(QStringLiteral("id"), secondRow), second);
+    EXPECT_EQ(KTKeychain::passwordForLabel(kService, first), QStringLiteral("first secret"));
+    EXPECT_EQ(KTKeychain::passwordForLabel(kService, second), QStringLiteral("second secret"));
+    EXPECT_EQ(keyringItems(first), 1);
+    EXPECT_EQ(keyringItems(second), 1);
+    EXPECT_FALSE(accounts->noticeLabel()->isHidden());
+    EXPECT_TRUE(accounts->noticeLabel()->text().contains(QStringLiteral("Another account already has the Apple ID %1").arg(first)))
+        << accounts->noticeLabel()->text().toStdString();
+    accounts->refresh();
+    EXPECT_EQ(accounts->objectValue(QStringLiteral("id"), secondRow), second);
+    EXPECT_EQ(accounts->objectValue(QStringLiteral("password"), firstRow), QStringLiteral("first secret"));
+
+    accounts->addAccount();
+    ASSERT_EQ(accounts->numberOfRows(), 3);
+    accounts->tableView()->setCurrentIndex(QModelIndex());
+    accounts->addAccount();
+    EXPECT_EQ(accounts->numberOfRows(), 3);
+    EXPECT_TRUE(accounts->noticeLabel()->text().contains(QStringLiteral("Apple ID")));
+    EXPECT_EQ(Settings::listValue(QStringLiteral("Accounts")).size(), 3);
+}
+
 TEST_F(AccountsTable, RemovingAnAccountRemovesItsKeyringItem)
 {
     const QString withPassword = appleId(QStringLiteral("remove-a"));

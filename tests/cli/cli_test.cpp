@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -259,6 +260,45 @@ TEST_F(CliTest, SummaryAndTotalsGiveTheFiguresOfTheRows)
     EXPECT_EQ(totals("2012-12-05", "2012-12-06"), QStringLiteral("1252\t5\t1244\t2\t1\t596.64\n"));
 }
 
+// Another process holding the database (BEGIN EXCLUSIVE) stops the command with a message; the
+// file keeps every sale.
+TEST_F(CliTest, LockedDatabaseStopsTheCommandAndKeepsEverySale)
+{
+    ASSERT_NO_FATAL_FAILURE(importTwoDays());
+    const qint64 before = salesRows();
+    ASSERT_GT(before, 0);
+    Database::close();
+    sqlite3 *other = Database::openPrivate(Database::defaultPath());
+    ASSERT_TRUE(sqlExec(other, "BEGIN EXCLUSIVE"));
+
+    const CliRun run = cli({QStringLiteral("summary")});
+    sqlExec(other, "ROLLBACK");
+    sqlite3_close_v2(other);
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("locked by another program"))) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_EQ(salesRows(), before);
+    EXPECT_FALSE(QDir(QFileInfo(Database::defaultPath()).path()).exists(QStringLiteral("Backup")));
+}
+
+TEST_F(CliTest, FileThatIsNoDatabaseIsLeftAsItWas)
+{
+    const QByteArray text = QByteArray("Provider\tUnits\nAPPLE\t3\n").repeated(300);
+    QDir().mkpath(QFileInfo(Database::defaultPath()).path());
+    {
+        QFile file(Database::defaultPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    const CliRun run = cli({QStringLiteral("summary")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("not a Mardel database"))) << run.err.toStdString();
+    QFile file(Database::defaultPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), text);
+}
+
 TEST_F(CliTest, ExportDashboardWritesWhatTheViewExports)
 {
     ASSERT_NO_FATAL_FAILURE(importTwoDays());
@@ -395,8 +435,19 @@ TEST_F(KeyringCliTest, AccountsAreKeptInTheSettingsAndPasswordsOnlyInTheKeyring)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(stored(kMe), password);
 
-    // Changing the password and vendor keeps one account and one item.
+    // An Apple ID that an account already has is refused: neither password nor vendor changes.
     run = cli({QStringLiteral("account"), QStringLiteral("add"), kMe, QStringLiteral("80099999")},
+              "new pass\r\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Another account already has the Apple ID %1").arg(kMe)))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("--replace")));
+    EXPECT_EQ(stored(kMe), password);
+    EXPECT_EQ(cli({QStringLiteral("account"), QStringLiteral("list")}).out,
+              kMe + QStringLiteral("\t80012345\tpassword stored\n"));
+
+    // Changing the password and vendor on purpose keeps one account and one item.
+    run = cli({QStringLiteral("account"), QStringLiteral("add"), QStringLiteral("--replace"), kMe, QStringLiteral("80099999")},
               "new pass\r\n");
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(stored(kMe), QStringLiteral("new pass"));
@@ -474,7 +525,7 @@ TEST_F(KeyringCliTest, DownloadFetchesTheMissingDayAndExitsByTheOutcome)
     EXPECT_FALSE(run.out.contains(QStringLiteral("wrong pass")));
     EXPECT_FALSE(run.err.contains(QStringLiteral("wrong pass")));
 
-    ASSERT_EQ(cli({QStringLiteral("account"), QStringLiteral("add"), kMe, QStringLiteral("80012345")},
+    ASSERT_EQ(cli({QStringLiteral("account"), QStringLiteral("add"), QStringLiteral("--replace"), kMe, QStringLiteral("80012345")},
                   "right pass\n").exitCode, 0);
     server.clearRequests();
     run = cli({QStringLiteral("download")}, QByteArray(), env);

@@ -256,3 +256,39 @@ TEST_F(MDDataTest, ReloadOnAnotherThreadNeverShowsHalfLists)
     reloader->wait();
     delete reloader;
 }
+
+// The statement texts and the one-pass sums are both built from the type-code table; for every
+// code they must count a line in the same figure. One line per code, each on its own day.
+TEST_F(MDDataTest, EveryTypeCodeCountsAlikeInStatementsAndInMemory)
+{
+    struct Case { const char *code; qint64 sales, updates, downloads; };
+    const Case cases[] = {
+        {"1", 2, 0, 0}, {"IA1", 2, 0, 0}, {"IA9", 2, 0, 0}, {"IAY", 2, 0, 0}, {"1T", 2, 0, 0}, {"1F", 2, 0, 0},
+        {"F1", 2, 0, 0}, {"FI1", 2, 0, 0}, {"7", 0, 2, 0}, {"7T", 0, 2, 0}, {"7F", 0, 2, 0}, {"F7", 0, 2, 0},
+        {"1E", 0, 0, 2}, {"ia1", 0, 0, 2},
+    };
+    const QDateTime first = MDDate::localMidnight(2012, 1, 1);
+    int offset = 0;
+    for (const Case &c : cases) {
+        const QByteArray date = MDDate::dbDateRepresentation(MDDate::dateByAddingDays(first, offset++)).toLatin1();
+        insert({{"500", c.code, 2, 0.5, 0.5, 0.4, "US", "USD", date.constData()}});
+    }
+    const QDateTime last = MDDate::dateByAddingDays(first, offset - 1);
+    const auto byDay = data->productSalesByDay(first, last);
+    offset = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        const QDateTime when = MDDate::dateByAddingDays(first, offset++);
+        const MDSale statement = data->saleForDate(when);
+        const MDSale memory = byDay.value(MDDate::dbDateRepresentation(when)).value(500);
+        EXPECT_EQ(statement.sales(), c.sales);
+        EXPECT_EQ(statement.updates(), c.updates);
+        EXPECT_EQ(statement.downloads(), c.downloads);
+        EXPECT_EQ(memory.sales(), c.sales);
+        EXPECT_EQ(memory.updates(), c.updates);
+        EXPECT_EQ(memory.downloads(), c.downloads);
+    }
+    EXPECT_EQ(data->saleTypes(), QStringList({"1", "IA1", "IA9", "IAY", "1T", "1F", "F1", "FI1"}));
+    EXPECT_EQ(data->updateTypes(), QStringList({"7", "7T", "7F", "F7"}));
+    EXPECT_EQ(data->appTypes(), QStringList({"1", "1T", "1F", "F1"}));
+}

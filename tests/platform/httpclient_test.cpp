@@ -273,6 +273,30 @@ TEST_F(HttpClientTest, RawPostAndEmptyPostSendTheirBodyExactly)
     EXPECT_EQ(m_server.lastRequest().header(QStringLiteral("Content-Length")), QStringLiteral("0"));
 }
 
+// Each method reaches the server as itself with its body, one request after another on one
+// handle (a method of an earlier request never sticks).
+TEST_F(HttpClientTest, EveryMethodIsSentAsItselfWithItsBody)
+{
+    struct Case { HttpClient::Method method; const char *name; QByteArray body; };
+    const Case cases[] = {
+        {HttpClient::Method::Put, "PUT", QByteArray("whole file\n\0bytes", 17)},
+        {HttpClient::Method::Get, "GET", QByteArray()},
+        {HttpClient::Method::Post, "POST", QByteArray("a=1")},
+        {HttpClient::Method::Put, "PUT", QByteArray()},
+        {HttpClient::Method::Post, "POST", QByteArray()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.reply(QString::fromLatin1(c.name), QStringLiteral("/files"), 200, "done");
+        const auto response = m_client.send(c.method, m_server.url(QStringLiteral("/files")), c.body,
+                                            {{QStringLiteral("Content-Type"), QStringLiteral("application/octet-stream")}});
+        ASSERT_FALSE(response.failed) << response.errorDescription.toStdString();
+        EXPECT_EQ(response.text(), QStringLiteral("done"));
+        EXPECT_EQ(m_server.lastRequest().method, QLatin1String(c.name));
+        EXPECT_EQ(m_server.lastRequest().body, c.body);
+    }
+}
+
 TEST_F(HttpClientTest, LargeBodyArrivesWhole)
 {
     std::string big(5 * 1024 * 1024, 'x');

@@ -47,7 +47,7 @@ TEST_P(LayoutTest, EveryFieldIsStoredAndTheDayIsTheBeginDay)
 
     const Result r = import(writeReport(QStringLiteral("r.txt"), c.layout, {paid, iap}));
     ASSERT_EQ(r.status, Result::Imported) << r.error.toStdString();
-    EXPECT_EQ(r.layout, c.layout);
+    EXPECT_EQ(r.layout, MDReportFormat::LayoutName(c.layout));
     EXPECT_EQ(r.linesImported, 2);
     EXPECT_EQ(r.linesSkipped, 0);
     EXPECT_EQ(r.beginDate, QDate(2012, 12, 5));

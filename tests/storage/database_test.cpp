@@ -1,6 +1,11 @@
 #include "storagefixture.h"
 
+#include "storage/mdwritetransaction.h"
+
 #include <QFileInfo>
+
+#include <atomic>
+#include <thread>
 
 using DatabaseTest = StorageTest;
 
@@ -63,6 +68,31 @@ TEST_F(DatabaseTest, ReindexCompactsAndLeavesNoTransactionOrJournal)
     Database::close();
     EXPECT_FALSE(QFileInfo::exists(Database::path() + QStringLiteral("-journal")));
     EXPECT_FALSE(QFileInfo::exists(Database::path() + QStringLiteral("-wal")));
+}
+
+// The compaction at quit waits for a job still writing instead of rolling its transaction back.
+TEST_F(DatabaseTest, ReindexWaitsForAWriterToFinish)
+{
+    sqlite3 *db = Database::sharedDatabase();
+    std::atomic<bool> inside{false};
+    std::atomic<bool> committed{false};
+    std::thread writer([&] {
+        MDWriteTransaction transaction(db);
+        ASSERT_TRUE(transaction.isActive());
+        sqlExec(db, "INSERT INTO sales (apple_id, date, units, type_id) VALUES ('1', '2012-01-01', 1, '1')");
+        inside = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sqlExec(db, "INSERT INTO sales (apple_id, date, units, type_id) VALUES ('2', '2012-01-01', 1, '1')");
+        committed = transaction.commit();
+    });
+    while (!inside)
+        std::this_thread::yield();
+    Database::reindex();
+    writer.join();
+
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM sales"), 2);
+    EXPECT_NE(sqlite3_get_autocommit(db), 0);
 }
 
 TEST_F(DatabaseTest, DateTextOrdersAcrossMonthsAndYears)

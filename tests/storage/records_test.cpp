@@ -7,6 +7,10 @@
 #include "storage/mdreview.h"
 #include "storage/mdsale.h"
 #include "storage/mdutilites.h"
+#include "storage/mdwritetransaction.h"
+
+#include <atomic>
+#include <thread>
 
 #include <algorithm>
 
@@ -173,4 +177,49 @@ TEST(RecordComparisons, SortOrders)
     EXPECT_FALSE(fresh.isDetail());
     EXPECT_FALSE(fresh.date().isValid());
     EXPECT_TRUE(fresh.description().isEmpty());
+}
+
+// A record saved on one thread while another thread's write transaction is open on the shared
+// connection: the save waits for it instead of joining it, so that transaction's rollback
+// does not take the save with it; inside the thread's own transaction it is part of it.
+TEST_F(RecordsTest, SavesBesideAnotherWritersTransactionAreKept)
+{
+    MDRating rating;
+    rating.setDb(db);
+    rating.setStore(store(143441));
+    rating.setApplication(app(100));
+    rating.setStars5(7);
+    MDRank rank;
+    rank.setDb(db);
+    rank.setStore(store(143441));
+    rank.setApplication(app(100));
+    rank.setPlace(3);
+
+    std::atomic<bool> inside{false};
+    std::thread other([this, &inside] {
+        MDWriteTransaction transaction(db);
+        ASSERT_TRUE(transaction.isActive());
+        sqlExec(db, "DELETE FROM stores");
+        inside = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        transaction.rollback();
+    });
+    while (!inside)
+        std::this_thread::yield();
+    rating.save();
+    rank.save();
+    other.join();
+
+    EXPECT_EQ(count(db, "SELECT stars_5 FROM ratings"), 7);
+    EXPECT_EQ(count(db, "SELECT place FROM ranks"), 3);
+    EXPECT_GT(count(db, "SELECT COUNT(*) FROM stores"), 100);
+
+    {
+        MDWriteTransaction mine(db);
+        ASSERT_TRUE(mine.isActive());
+        rating.deleteRatingsForApplication();
+        rank.save();
+    }
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM ratings"), 1) << "rolled back with the transaction it was part of";
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM ranks"), 1);
 }

@@ -77,10 +77,59 @@ protected:
         QStringList statements;
         sqlite3 *db = Database::sharedDatabase();
         sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceStatements, &statements);
-        MDUpdater::initWithDatabase(db).update();
+        m_result = MDUpdater::initWithDatabase(db).update();
         sqlite3_trace_v2(Database::sharedDatabase(), 0, nullptr, nullptr);
         return statements;
     }
+
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static void writeFileBytes(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // A file as a release before 1.3.9 left it: sales with dates in seconds, ranks without a
+    // chart kind, and the accounts table. `withRanks` false leaves the ranks table out.
+    static void writeOldFile(bool withRanks = true)
+    {
+        QDir().mkpath(dataFile(QString()));
+        sqlite3 *old = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(dataFile(QStringLiteral("Database.sqlite"))).constData(), &old), SQLITE_OK);
+        ASSERT_TRUE(sqlExec(old,
+            "CREATE TABLE sales (developer TEXT, application_name TEXT, application_id TEXT, apple_id TEXT, type_id TEXT, units INTEGER, currency_code TEXT, country_code TEXT, price REAL, royalty REAL, date REAL, royalty_in_usd REAL, royalty_in_eur REAL, royalty_in_gbp REAL, royalty_in_jpy REAL, royalty_in_aud REAL, royalty_in_cad REAL);"
+            "CREATE TABLE accounts (application_id INTEGER, apple_id TEXT);"
+            "INSERT INTO accounts VALUES (111, 'seller@example.com');"));
+        if (withRanks)
+            ASSERT_TRUE(sqlExec(old, "CREATE TABLE ranks (apple_id INTEGER, store_id INTEGER, category_id INTEGER, rank INTEGER, date REAL);"));
+        const double noon = double(QDateTime(QDate(2010, 5, 3), QTime(12, 0)).toSecsSinceEpoch());
+        SqlStatement sale(old, "INSERT INTO sales VALUES ('Dev', ?, 'SKU', ?, ?, ?, 'USD', 'US', ?, ?, ?, ?, 0.5, 0.4, 60, 0.8, 0.7)");
+        struct Row { const char *name; const char *id; const char *type; int units; double price; double royalty; };
+        for (const Row &r : {Row{"Paid App", "111", "1", 3, 0.99, 0.70}, Row{"Free App", "222", "1F", 9, 0.0, 0.0}}) {
+            sale.reset();
+            sale.bind(1, r.name); sale.bind(2, r.id); sale.bind(3, r.type); sale.bind(4, r.units);
+            sale.bind(5, r.price); sale.bind(6, r.royalty); sale.bind(7, noon); sale.bind(8, r.royalty);
+            ASSERT_TRUE(sale.exec());
+        }
+        if (withRanks) {
+            SqlStatement rank(old, "INSERT INTO ranks VALUES (?, 143441, 6014, ?, ?)");
+            for (auto [id, place] : {std::pair{111, 5}, std::pair{222, 9}}) {
+                rank.reset();
+                rank.bind(1, id); rank.bind(2, place); rank.bind(3, noon + 3600);
+                ASSERT_TRUE(rank.exec());
+            }
+        }
+        sqlite3_close(old);
+    }
+
+    MDUpdateResult m_result;
 
     static QStringList recordedVersions(const QStringList &statements)
     {
@@ -115,6 +164,7 @@ TEST_F(UpdaterTest, FreshTemplateRunsNothingButTheVersionQuery)
     Database::sharedDatabase();
     const QStringList statements = runUpdate();
     EXPECT_EQ(statements, QStringList{QStringLiteral("SELECT MAX(id), version FROM schema")});
+    EXPECT_EQ(m_result.status, MDUpdateResult::Status::Current);
 }
 
 TEST_F(UpdaterTest, NewerDatabaseIsLeftAlone)
@@ -201,34 +251,10 @@ TEST_F(UpdaterTest, SettingsCleanUpKeepsOnlyTheKnownNames)
 
 TEST_F(UpdaterTest, FileOlderThan139IsBackedUpAndRebuilt)
 {
-    QDir().mkpath(dataFile(QString()));
-    {
-        sqlite3 *old = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(dataFile(QStringLiteral("Database.sqlite"))).constData(), &old), SQLITE_OK);
-        ASSERT_TRUE(sqlExec(old,
-            "CREATE TABLE sales (developer TEXT, application_name TEXT, application_id TEXT, apple_id TEXT, type_id TEXT, units INTEGER, currency_code TEXT, country_code TEXT, price REAL, royalty REAL, date REAL, royalty_in_usd REAL, royalty_in_eur REAL, royalty_in_gbp REAL, royalty_in_jpy REAL, royalty_in_aud REAL, royalty_in_cad REAL);"
-            "CREATE TABLE ranks (apple_id INTEGER, store_id INTEGER, category_id INTEGER, rank INTEGER, date REAL);"
-            "CREATE TABLE accounts (application_id INTEGER, apple_id TEXT);"
-            "INSERT INTO accounts VALUES (111, 'seller@example.com');"));
-        const double noon = double(QDateTime(QDate(2010, 5, 3), QTime(12, 0)).toSecsSinceEpoch());
-        SqlStatement sale(old, "INSERT INTO sales VALUES ('Dev', ?, 'SKU', ?, ?, ?, 'USD', 'US', ?, ?, ?, ?, 0.5, 0.4, 60, 0.8, 0.7)");
-        struct Row { const char *name; const char *id; const char *type; int units; double price; double royalty; };
-        for (const Row &r : {Row{"Paid App", "111", "1", 3, 0.99, 0.70}, Row{"Free App", "222", "1F", 9, 0.0, 0.0}}) {
-            sale.reset();
-            sale.bind(1, r.name); sale.bind(2, r.id); sale.bind(3, r.type); sale.bind(4, r.units);
-            sale.bind(5, r.price); sale.bind(6, r.royalty); sale.bind(7, noon); sale.bind(8, r.royalty);
-            ASSERT_TRUE(sale.exec());
-        }
-        SqlStatement rank(old, "INSERT INTO ranks VALUES (?, 143441, 6014, ?, ?)");
-        for (auto [id, place] : {std::pair{111, 5}, std::pair{222, 9}}) {
-            rank.reset();
-            rank.bind(1, id); rank.bind(2, place); rank.bind(3, noon + 3600);
-            ASSERT_TRUE(rank.exec());
-        }
-        sqlite3_close(old);
-    }
+    ASSERT_NO_FATAL_FAILURE(writeOldFile());
 
     runUpdate();
+    EXPECT_EQ(m_result.status, MDUpdateResult::Status::Updated) << m_result.message.toStdString();
 
     const QString backup = dataFile(QStringLiteral("Backup/Database.1.3.8.sqlite"));
     ASSERT_TRUE(QFileInfo::exists(backup));
@@ -248,4 +274,105 @@ TEST_F(UpdaterTest, FileOlderThan139IsBackedUpAndRebuilt)
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM schema WHERE version = '1.3.9'"), 1);
     EXPECT_EQ(rows(db, "SELECT version FROM schema ORDER BY id DESC LIMIT 1"), QStringList{"1.5.9"});
     EXPECT_GT(count(db, "SELECT COUNT(*) FROM stores"), 100);
+}
+
+// Another process holding the file (BEGIN EXCLUSIVE) makes every read fail: the updater must not
+// take that for a file without a `schema` table and rebuild it from nothing.
+TEST_F(UpdaterTest, LockedDatabaseIsLeftWithAllItsSales)
+{
+    installTemplate("INSERT INTO sales (apple_id, type_id, units, date) VALUES ('5', '1', 3, '2012-12-05'), ('5', '1', 4, '2012-12-06');"
+                    "INSERT INTO schema (id, version) VALUES (13, '1.6.0');"
+                    "DELETE FROM schema WHERE id >= 12;");
+    sqlite3 *db = Database::sharedDatabase();
+    sqlite3_busy_timeout(db, 100);
+    sqlite3 *other = Database::openPrivate(dataFile(QStringLiteral("Database.sqlite")));
+    ASSERT_TRUE(sqlExec(other, "BEGIN EXCLUSIVE"));
+
+    m_result = MDUpdater(db).update();
+    sqlExec(other, "ROLLBACK");
+    sqlite3_close_v2(other);
+
+    EXPECT_EQ(m_result.status, MDUpdateResult::Status::Failed);
+    EXPECT_TRUE(m_result.message.contains(QStringLiteral("locked by another program"))) << m_result.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("Backup"))));
+    EXPECT_EQ(count(Database::sharedDatabase(), "SELECT SUM(units) FROM sales"), 7);
+    EXPECT_EQ(count(Database::sharedDatabase(), "SELECT MAX(id) FROM schema"), 11) << "no step ran";
+}
+
+// A step whose transaction cannot begin stops the update instead of writing outside it.
+TEST_F(UpdaterTest, StepOnALockedDatabaseStopsWithAMessage)
+{
+    installTemplate(kDowngradeTo146);
+    sqlite3 *db = Database::sharedDatabase();
+    sqlite3_busy_timeout(db, 100);
+    sqlite3 *other = Database::openPrivate(dataFile(QStringLiteral("Database.sqlite")));
+    // A reader keeps the version query working but holds off every writer.
+    ASSERT_TRUE(sqlExec(other, "BEGIN IMMEDIATE"));
+
+    m_result = MDUpdater(db).update();
+    sqlExec(other, "ROLLBACK");
+    sqlite3_close_v2(other);
+
+    EXPECT_EQ(m_result.status, MDUpdateResult::Status::Failed);
+    EXPECT_TRUE(m_result.message.contains(QStringLiteral("could not be brought up to date"))) << m_result.message.toStdString();
+    EXPECT_EQ(count(Database::sharedDatabase(), "SELECT MAX(id) FROM schema"), 5);
+
+    // Once the other writer is gone the same update completes.
+    runUpdate();
+    EXPECT_TRUE(m_result.ok()) << m_result.message.toStdString();
+    EXPECT_EQ(count(Database::sharedDatabase(), "SELECT MAX(id) FROM schema"), 12);
+}
+
+// Files that are not readable databases stay byte for byte as they were.
+TEST_F(UpdaterTest, ForeignOrUnreadableFileIsNeverReplaced)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *message;
+    };
+    QByteArray damaged("SQLite format 3");
+    damaged.append('\0');
+    damaged.append(QByteArray(4080, '\x7f'));
+    const Case cases[] = {
+        {"plain text", QByteArray("Date\tUnits\n2012-12-05\t3\n").repeated(200), "not a Mardel database"},
+        {"damaged header", damaged, "not a Mardel database"},
+        // An empty file reads as a database without any table: not a layout that can be converted.
+        {"empty file", QByteArray(), "could not be converted"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Database::close();
+        TestHome::reset();
+        const QString path = dataFile(QStringLiteral("Database.sqlite"));
+        ASSERT_NO_FATAL_FAILURE(writeFileBytes(path, c.bytes));
+
+        runUpdate();
+        Database::close();
+
+        EXPECT_EQ(m_result.status, MDUpdateResult::Status::Failed);
+        EXPECT_TRUE(m_result.message.contains(QLatin1String(c.message))) << m_result.message.toStdString();
+        EXPECT_EQ(fileBytes(path), c.bytes);
+        EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("Database.v2.sqlite"))));
+    }
+}
+
+// A rebuild that cannot read all of the old file keeps the old file.
+TEST_F(UpdaterTest, RebuildThatCannotReadEverythingKeepsTheOldFile)
+{
+    ASSERT_NO_FATAL_FAILURE(writeOldFile(false));
+
+    runUpdate();
+    Database::close();
+
+    EXPECT_EQ(m_result.status, MDUpdateResult::Status::Failed);
+    EXPECT_TRUE(m_result.message.contains(QStringLiteral("ranks"))) << m_result.message.toStdString();
+    EXPECT_EQ(fileBytes(dataFile(QStringLiteral("Database.sqlite"))),
+              fileBytes(dataFile(QStringLiteral("Backup/Database.1.3.8.sqlite"))));
+    EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("Database.v2.sqlite"))));
+    sqlite3 *db = Database::sharedDatabase();
+    EXPECT_EQ(rows(db, "SELECT apple_id, units, typeof(date) FROM sales ORDER BY apple_id"),
+              (QStringList{"111|3|real", "222|9|real"}));
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('schema', 'stores')"), 0);
 }

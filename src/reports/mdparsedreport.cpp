@@ -1,0 +1,155 @@
+#include "mdparsedreport.h"
+
+#include <QFile>
+#include <QHash>
+
+namespace {
+
+using MDReportFormat::Layout;
+
+// The most columns a line is split into: layout A reads up to column 20.
+constexpr int kMaxColumns = 21;
+
+std::string_view view(const QByteArray &data, qsizetype from, qsizetype to)
+{
+    return std::string_view(data.constData() + from, size_t(to - from));
+}
+
+// Splits a line at tabs, keeping at most maxFields fields; answers the number of columns
+// (which may be more than were kept).
+int splitFields(std::string_view line, std::string_view *fields, int maxFields)
+{
+    int count = 0;
+    size_t start = 0;
+    while (true) {
+        const size_t tab = line.find('\t', start);
+        const size_t end = tab == std::string_view::npos ? line.size() : tab;
+        if (count < maxFields)
+            fields[count] = line.substr(start, end - start);
+        ++count;
+        if (tab == std::string_view::npos)
+            return count;
+        start = tab + 1;
+    }
+}
+
+} // namespace
+
+MDParsedReport MDParsedReport::failed(Status status, const QString &error)
+{
+    MDParsedReport report;
+    report.m_status = status;
+    report.m_error = error;
+    return report;
+}
+
+MDParsedReport MDParsedReport::parseFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(Status::Unreadable, QStringLiteral("Cannot read the file: %1").arg(file.errorString()));
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return failed(Status::Unreadable, QStringLiteral("Cannot read the file: %1").arg(file.errorString()));
+    return parse(data);
+}
+
+MDParsedReport MDParsedReport::parse(const QByteArray &bytes)
+{
+    MDParsedReport report;
+    report.m_data = bytes;
+    const QByteArray &data = report.m_data;
+    if (data.isEmpty()) {
+        report.m_status = Status::Empty;
+        return report;
+    }
+    if (!data.isValidUtf8())
+        return failed(Status::Unreadable, QStringLiteral("The file is not UTF-8 text"));
+
+    // Lines at line feeds; a carriage return before one belongs to the line end, not the data.
+    std::vector<std::string_view> lines;
+    lines.reserve(size_t(data.size() / 120 + 4));
+    qsizetype start = 0;
+    while (start <= data.size()) {
+        qsizetype end = data.indexOf('\n', start);
+        if (end < 0)
+            end = data.size();
+        qsizetype stop = end;
+        if (stop > start && data[stop - 1] == '\r')
+            --stop;
+        lines.push_back(view(data, start, stop));
+        start = end + 1;
+    }
+    // The header, then the empty line after a final line feed, are not data.
+    lines.erase(lines.begin());
+    if (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    if (lines.empty()) {
+        report.m_status = Status::Empty;
+        return report;
+    }
+
+    // The layout and the period, from the first data line.
+    std::string_view fields[kMaxColumns];
+    const Layout *layout = nullptr;
+    {
+        const int count = splitFields(lines.front(), fields, kMaxColumns);
+        const Layout &a = MDReportFormat::layoutA();
+        const Layout &b = MDReportFormat::layoutB();
+        if (count > a.endDate) {
+            report.m_beginDate = MDReportFormat::parseDate(fields[a.beginDate], true);
+            report.m_endDate = MDReportFormat::parseDate(fields[a.endDate], true);
+            if (report.m_beginDate.isValid() && report.m_endDate.isValid())
+                layout = &a;
+        }
+        if (!layout && count > b.endDate) {
+            report.m_beginDate = MDReportFormat::parseDate(fields[b.beginDate], false);
+            report.m_endDate = MDReportFormat::parseDate(fields[b.endDate], false);
+            if (report.m_beginDate.isValid() && report.m_endDate.isValid())
+                layout = &b;
+        }
+    }
+    if (!layout)
+        return failed(Status::UnreadableDates, QStringLiteral("The report's dates cannot be read; nothing was imported"));
+    report.m_layout = layout->name;
+
+    // The lines to import, and the products in order of first appearance.
+    report.m_lines.reserve(lines.size());
+    QHash<QByteArray, bool> seenAppleIds;
+    QHash<int, size_t> productIndex;
+    for (const std::string_view &line : lines) {
+        if (splitFields(line, fields, kMaxColumns) < layout->columns) {
+            ++report.m_linesSkipped;
+            continue;
+        }
+        MDReportLine l;
+        l.developer = fields[layout->developer];
+        l.name = fields[layout->productName];
+        l.vendorId = fields[layout->vendorId];
+        l.appleId = fields[layout->appleId];
+        l.typeCode = fields[layout->typeCode];
+        l.currency = fields[layout->currency];
+        l.country = fields[layout->country];
+        l.units = MDReportFormat::leadingInt(fields[layout->units]);
+        l.royalty = MDReportFormat::leadingDouble(fields[layout->royalty]);
+        l.price = MDReportFormat::leadingDouble(fields[layout->price]);
+        report.m_lines.push_back(l);
+
+        const QByteArray appleIdKey = QByteArray::fromRawData(l.appleId.data(), qsizetype(l.appleId.size()));
+        if (!seenAppleIds.contains(appleIdKey)) {
+            seenAppleIds.insert(QByteArray(appleIdKey.constData(), appleIdKey.size()), true);
+            report.m_appleIds.push_back(l.appleId);
+        }
+        const int id = MDReportFormat::leadingInt(l.appleId);
+        const auto found = productIndex.constFind(id);
+        if (found == productIndex.constEnd()) {
+            productIndex.insert(id, report.m_products.size());
+            report.m_products.push_back(MDReportProduct{id, l.name, l.typeCode});
+        } else {
+            report.m_products[*found].name = l.name;
+            report.m_products[*found].typeCode = l.typeCode;
+        }
+    }
+    report.m_status = Status::Parsed;
+    return report;
+}

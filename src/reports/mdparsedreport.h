@@ -1,0 +1,90 @@
+#pragma once
+
+#include "mdreportformat.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include <string_view>
+#include <vector>
+
+// One data line of a report, with every field the import writes. The texts point into the
+// report's own bytes and live as long as the MDParsedReport that holds them.
+struct MDReportLine
+{
+    std::string_view developer;
+    std::string_view name;
+    std::string_view vendorId;
+    std::string_view appleId;
+    std::string_view typeCode;
+    std::string_view currency;
+    std::string_view country;
+    int units = 0;
+    double royalty = 0.0;
+    double price = 0.0;
+};
+
+// A product of the report: the last line of a product decides its name and type, as each line
+// rewrites its product whole.
+struct MDReportProduct
+{
+    int id = 0;
+    std::string_view name;
+    std::string_view typeCode;
+};
+
+// A daily sales summary report read from its bytes: layout, period, data lines, the distinct
+// products. No database is involved; the import writes what this holds.
+class MDParsedReport
+{
+public:
+    enum class Status {
+        Parsed,          // the layout and period were read; lines() holds the data lines
+        Empty,           // no data line
+        Unreadable,      // missing, unreadable or not UTF-8 text
+        UnreadableDates, // the first data line's dates fit neither layout
+    };
+
+    // Reads the bytes of a report file (the header line first, then data lines).
+    static MDParsedReport parse(const QByteArray &data);
+    // Reads the file, then parse(); Unreadable when the file cannot be read.
+    static MDParsedReport parseFile(const QString &path);
+
+    MDParsedReport(MDParsedReport &&) noexcept = default;
+    MDParsedReport &operator=(MDParsedReport &&) noexcept = default;
+    MDParsedReport(const MDParsedReport &) = delete;
+    MDParsedReport &operator=(const MDParsedReport &) = delete;
+
+    Status status() const { return m_status; }
+    // A sentence for the user when the status is Unreadable or UnreadableDates.
+    QString error() const { return m_error; }
+    // Set once the dates were read.
+    MDReportFormat::LayoutName layout() const { return m_layout; }
+    QDate beginDate() const { return m_beginDate; }
+    QDate endDate() const { return m_endDate; }
+
+    // The data lines to import, in file order.
+    const std::vector<MDReportLine> &lines() const { return m_lines; }
+    // Data lines with fewer columns than their layout reads; left out of lines().
+    int linesSkipped() const { return m_linesSkipped; }
+    // The distinct Apple identifiers as written in the file, in order of first appearance.
+    const std::vector<std::string_view> &appleIds() const { return m_appleIds; }
+    // The distinct products by their numeric identifier, in order of first appearance.
+    const std::vector<MDReportProduct> &products() const { return m_products; }
+
+private:
+    MDParsedReport() = default;
+    static MDParsedReport failed(Status status, const QString &error);
+
+    QByteArray m_data; // the bytes every view of the lines points into
+    Status m_status = Status::Unreadable;
+    QString m_error;
+    MDReportFormat::LayoutName m_layout = MDReportFormat::LayoutName::None;
+    QDate m_beginDate;
+    QDate m_endDate;
+    std::vector<MDReportLine> m_lines;
+    int m_linesSkipped = 0;
+    std::vector<std::string_view> m_appleIds;
+    std::vector<MDReportProduct> m_products;
+};
