@@ -3,6 +3,7 @@
 #include "sqlstatement.h"
 
 #include "platform/paths.h"
+#include "platform/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QMutexLocker>
 
 namespace {
+
+const QString kNeedsCompaction = QStringLiteral("Database Needs Compaction");
 
 QMutex s_mutex;
 sqlite3 *s_db = nullptr;
@@ -80,7 +83,40 @@ void Database::reindex()
     if (!sqlite3_get_autocommit(db))
         sqlExec(db, "ROLLBACK");
     sqlExec(db, "REINDEX");
-    sqlExec(db, "VACUUM");
+    if (sqlExec(db, "VACUUM") && Settings::contains(kNeedsCompaction)) {
+        Settings::remove(kNeedsCompaction);
+        Settings::sync();
+    }
+}
+
+bool Database::needsCompaction()
+{
+    if (Settings::boolValue(kNeedsCompaction))
+        return true;
+    sqlite3 *db = sharedDatabase();
+    if (!db)
+        return false;
+    SqlStatement pages(db, "PRAGMA page_count");
+    SqlStatement free(db, "PRAGMA freelist_count");
+    if (!pages.next() || !free.next())
+        return false;
+    return free.columnInt64(0) * 10 > pages.columnInt64(0);
+}
+
+void Database::noteBulkChange()
+{
+    if (Settings::boolValue(kNeedsCompaction))
+        return;
+    Settings::setValue(kNeedsCompaction, true);
+    Settings::sync();
+}
+
+bool Database::compactIfNeeded()
+{
+    if (!needsCompaction())
+        return false;
+    reindex();
+    return true;
 }
 
 QString Database::path()
