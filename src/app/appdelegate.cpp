@@ -141,9 +141,10 @@ void AppDelegate::awakeFromNib()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    if (m_menuRefresh)
-        m_menuRefresh();
+    // The window first, the sidebar and the figures right after its first paint: on a large
+    // database they take a moment, and an empty window at once is better than none.
     m_mainWindow->show();
+    QTimer::singleShot(0, this, &AppDelegate::fillWindow);
     if (m_dataWatcher)
         m_dataWatcher->start();
 
@@ -165,6 +166,19 @@ void AppDelegate::applicationDidFinishLaunching()
     const int rankHours = Settings::intValue(QStringLiteral("Update Ranks Every"));
     if (rankHours > 0)
         m_timerFactory(qint64(rankHours) * 3600 + 1800, [this] { updateRanks(); });
+}
+
+void AppDelegate::fillWindow()
+{
+    if (m_startUpComplete)
+        return;
+    m_mainWindow->repaint();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    if (m_menuRefresh)
+        m_menuRefresh();
+    QApplication::restoreOverrideCursor();
+    m_startUpComplete = true;
+    emit startUpCompleted();
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)

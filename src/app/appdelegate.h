@@ -48,7 +48,8 @@ public:
     // --- Start-up and shutdown ---
     // First stage: database, schema update, data layer, main window, defaults, workers.
     void awakeFromNib();
-    // Second stage: sidebar, main window shown, start-up downloads, timers.
+    // Second stage: main window shown, start-up downloads, timers; the sidebar is filled
+    // (with the selected view's figures) as soon as the window has painted.
     void applicationDidFinishLaunching();
     // Shows the main window when none is visible and removes the badge; answers whether it did.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
@@ -60,6 +61,8 @@ public:
     // (Database::compactIfNeeded). Running jobs are cancelled and given a few seconds to end
     // first, so the database is never closed under a writing job.
     void applicationShouldTerminate();
+    // The window is up and filled: sidebar, summary line and the selected view's figures.
+    bool isStartUpComplete() const { return m_startUpComplete; }
     // Jobs whose threads have not ended.
     bool hasRunningJobs() const { return m_jobs->hasRunningJobs(); }
 
@@ -125,6 +128,7 @@ signals:
     // hand-over). Names: "reports", "reviews", "ranks", "import", "sync".
     void jobStarted(const QString &name);
     void jobFinished(const QString &name);
+    void startUpCompleted();
 
 private:
     struct WorkerSlot
@@ -142,6 +146,7 @@ private:
     void setBadge(qint64 count);
     void clearBadge();
     void reloadAfterOutsideChange();
+    void fillWindow();
 
     // The job descriptions.
     MDJob reportsJob();
@@ -169,5 +174,6 @@ private:
     // Main thread only.
     qint64 m_badgeCount = 0;
     bool m_outsideChangePending = false;
+    bool m_startUpComplete = false;
     bool m_terminated = false;
 };
