@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -44,6 +45,8 @@ const QString kSyncTitle = QStringLiteral("Sync with Dropbox");
 
 // How long quitting waits for cancelled jobs to end.
 constexpr int kQuitWaitMs = 10000;
+// How long the start waits for the window system to show the window before filling it.
+constexpr int kExposeWaitMs = 500;
 
 } // namespace
 
@@ -144,7 +147,15 @@ void AppDelegate::applicationDidFinishLaunching()
     // The window first, the sidebar and the figures right after its first paint: on a large
     // database they take a moment, and an empty window at once is better than none.
     m_mainWindow->show();
-    QTimer::singleShot(0, this, &AppDelegate::fillWindow);
+    QWindow *handle = m_mainWindow->windowHandle();
+    if (!handle || handle->isExposed()) {
+        QTimer::singleShot(0, this, &AppDelegate::fillWindow);
+    } else {
+        // Filled once the window is on screen and has painted (the expose comes first), or
+        // after a short while should the window system never say so.
+        handle->installEventFilter(this);
+        QTimer::singleShot(kExposeWaitMs, this, &AppDelegate::fillWindow);
+    }
     if (m_dataWatcher)
         m_dataWatcher->start();
 
@@ -168,10 +179,23 @@ void AppDelegate::applicationDidFinishLaunching()
         m_timerFactory(qint64(rankHours) * 3600 + 1800, [this] { updateRanks(); });
 }
 
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && m_mainWindow && watched == m_mainWindow->windowHandle()
+        && m_mainWindow->windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        // After the paint that this expose brings.
+        QTimer::singleShot(0, this, &AppDelegate::fillWindow);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void AppDelegate::fillWindow()
 {
     if (m_startUpComplete)
         return;
+    if (QWindow *handle = m_mainWindow->windowHandle())
+        handle->removeEventFilter(this);
     m_mainWindow->repaint();
     QApplication::setOverrideCursor(Qt::BusyCursor);
     if (m_menuRefresh)

@@ -123,6 +123,9 @@ public:
     void incrementProgressIndicatorBy(double amount) override;
     void changePhaseWithMessage(const QString &message) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // A job was started (its thread is about to run) or has ended (panel closed, before its
     // hand-over). Names: "reports", "reviews", "ranks", "import", "sync".
