@@ -6,6 +6,7 @@
 #include "storage/database.h"
 #include "storage/sqlstatement.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -17,6 +18,14 @@ qint64 pragma(const char *sql)
 {
     SqlStatement statement(Database::sharedDatabase(), sql);
     return statement.next() ? statement.columnInt64(0) : -1;
+}
+
+// The header's file change counter: any transaction that changed the file, VACUUM included,
+// moves it.
+QByteArray changeCounter()
+{
+    QFile file(Database::path());
+    return file.open(QIODevice::ReadOnly) ? file.read(28).mid(24) : QByteArray();
 }
 
 // Grows the file by about `keptPages` pages that stay, then frees about `freedPages`.
@@ -78,6 +87,7 @@ TEST_F(Compaction, RunsOnlyWhenFreePagesExceedATenthOrBulkChangesWereNoted)
         if (c.noted)
             Database::noteBulkChange();
         const qint64 pagesBefore = pragma("PRAGMA page_count");
+        const QByteArray counterBefore = changeCounter();
 
         EXPECT_EQ(Database::needsCompaction(), c.expected);
         EXPECT_EQ(Database::compactIfNeeded(), c.expected);
@@ -87,6 +97,7 @@ TEST_F(Compaction, RunsOnlyWhenFreePagesExceedATenthOrBulkChangesWereNoted)
             EXPECT_FALSE(Database::needsCompaction());
         } else {
             EXPECT_EQ(pragma("PRAGMA page_count"), pagesBefore);
+            EXPECT_EQ(changeCounter(), counterBefore) << "the file was rewritten";
         }
         EXPECT_TRUE(sqlite3_get_autocommit(Database::sharedDatabase()));
     }
