@@ -6,6 +6,9 @@
 
 #include "samplereportgenerator.h"
 
+#include "appdelegate.h"
+#include "mdmainwindow.h"
+
 #include "data/mddata.h"
 #include "platform/paths.h"
 #include "reports/mdreportdownloader.h"
@@ -14,12 +17,12 @@
 #include "storage/database.h"
 #include "storage/mddate.h"
 #include "storage/sqlstatement.h"
-#include "views/mddashboardreport.h"
+#include "viewmodels/mddashboardreport.h"
 #include "viewmodels/mdgeographyreport.h"
 #include "viewmodels/mdproductreport.h"
-#include "views/mdperiodgrouping.h"
+#include "viewmodels/mdperiodgrouping.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -442,6 +445,99 @@ void BM_BareCountrySelect(benchmark::State &state)
     }
 }
 
+// --- The application's start and quit on the data set -----------------------------------------
+
+// Runs the event loop until the condition holds (at most a minute).
+bool spinUntil(const std::function<bool()> &condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 60000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Resident memory of the process now, in megabytes (0 where /proc is missing).
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// From nothing open to the window on screen, as main() starts: the database opened and
+// checked, the data layer loaded, the window built and shown with its sidebar, and the first
+// paint done. "figures_ms" is the time until the dashboard's figures are in.
+void BM_StartToWindow(benchmark::State &state)
+{
+    double windowMs = 0;
+    double figuresMs = 0;
+    double rssMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Database::close();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        auto delegate = std::make_unique<AppDelegate>();
+        delegate->awakeFromNib();
+        delegate->applicationDidFinishLaunching();
+        MDMainWindow *window = delegate->mainWindow();
+        // Shown and painted: what the window system puts on screen once the window is mapped.
+        // (The event loop would fill the window right after this paint.)
+        if (!window->isVisible()) {
+            state.SkipWithError("the window did not show");
+            break;
+        }
+        window->repaint();
+        windowMs += double(timer.nsecsElapsed()) / 1e6;
+        if (!spinUntil([&delegate] { return delegate->isStartUpComplete(); })) {
+            state.SkipWithError("the figures did not come");
+            break;
+        }
+        figuresMs += double(timer.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        rssMb = qMax(rssMb, residentMegabytes());
+        delegate.reset();
+        state.ResumeTiming();
+    }
+    state.counters["window_ms"] = benchmark::Counter(windowMs, benchmark::Counter::kAvgIterations);
+    state.counters["figures_ms"] = benchmark::Counter(figuresMs, benchmark::Counter::kAvgIterations);
+    // With the window filled; the data set's own build has come and gone before.
+    state.counters["rss_mb"] = rssMb;
+}
+
+// Quitting: the cancelled jobs, the compaction when it is worth it, the close. Argument 0:
+// nothing to compact (the file was compacted before); 1: an import was noted since.
+void BM_Quit(benchmark::State &state)
+{
+    const bool noted = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Database::close();
+        auto delegate = std::make_unique<AppDelegate>();
+        delegate->awakeFromNib();
+        if (noted)
+            Database::noteBulkChange();
+        else
+            Database::compactIfNeeded();
+        state.ResumeTiming();
+        delegate->applicationShouldTerminate();
+        state.PauseTiming();
+        delegate.reset();
+        state.ResumeTiming();
+    }
+    state.counters["compacted"] = noted ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -454,9 +550,12 @@ int main(int argc, char **argv)
     }
     for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         qputenv(name, QDir(data->home.path()).filePath(QString::fromLatin1(name)).toUtf8());
+    // The start-up cases build the real window; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setOrganizationName(QStringLiteral("Mardel"));
     QCoreApplication::setApplicationName(QStringLiteral("Mardel"));
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -476,6 +575,8 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_BareProductSelects", BM_BareProductSelects)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_GeographyRefresh", BM_GeographyRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_BareCountrySelect", BM_BareCountrySelect)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_StartToWindow", BM_StartToWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    benchmark::RegisterBenchmark("BM_Quit", BM_Quit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

@@ -1,6 +1,7 @@
 #include "appdelegate.h"
 
 #include "mdaccountscontroller.h"
+#include "mddatawatcher.h"
 #include "mdmainwindow.h"
 #include "mdprefscontroller.h"
 #include "mdprogresspanel.h"
@@ -19,14 +20,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QStackedWidget>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -34,49 +34,38 @@
 
 #include <chrono>
 #include <climits>
-#include <thread>
-
-// What the panel shows of one job; a job's thread knows its own through t_job.
-struct AppDelegate::Job
-{
-    QString name;
-    QString title;
-    QString details;
-    int maximum = 0;
-    bool indeterminate = true;
-    double value = 0;
-    bool hasDisplay = false;
-    bool animating = false;
-    bool panelShown = false;
-};
 
 namespace {
-
-thread_local std::shared_ptr<void> t_job;
 
 const QString kReportsTitle = QStringLiteral("Checking reports...");
 const QString kReviewsTitle = QStringLiteral("Updating reviews...");
 const QString kRanksTitle = QStringLiteral("Updating ranks...");
 const QString kImportTitle = QStringLiteral("Importing reports...");
 const QString kSyncTitle = QStringLiteral("Sync with Dropbox");
-const QString kReloading = QStringLiteral("Reloading data...");
 
-// How long quitting waits for cancelled jobs to end, and a job for its panel to close.
+// How long quitting waits for cancelled jobs to end.
 constexpr int kQuitWaitMs = 10000;
-constexpr int kPanelWaitMs = 2000;
+// How long the start waits for the window system to show the window before filling it.
+constexpr int kExposeWaitMs = 500;
 
 } // namespace
 
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
+    , m_jobs(std::make_unique<MDJobQueue>())
 {
-    m_sleeper = [this](int seconds) {
-        // Quitting cuts a pause short, so that a cancelled job ends at once.
-        const QDeadlineTimer deadline(std::chrono::seconds{seconds});
-        while (!deadline.hasExpired() && !m_terminating.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(qMin<qint64>(50, deadline.remainingTime())));
-    };
-    m_poster = [](const QString &title, const QString &text) { Notifications::post(title, text); };
+    m_jobs->setPoster([](const QString &title, const QString &text) { Notifications::post(title, text); });
+    m_jobs->setRequestHandler(MDJobQueue::Request::Reports, [this] { downloadReports(); });
+    m_jobs->setRequestHandler(MDJobQueue::Request::Ranks, [this] { updateRanks(); });
+    connect(m_jobs.get(), &MDJobQueue::jobStarted, this, &AppDelegate::jobStarted);
+    connect(m_jobs.get(), &MDJobQueue::jobFinished, this, &AppDelegate::jobFinished);
+    connect(m_jobs.get(), &MDJobQueue::refreshRequested, this, &AppDelegate::refreshMenu);
+    connect(m_jobs.get(), &MDJobQueue::busyChanged, this, [this](bool busy) {
+        updateDownloadItems(!busy);
+        // Figures another process committed while the job ran.
+        if (!busy && m_outsideChangePending)
+            reloadAfterOutsideChange();
+    });
     m_timerFactory = [this](qint64 periodSeconds, std::function<void()> fire) {
         auto *timer = new QTimer(this);
         // Hours apart: a second either way does not matter, and the system may batch wake-ups.
@@ -90,16 +79,11 @@ AppDelegate::AppDelegate(QObject *parent)
 
 AppDelegate::~AppDelegate()
 {
-    // Job threads use this object to the end; they are cancelled and awaited.
-    if (m_liveThreads.load() > 0) {
-        m_terminating = true;
-        cancelDownloads();
-        const QDeadlineTimer deadline(kQuitWaitMs * 3);
-        while (m_liveThreads.load() > 0 && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
+    // Job threads use the workers and this object to the end: they are cancelled and awaited
+    // before anything they use goes.
+    cancelDownloads();
+    m_jobs->shutdown(kQuitWaitMs);
+    m_jobs.reset();
 }
 
 // --- Start-up and shutdown ---
@@ -117,6 +101,7 @@ void AppDelegate::awakeFromNib()
     m_mainWindow->restoreFrame();
     connect(m_mainWindow.get(), &MDMainWindow::becameVisible, this, &AppDelegate::clearBadge);
     connectCommands();
+    connectQueue();
 
     // The sidebar, the content views and the summary line.
     m_menuController = std::make_unique<MDMenuController>();
@@ -136,7 +121,8 @@ void AppDelegate::awakeFromNib()
 
     m_reportDownloader = MDReportDownloader::initWithDatabase(db);
     m_reportDownloader->setDelegate(this);
-    m_reportDownloader->setSleeper([this](int seconds) { pause(seconds); });
+    MDJobQueue *jobs = m_jobs.get();
+    m_reportDownloader->setSleeper([jobs](int seconds) { jobs->pause(seconds); });
     MDReportDownloader *downloader = m_reportDownloader.get();
     setReportWorker(
         downloader, [downloader] { downloader->download(); },
@@ -144,22 +130,43 @@ void AppDelegate::awakeFromNib()
             const MDReportDownloader::ImportResult result = downloader->importFile(path, QString());
             return result.ok() ? QString() : result.error;
         });
+
+    m_dataWatcher = std::make_unique<MDDataWatcher>(db);
+    connect(m_dataWatcher.get(), &MDDataWatcher::changed, this, [this] {
+        // Whatever the other process did, it may have imported or deleted.
+        Database::noteBulkChange();
+        if (m_jobs->isBusy())
+            m_outsideChangePending = true;
+        else
+            reloadAfterOutsideChange();
+    });
 }
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    if (m_menuRefresh)
-        m_menuRefresh();
+    // The window first, the sidebar and the figures right after its first paint: on a large
+    // database they take a moment, and an empty window at once is better than none.
     m_mainWindow->show();
+    QWindow *handle = m_mainWindow->windowHandle();
+    if (!handle || handle->isExposed()) {
+        QTimer::singleShot(0, this, &AppDelegate::fillWindow);
+    } else {
+        // Filled once the window is on screen and has painted (the expose comes first), or
+        // after a short while should the window system never say so.
+        handle->installEventFilter(this);
+        QTimer::singleShot(kExposeWaitMs, this, &AppDelegate::fillWindow);
+    }
+    if (m_dataWatcher)
+        m_dataWatcher->start();
 
-    m_isNeedUpdateRanks = false;
-    m_isNeedDownloadReports = false;
+    m_jobs->setPending(MDJobQueue::Request::Ranks, false);
+    m_jobs->setPending(MDJobQueue::Request::Reports, false);
     const bool reportsOnStartup = Settings::boolValue(QStringLiteral("Download On Startup"));
     if (reportsOnStartup)
         downloadReports();
     if (Settings::boolValue(QStringLiteral("Check Ranks On Startup"))) {
         if (reportsOnStartup)
-            m_isNeedUpdateRanks = true;
+            m_jobs->setPending(MDJobQueue::Request::Ranks, true);
         else
             updateRanks();
     }
@@ -170,6 +177,32 @@ void AppDelegate::applicationDidFinishLaunching()
     const int rankHours = Settings::intValue(QStringLiteral("Update Ranks Every"));
     if (rankHours > 0)
         m_timerFactory(qint64(rankHours) * 3600 + 1800, [this] { updateRanks(); });
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && m_mainWindow && watched == m_mainWindow->windowHandle()
+        && m_mainWindow->windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        // After the paint that this expose brings.
+        QTimer::singleShot(0, this, &AppDelegate::fillWindow);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::fillWindow()
+{
+    if (m_startUpComplete)
+        return;
+    if (QWindow *handle = m_mainWindow->windowHandle())
+        handle->removeEventFilter(this);
+    m_mainWindow->repaint();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    if (m_menuRefresh)
+        m_menuRefresh();
+    QApplication::restoreOverrideCursor();
+    m_startUpComplete = true;
+    emit startUpCompleted();
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
@@ -202,7 +235,7 @@ void AppDelegate::openFiles(const QStringList &paths)
 {
     if (paths.isEmpty() || !m_reports.worker || !m_reports.importFile)
         return;
-    startJob(QStringLiteral("import"), [this, paths] { return importFilesThread(paths); });
+    m_jobs->start(importJob(paths));
 }
 
 void AppDelegate::applicationShouldTerminate()
@@ -212,26 +245,20 @@ void AppDelegate::applicationShouldTerminate()
     m_terminated = true;
     if (m_mainWindow)
         m_mainWindow->saveFrame();
+    if (m_dataWatcher)
+        m_dataWatcher->stop();
 
-    m_terminating = true;
-    if (m_liveThreads.load() > 0) {
-        cancelDownloads();
-        // Their requests to the main thread are answered (and dropped) while they end.
-        const QDeadlineTimer deadline(kQuitWaitMs);
-        while (m_liveThreads.load() > 0 && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
+    cancelDownloads();
+    const bool stopped = m_jobs->shutdown(kQuitWaitMs);
     if (m_badgeCount > 0)
         LauncherEntry::setCount(0);
-    if (m_liveThreads.load() > 0) {
+    if (!stopped) {
         // A job that did not stop keeps the connection; SQLite rolls its transaction back at
         // the next start.
         qWarning("Mardel: a background job did not stop; the database is left to SQLite's recovery");
         return;
     }
-    Database::reindex();
+    Database::compactIfNeeded();
     Database::close();
 }
 
@@ -240,29 +267,25 @@ void AppDelegate::applicationShouldTerminate()
 void AppDelegate::setReportWorker(MDWorker *worker, Run download, ImportFile importFile)
 {
     m_reports = WorkerSlot{worker, std::move(download), std::move(importFile)};
-    if (m_jobs.isEmpty())
-        updateDownloadItems(true);
+    updateDownloadItems(!m_jobs->isBusy());
 }
 
 void AppDelegate::setReviewWorker(MDWorker *worker, Run parse)
 {
     m_reviews = WorkerSlot{worker, std::move(parse), {}};
-    if (m_jobs.isEmpty())
-        updateDownloadItems(true);
+    updateDownloadItems(!m_jobs->isBusy());
 }
 
 void AppDelegate::setRankWorker(MDWorker *worker, Run parse)
 {
     m_ranks = WorkerSlot{worker, std::move(parse), {}};
-    if (m_jobs.isEmpty())
-        updateDownloadItems(true);
+    updateDownloadItems(!m_jobs->isBusy());
 }
 
 void AppDelegate::setSyncWorker(MDWorker *worker, Run startSync)
 {
     m_sync = WorkerSlot{worker, std::move(startSync), {}};
-    if (m_jobs.isEmpty())
-        updateDownloadItems(true);
+    updateDownloadItems(!m_jobs->isBusy());
 }
 
 void AppDelegate::setMenuHooks(Run refresh, Run refreshSelectedItem)
@@ -288,7 +311,42 @@ void AppDelegate::connectCommands()
     connect(w->visitWebSiteItem(), &QAction::triggered, this, &AppDelegate::visitWebSite);
     connect(w->aboutItem(), &QAction::triggered, this, &AppDelegate::about);
     connect(w->quitItem(), &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    connect(w->progressView(), &MDProgressPanel::closed, this, [this] { m_panelClosing = false; });
+}
+
+// The progress panel follows the queue.
+void AppDelegate::connectQueue()
+{
+    MDProgressPanel *panel = m_mainWindow->progressView();
+    MDJobQueue *jobs = m_jobs.get();
+    QAction *cancelItem = m_mainWindow->cancelItem();
+    jobs->setWaitsForPanel(true);
+    connect(panel, &MDProgressPanel::closed, jobs, &MDJobQueue::panelClosed);
+    connect(jobs, &MDJobQueue::panelShowRequested, panel, [panel] {
+        if (!panel->isOpen())
+            panel->open();
+    });
+    connect(jobs, &MDJobQueue::panelHideRequested, panel, [panel, jobs] {
+        if (panel->isOpen())
+            panel->close();
+        else
+            jobs->panelClosed();
+    });
+    connect(jobs, &MDJobQueue::progressStarted, panel,
+            [panel](const QString &title, int maximum, bool indeterminate) {
+                panel->setTitle(title);
+                panel->setRange(maximum, indeterminate);
+            });
+    connect(jobs, &MDJobQueue::phaseChanged, panel, &MDProgressPanel::setDetails);
+    connect(jobs, &MDJobQueue::progressChanged, panel, &MDProgressPanel::setProgress);
+    connect(jobs, &MDJobQueue::progressStopped, panel, [panel] {
+        // A busy bar stops as a full one.
+        if (panel->isIndeterminate())
+            panel->setRange(1, false);
+    });
+    connect(jobs, &MDJobQueue::cancelAvailableChanged, panel, [panel, cancelItem](bool available) {
+        panel->cancelButton()->setEnabled(available);
+        cancelItem->setEnabled(available);
+    });
 }
 
 // --- Commands ---
@@ -296,13 +354,11 @@ void AppDelegate::connectCommands()
 void AppDelegate::enableDownloadItems()
 {
     updateDownloadItems(true);
-    m_isDownloading = false;
 }
 
 void AppDelegate::disableDownloadItems()
 {
     updateDownloadItems(false);
-    m_isDownloading = true;
 }
 
 void AppDelegate::updateDownloadItems(bool enabled)
@@ -330,8 +386,8 @@ void AppDelegate::downloadReports()
 {
     if (!m_reports.isSet())
         return;
-    if (m_isDownloading.load()) {
-        m_isNeedDownloadReports = true;
+    if (m_jobs->isBusy()) {
+        m_jobs->setPending(MDJobQueue::Request::Reports, true);
         return;
     }
     const QVariantList accounts = Settings::listValue(QStringLiteral("Accounts"));
@@ -347,14 +403,14 @@ void AppDelegate::downloadReports()
             return;
         }
     }
-    startJob(QStringLiteral("reports"), [this] { return downloadReportsThread(); });
+    m_jobs->start(reportsJob());
 }
 
 void AppDelegate::downloadReviews()
 {
-    if (!m_reviews.isSet() || m_isDownloading.load())
+    if (!m_reviews.isSet() || m_jobs->isBusy())
         return;
-    startJob(QStringLiteral("reviews"), [this] { return downloadReviewsThread(); });
+    m_jobs->start(reviewsJob());
 }
 
 void AppDelegate::downloadRatings()
@@ -366,16 +422,16 @@ void AppDelegate::updateRanks()
 {
     if (!m_ranks.isSet())
         return;
-    if (m_isDownloading.load()) {
-        m_isNeedUpdateRanks = true;
+    if (m_jobs->isBusy()) {
+        m_jobs->setPending(MDJobQueue::Request::Ranks, true);
         return;
     }
-    startJob(QStringLiteral("ranks"), [this] { return updateRanksThread(); });
+    m_jobs->start(ranksJob());
 }
 
 void AppDelegate::importReports()
 {
-    if (!m_reports.importFile || m_isDownloading.load())
+    if (!m_reports.importFile || m_jobs->isBusy())
         return;
     auto *dialog = new QFileDialog(m_mainWindow.get(), tr("Import Reports"));
     dialog->setObjectName(QStringLiteral("importDialog"));
@@ -386,16 +442,16 @@ void AppDelegate::importReports()
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QFileDialog::filesSelected, this, [this](const QStringList &files) {
         if (!files.isEmpty())
-            startJob(QStringLiteral("import"), [this, files] { return importFilesThread(files); });
+            m_jobs->start(importJob(files));
     });
     dialog->open();
 }
 
 void AppDelegate::syncDropbox()
 {
-    if (!m_sync.isSet() || m_isDownloading.load())
+    if (!m_sync.isSet() || m_jobs->isBusy())
         return;
-    startJob(QStringLiteral("sync"), [this] { return syncDropboxThread(); });
+    m_jobs->start(syncJob());
 }
 
 void AppDelegate::cancelDownloads()
@@ -404,10 +460,7 @@ void AppDelegate::cancelDownloads()
         if (slot->worker)
             slot->worker->setIsCanceled(true);
     }
-    if (m_mainWindow) {
-        m_mainWindow->progressView()->cancelButton()->setEnabled(false);
-        m_mainWindow->cancelItem()->setEnabled(false);
-    }
+    m_jobs->cancel();
 }
 
 void AppDelegate::preferences()
@@ -451,6 +504,21 @@ void AppDelegate::refreshMenu()
         m_menuRefreshSelectedItem();
 }
 
+// --- Commits of other processes ---
+
+bool AppDelegate::checkForOutsideChanges()
+{
+    return m_dataWatcher && m_dataWatcher->check();
+}
+
+void AppDelegate::reloadAfterOutsideChange()
+{
+    m_outsideChangePending = false;
+    // Products may have come or gone: the whole data layer, as after a sync.
+    MDData::sharedData()->reloadData();
+    refreshMenu();
+}
+
 // --- Badge ---
 
 void AppDelegate::setBadge(qint64 count)
@@ -467,417 +535,179 @@ void AppDelegate::clearBadge()
     setBadge(0);
 }
 
-// --- Job machinery ---
-
-void AppDelegate::startJob(const QString &name, std::function<HandOver()> body)
-{
-    auto job = std::make_shared<Job>();
-    job->name = name;
-    m_jobs.append(job);
-    // The job counts from its start, so that a second command right now cannot start another.
-    disableDownloadItems();
-    ++m_liveThreads;
-    emit jobStarted(name);
-    std::thread([this, job, body = std::move(body)] {
-        t_job = job;
-        const HandOver handOver = body();
-        runOnMain([this, job, handOver] { finishJob(job, handOver); });
-        t_job.reset();
-        // The last use of this object by the thread.
-        --m_liveThreads;
-    }).detach();
-}
-
-void AppDelegate::finishJob(const std::shared_ptr<Job> &job, HandOver handOver)
-{
-    m_jobs.removeOne(job);
-    if (m_jobs.isEmpty()) {
-        enableDownloadItems();
-        m_mainWindow->progressView()->cancelButton()->setEnabled(false);
-        m_mainWindow->cancelItem()->setEnabled(false);
-    } else {
-        showFrontJob();
-    }
-    emit jobFinished(job->name);
-    // Another job still running keeps the request pending until it ends in turn.
-    switch (handOver) {
-    case HandOver::Reports:
-        downloadReports();
-        break;
-    case HandOver::Ranks:
-        updateRanks();
-        break;
-    case HandOver::None:
-        break;
-    }
-}
-
-void AppDelegate::runOnMain(const std::function<void()> &work)
-{
-    if (QThread::currentThread() == thread()) {
-        work();
-        return;
-    }
-    if (m_terminating.load())
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, &work] {
-            if (!m_terminating.load())
-                work();
-        },
-        Qt::BlockingQueuedConnection);
-}
-
-void AppDelegate::pause(int seconds)
-{
-    if (m_sleeper)
-        m_sleeper(seconds);
-}
-
-void AppDelegate::notify(const QString &title, const QString &text)
-{
-    if (m_poster && !m_terminating.load())
-        m_poster(title, text);
-}
-
-std::shared_ptr<AppDelegate::Job> AppDelegate::currentJob() const
-{
-    if (t_job)
-        return std::static_pointer_cast<Job>(t_job);
-    return frontJob();
-}
-
-std::shared_ptr<AppDelegate::Job> AppDelegate::frontJob() const
-{
-    // The most recent job with a progress display is the one shown.
-    for (auto it = m_jobs.crbegin(); it != m_jobs.crend(); ++it) {
-        if ((*it)->hasDisplay)
-            return *it;
-    }
-    return m_jobs.isEmpty() ? nullptr : m_jobs.last();
-}
-
-void AppDelegate::showFrontJob()
-{
-    const std::shared_ptr<Job> job = frontJob();
-    if (!job || !job->hasDisplay)
-        return;
-    MDProgressPanel *panel = m_mainWindow->progressView();
-    panel->setTitle(job->title);
-    panel->setDetails(job->details);
-    panel->setRange(job->maximum, job->indeterminate);
-    panel->setProgress(job->value);
-}
-
-void AppDelegate::showProgressView()
-{
-    const std::shared_ptr<Job> job = currentJob();
-    runOnMain([this, job] {
-        if (job)
-            job->panelShown = true;
-        m_panelClosing = false;
-        MDProgressPanel *panel = m_mainWindow->progressView();
-        if (!panel->isOpen())
-            panel->open();
-    });
-}
-
-void AppDelegate::hideProgressView()
-{
-    const std::shared_ptr<Job> job = currentJob();
-    bool closing = false;
-    runOnMain([this, job, &closing] {
-        if (job)
-            job->panelShown = false;
-        for (const std::shared_ptr<Job> &other : std::as_const(m_jobs)) {
-            if (other->panelShown)
-                return;
-        }
-        MDProgressPanel *panel = m_mainWindow->progressView();
-        if (panel->isOpen()) {
-            m_panelClosing = true;
-            closing = true;
-            panel->close();
-        }
-    });
-    // The panel is closed before the job hands anything over, so the next panel opens after it.
-    if (closing && QThread::currentThread() != thread()) {
-        const QDeadlineTimer deadline(kPanelWaitMs);
-        while (m_panelClosing.load() && !m_terminating.load() && !deadline.hasExpired())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-void AppDelegate::startAnimation(const std::shared_ptr<Job> &job)
-{
-    if (job)
-        job->animating = true;
-    disableDownloadItems();
-    m_mainWindow->progressView()->cancelButton()->setEnabled(true);
-    m_mainWindow->cancelItem()->setEnabled(true);
-}
-
-void AppDelegate::stopAnimation(const std::shared_ptr<Job> &job)
-{
-    if (job)
-        job->animating = false;
-    for (const std::shared_ptr<Job> &other : std::as_const(m_jobs)) {
-        if (other->animating)
-            return;
-    }
-    // The commands come back when the job has closed its panel (finishJob); nothing is left
-    // to cancel now.
-    MDProgressPanel *panel = m_mainWindow->progressView();
-    if (panel->isIndeterminate())
-        panel->setRange(1, false);
-    panel->cancelButton()->setEnabled(false);
-    m_mainWindow->cancelItem()->setEnabled(false);
-}
-
-void AppDelegate::changeDetailsInfo(const QString &message)
-{
-    const std::shared_ptr<Job> job = currentJob();
-    if (job)
-        job->details = message;
-    if (!job || job == frontJob())
-        m_mainWindow->progressView()->setDetails(message);
-}
+// --- Progress delegate: the workers report to the queue ---
 
 void AppDelegate::startProgressAnimationWithTitle(const QString &title, int maximum, bool indeterminate)
 {
-    const std::shared_ptr<Job> job = currentJob();
-    runOnMain([this, job, title, maximum, indeterminate] {
-        if (job) {
-            job->title = title;
-            job->details.clear();
-            job->maximum = maximum;
-            job->indeterminate = indeterminate;
-            job->value = 0;
-            job->hasDisplay = true;
-        }
-        if (!job || job == frontJob()) {
-            MDProgressPanel *panel = m_mainWindow->progressView();
-            panel->setTitle(title);
-            panel->setDetails(QString());
-            panel->setRange(maximum, indeterminate);
-        }
-        startAnimation(job);
-    });
+    m_jobs->startProgressAnimationWithTitle(title, maximum, indeterminate);
 }
 
 void AppDelegate::stopProgressAnimation()
 {
-    const std::shared_ptr<Job> job = currentJob();
-    runOnMain([this, job] { stopAnimation(job); });
+    m_jobs->stopProgressAnimation();
 }
 
 void AppDelegate::incrementProgressIndicatorBy(double amount)
 {
-    const std::shared_ptr<Job> job = currentJob();
-    const auto advance = [this, job, amount] {
-        if (m_terminating.load())
-            return;
-        MDProgressPanel *panel = m_mainWindow->progressView();
-        if (job) {
-            job->value += amount;
-            if (job == frontJob())
-                panel->setProgress(job->value);
-        } else {
-            panel->setProgress(panel->progress() + amount);
-        }
-    };
-    if (QThread::currentThread() == thread())
-        advance();
-    else
-        QMetaObject::invokeMethod(this, advance, Qt::QueuedConnection);
+    m_jobs->incrementProgressIndicatorBy(amount);
 }
 
 void AppDelegate::changePhaseWithMessage(const QString &message)
 {
-    if (QThread::currentThread() == thread()) {
-        changeDetailsInfo(message);
-        return;
-    }
-    const std::shared_ptr<Job> job = currentJob();
-    runOnMain([this, job, message] {
-        if (job)
-            job->details = message;
-        if (!job || job == frontJob())
-            m_mainWindow->progressView()->setDetails(message);
-    });
-}
-
-AppDelegate::HandOver AppDelegate::pendingReportsThenRanks()
-{
-    if (m_isNeedDownloadReports.exchange(false))
-        return HandOver::Reports;
-    if (m_isNeedUpdateRanks.exchange(false))
-        return HandOver::Ranks;
-    return HandOver::None;
+    m_jobs->changePhaseWithMessage(message);
 }
 
 // --- The jobs ---
 
-AppDelegate::HandOver AppDelegate::downloadReportsThread()
+MDJob AppDelegate::reportsJob()
 {
-    showProgressView();
-    startProgressAnimationWithTitle(kReportsTitle, 0, true);
-    m_isNeedDownloadReports = false;
-    m_reports.worker->setIsCanceled(false);
-
-    MDData *data = MDData::sharedData();
-    const qint64 before = data->totalDownloads();
-    m_reports.run();
-    const qint64 added = data->totalDownloads() - before;
-
-    if (added > 0) {
-        runOnMain([this, added] {
-            // Units are counted on the badge only while the window is out of sight; they add
-            // up until the user looks again.
-            if (!m_mainWindow->isWindowVisible())
-                setBadge(m_badgeCount + added);
-        });
-        changePhaseWithMessage(kReloading);
-        pause(1);
-        data->reloadReferences();
-        runOnMain([this] { refreshMenu(); });
-    }
-
-    stopProgressAnimation();
-    hideProgressView();
-    return m_isNeedUpdateRanks.exchange(false) ? HandOver::Ranks : HandOver::None;
-}
-
-AppDelegate::HandOver AppDelegate::downloadReviewsThread()
-{
-    MDData *data = MDData::sharedData();
-    const QVariantMap selected = Settings::mapValue(QStringLiteral("Selected Apps"));
-    showProgressView();
-    startProgressAnimationWithTitle(kReviewsTitle, int(selected.size() * data->stores().size()), false);
-    m_reviews.worker->setIsCanceled(false);
-    m_reviews.run();
-    const int count = data->newReviewsCount();
-
-    if (!m_reviews.worker->isCanceled()) {
-        if (count > 0) {
-            startProgressAnimationWithTitle(kReviewsTitle, 0, true);
-            changePhaseWithMessage(kReloading);
-            pause(1);
-            runOnMain([this] { refreshMenu(); });
-            notify(QStringLiteral("Reviews"), count == 1 ? QStringLiteral("You have new review")
-                                                         : QStringLiteral("You have %1 new reviews").arg(count));
-        } else {
-            notify(QStringLiteral("Reviews"), QStringLiteral("No new reviews"));
+    MDJob job;
+    job.name = QStringLiteral("reports");
+    job.title = kReportsTitle;
+    job.worker = m_reports.worker;
+    job.clears = MDJob::Clears::Reports;
+    job.reload = MDJob::Reload::References;
+    // Units already added are shown even when the run was stopped half-way.
+    job.reloadEvenIfCanceled = true;
+    job.handOver = MDJob::HandOver::Ranks;
+    job.body = [this, run = m_reports.run](MDJobQueue &jobs) {
+        MDData *data = MDData::sharedData();
+        const qint64 before = data->totalDownloads();
+        run();
+        const qint64 added = data->totalDownloads() - before;
+        MDJobResult result;
+        if (added > 0) {
+            Database::noteBulkChange();
+            jobs.runOnMain([this, added] {
+                // Units are counted on the badge only while the window is out of sight; they
+                // add up until the user looks again.
+                if (!m_mainWindow->isWindowVisible())
+                    setBadge(m_badgeCount + added);
+            });
+            result.changedData = true;
         }
-    }
-
-    stopProgressAnimation();
-    hideProgressView();
-    return pendingReportsThenRanks();
+        return result;
+    };
+    return job;
 }
 
-AppDelegate::HandOver AppDelegate::updateRanksThread()
+MDJob AppDelegate::reviewsJob()
 {
-    MDData *data = MDData::sharedData();
-    const QVariantMap selectedTops = Settings::mapValue(QStringLiteral("Selected Tops"));
-    const QVariantMap selectedStores = Settings::mapValue(QStringLiteral("Selected Stores"));
-    int charts = 0;
-    for (const MDCategory &category : data->categories()) {
-        if (selectedTops.value(QString::number(category.identifier())).toBool())
-            ++charts;
-    }
-    int stores = 0;
-    for (const MDStore &store : data->stores()) {
-        if (selectedStores.value(QString::number(store.identifier())).toBool())
-            ++stores;
-    }
-
-    showProgressView();
-    startProgressAnimationWithTitle(kRanksTitle, stores * charts, false);
-    m_isNeedUpdateRanks = false;
-    m_ranks.worker->setIsCanceled(false);
-    m_ranks.run();
-
-    if (!m_ranks.worker->isCanceled()) {
-        startProgressAnimationWithTitle(kRanksTitle, 0, true);
-        changePhaseWithMessage(kReloading);
-        pause(1);
-        runOnMain([this] { refreshMenu(); });
-        notify(QStringLiteral("Ranks"), QStringLiteral("Ranks checked successfully"));
-    }
-
-    stopProgressAnimation();
-    hideProgressView();
-    return m_isNeedDownloadReports.exchange(false) ? HandOver::Reports : HandOver::None;
+    MDJob job;
+    job.name = QStringLiteral("reviews");
+    job.title = kReviewsTitle;
+    job.worker = m_reviews.worker;
+    job.maximum = [] {
+        const QVariantMap selected = Settings::mapValue(QStringLiteral("Selected Apps"));
+        return int(selected.size() * MDData::sharedData()->stores().size());
+    };
+    job.body = [run = m_reviews.run](MDJobQueue &) {
+        run();
+        const int count = MDData::sharedData()->newReviewsCount();
+        MDJobResult result;
+        result.changedData = count > 0;
+        result.notices.append({QStringLiteral("Reviews"),
+                               count == 0   ? QStringLiteral("No new reviews")
+                               : count == 1 ? QStringLiteral("You have new review")
+                                            : QStringLiteral("You have %1 new reviews").arg(count)});
+        return result;
+    };
+    return job;
 }
 
-AppDelegate::HandOver AppDelegate::importFilesThread(const QStringList &paths)
+MDJob AppDelegate::ranksJob()
 {
-    MDWorker *worker = m_reports.worker;
-    worker->setIsCanceled(false);
-    showProgressView();
-    startProgressAnimationWithTitle(kImportTitle, int(paths.size()), false);
-
-    QStringList failures;
-    QString firstError;
-    for (const QString &path : paths) {
-        if (worker->isCanceled())
-            break;
-        const QString name = QFileInfo(path).fileName();
-        changePhaseWithMessage(name);
-        const QString error = m_reports.importFile(path);
-        if (!error.isEmpty()) {
-            failures.append(name);
-            if (firstError.isEmpty())
-                firstError = error;
+    MDJob job;
+    job.name = QStringLiteral("ranks");
+    job.title = kRanksTitle;
+    job.worker = m_ranks.worker;
+    job.clears = MDJob::Clears::Ranks;
+    job.handOver = MDJob::HandOver::Reports;
+    job.maximum = [] {
+        MDData *data = MDData::sharedData();
+        const QVariantMap selectedTops = Settings::mapValue(QStringLiteral("Selected Tops"));
+        const QVariantMap selectedStores = Settings::mapValue(QStringLiteral("Selected Stores"));
+        int charts = 0;
+        for (const MDCategory &category : data->categories()) {
+            if (selectedTops.value(QString::number(category.identifier())).toBool())
+                ++charts;
         }
-        incrementProgressIndicatorBy(1);
-    }
-    pause(1);
+        int stores = 0;
+        for (const MDStore &store : data->stores()) {
+            if (selectedStores.value(QString::number(store.identifier())).toBool())
+                ++stores;
+        }
+        return stores * charts;
+    };
+    job.body = [run = m_ranks.run](MDJobQueue &) {
+        run();
+        return MDJobResult{true, {{QStringLiteral("Ranks"), QStringLiteral("Ranks checked successfully")}}};
+    };
+    return job;
+}
 
-    if (!worker->isCanceled()) {
-        startProgressAnimationWithTitle(kImportTitle, 0, true);
-        changePhaseWithMessage(kReloading);
-        pause(1);
-        MDData::sharedData()->reloadReferences();
-        runOnMain([this] { refreshMenu(); });
-        notify(QStringLiteral("Import"), QStringLiteral("Import completed"));
+MDJob AppDelegate::importJob(const QStringList &paths)
+{
+    MDJob job;
+    job.name = QStringLiteral("import");
+    job.title = kImportTitle;
+    job.worker = m_reports.worker;
+    job.exclusive = false;
+    job.reload = MDJob::Reload::References;
+    job.maximum = [count = int(paths.size())] { return count; };
+    job.body = [paths, worker = m_reports.worker, importFile = m_reports.importFile](MDJobQueue &jobs) {
+        QStringList failures;
+        QString firstError;
+        int imported = 0;
+        for (const QString &path : paths) {
+            if (worker->isCanceled())
+                break;
+            const QString name = QFileInfo(path).fileName();
+            jobs.changePhaseWithMessage(name);
+            const QString error = importFile(path);
+            if (error.isEmpty()) {
+                ++imported;
+            } else {
+                failures.append(name);
+                if (firstError.isEmpty())
+                    firstError = error;
+            }
+            jobs.incrementProgressIndicatorBy(1);
+        }
+        if (imported > 0)
+            Database::noteBulkChange();
+        jobs.pause(1);
+
+        MDJobResult result;
+        result.changedData = true;
+        result.notices.append({QStringLiteral("Import"), QStringLiteral("Import completed")});
         // "Import completed" alone would pass a file that was not imported off as done.
         if (!failures.isEmpty()) {
-            notify(QStringLiteral("Import"),
-                   failures.size() == 1
-                       ? QStringLiteral("%1 was not imported: %2").arg(failures.first(), firstError)
-                       : QStringLiteral("%1 of %2 files were not imported (%3): %4")
-                             .arg(failures.size())
-                             .arg(paths.size())
-                             .arg(failures.join(QStringLiteral(", ")), firstError));
+            result.notices.append(
+                {QStringLiteral("Import"),
+                 failures.size() == 1 ? QStringLiteral("%1 was not imported: %2").arg(failures.first(), firstError)
+                                      : QStringLiteral("%1 of %2 files were not imported (%3): %4")
+                                            .arg(failures.size())
+                                            .arg(paths.size())
+                                            .arg(failures.join(QStringLiteral(", ")), firstError)});
         }
-    }
-
-    stopProgressAnimation();
-    hideProgressView();
-    // A timer's request that came while importing is not lost.
-    return pendingReportsThenRanks();
+        return result;
+    };
+    return job;
 }
 
-AppDelegate::HandOver AppDelegate::syncDropboxThread()
+MDJob AppDelegate::syncJob()
 {
-    m_sync.worker->setIsCanceled(false);
-    showProgressView();
-    startProgressAnimationWithTitle(kSyncTitle, 0, true);
-    m_sync.run();
-
-    if (!m_sync.worker->isCanceled()) {
-        startProgressAnimationWithTitle(kSyncTitle, 0, true);
-        changePhaseWithMessage(kReloading);
-        pause(1);
-        MDData::sharedData()->reloadData();
-        runOnMain([this] { refreshMenu(); });
-        notify(QStringLiteral("Sync"), QStringLiteral("Dropbox sync completed"));
-    }
-
-    stopProgressAnimation();
-    hideProgressView();
-    return pendingReportsThenRanks();
+    MDJob job;
+    job.name = QStringLiteral("sync");
+    job.title = kSyncTitle;
+    job.worker = m_sync.worker;
+    job.reload = MDJob::Reload::Data;
+    job.body = [run = m_sync.run, worker = m_sync.worker](MDJobQueue &) {
+        run();
+        if (!worker->isCanceled())
+            Database::noteBulkChange();
+        return MDJobResult{true, {{QStringLiteral("Sync"), QStringLiteral("Dropbox sync completed")}}};
+    };
+    return job;
 }

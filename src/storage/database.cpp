@@ -4,6 +4,7 @@
 #include "sqlstatement.h"
 
 #include "platform/paths.h"
+#include "platform/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <QMutexLocker>
 
 namespace {
+
+const QString kNeedsCompaction = QStringLiteral("Database Needs Compaction");
 
 QMutex s_mutex;
 sqlite3 *s_db = nullptr;
@@ -79,13 +82,18 @@ void Database::reindex()
         return;
     // A job still writing finishes its transaction first: rolling it back underneath would
     // leave the rest of its work to autocommit, half a file imported.
-    MDWriteTransaction::whileWritersWait([db] {
+    bool compacted = false;
+    MDWriteTransaction::whileWritersWait([db, &compacted] {
         // A transaction left open outside the writer lock would make VACUUM fail.
         if (!sqlite3_get_autocommit(db))
             sqlExec(db, "ROLLBACK");
         sqlExec(db, "REINDEX");
-        sqlExec(db, "VACUUM");
+        compacted = sqlExec(db, "VACUUM");
     });
+    if (compacted && Settings::contains(kNeedsCompaction)) {
+        Settings::remove(kNeedsCompaction);
+        Settings::sync();
+    }
 }
 
 sqlite3 *Database::openPrivate(const QString &path, bool readOnly)
@@ -98,6 +106,36 @@ sqlite3 *Database::openPrivate(const QString &path, bool readOnly)
     }
     sqlite3_busy_timeout(db, busyTimeoutMilliseconds());
     return db;
+}
+
+bool Database::needsCompaction()
+{
+    if (Settings::boolValue(kNeedsCompaction))
+        return true;
+    sqlite3 *db = sharedDatabase();
+    if (!db)
+        return false;
+    SqlStatement pages(db, "PRAGMA page_count");
+    SqlStatement free(db, "PRAGMA freelist_count");
+    if (!pages.next() || !free.next())
+        return false;
+    return free.columnInt64(0) * 10 > pages.columnInt64(0);
+}
+
+void Database::noteBulkChange()
+{
+    if (Settings::boolValue(kNeedsCompaction))
+        return;
+    Settings::setValue(kNeedsCompaction, true);
+    Settings::sync();
+}
+
+bool Database::compactIfNeeded()
+{
+    if (!needsCompaction())
+        return false;
+    reindex();
+    return true;
 }
 
 QString Database::path()

@@ -14,8 +14,17 @@ public:
     // file cannot be opened.
     static sqlite3 *sharedDatabase();
     static void close();
-    // Rebuilds every index, then compacts the file (outside any transaction).
+    // Rebuilds every index, then compacts the file (outside any transaction), and clears the
+    // mark of noteBulkChange().
     static void reindex();
+    // Whether re-indexing and compacting is worth it: when free pages are more than a tenth of
+    // the file, or when imports, merges or deletions were noted since the last compaction.
+    static bool needsCompaction();
+    // Notes, durably (the setting "Database Needs Compaction", written to disk at once, so a
+    // crash does not lose it), that imports, merges or deletions happened.
+    static void noteBulkChange();
+    // reindex() when needsCompaction(); answers whether it ran.
+    static bool compactIfNeeded();
     // Full path of the database file; known after the first sharedDatabase().
     static QString path();
 

@@ -107,6 +107,16 @@ void expectCleanDatabase(const QString &path)
     sqlite3_close(db);
 }
 
+// The file change counter of the database header: every transaction that changed the file,
+// VACUUM included, moves it.
+QByteArray changeCounter(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(28).mid(24);
+}
+
 } // namespace
 
 class QuitFromOutside : public ::testing::TestWithParam<int>
@@ -146,6 +156,32 @@ INSTANTIATE_TEST_SUITE_P(Signals, QuitFromOutside, ::testing::Values(SIGTERM, SI
                                  return std::string("SIGHUP");
                              }
                          });
+
+TEST(QuitWithNothingToCompact, LeavesTheFileAsItWas)
+{
+    ChildHome home;
+    const QString source = Paths::resource(QStringLiteral("Database.sqlite"));
+    ASSERT_FALSE(source.isEmpty()) << "template database not built";
+    ASSERT_TRUE(QFile::copy(source, home.database()));
+    QFile::setPermissions(home.database(), QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray before = changeCounter(home.database());
+    ASSERT_EQ(before.size(), 4);
+
+    QProcess app;
+    app.setProcessEnvironment(home.environment());
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(MARDEL_APP_BINARY), {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    ASSERT_TRUE(waitFor([&] { return home.isReady() || app.state() == QProcess::NotRunning; }, 60000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(60000));
+    EXPECT_EQ(app.exitCode(), 0) << app.readAll().toStdString();
+
+    // Not re-indexed nor compacted: nothing had changed.
+    EXPECT_EQ(changeCounter(home.database()), before);
+    EXPECT_FALSE(QFile::exists(home.database() + QStringLiteral("-journal")));
+}
 
 TEST(SecondStart, HandsItsFilesOverAndEnds)
 {

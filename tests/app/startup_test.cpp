@@ -1,6 +1,8 @@
 // The second start-up stage: the requests of the start-up switches and the two repeating timers.
 #include "apptestfixture.h"
 
+#include <QApplication>
+
 #include <iostream>
 #include <optional>
 
@@ -120,4 +122,27 @@ TEST_F(StartUp, StartUpSwitchesRequestReportsNowAndRanksAfter)
             EXPECT_LT(events.indexOf(QStringLiteral("finish:reports")), events.indexOf(QStringLiteral("start:ranks")));
         }
     }
+}
+
+TEST_F(StartUp, TheWindowIsOnScreenBeforeItsFiguresAreComputed)
+{
+    makeDelegate();
+    std::optional<bool> visibleAtRefresh;
+    delegate->setMenuHooks(
+        [this, &visibleAtRefresh] {
+            if (!visibleAtRefresh)
+                visibleAtRefresh = delegate->mainWindow()->isVisible();
+            log.add(QStringLiteral("refresh"));
+        },
+        [] {});
+
+    delegate->applicationDidFinishLaunching();
+    EXPECT_TRUE(delegate->mainWindow()->isVisible());
+    EXPECT_FALSE(delegate->isStartUpComplete());
+    EXPECT_EQ(log.count(QStringLiteral("refresh")), 0);
+
+    ASSERT_TRUE(waitUntil([this] { return delegate->isStartUpComplete(); }));
+    EXPECT_EQ(visibleAtRefresh, std::optional<bool>(true));
+    EXPECT_EQ(log.count(QStringLiteral("refresh")), 1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
