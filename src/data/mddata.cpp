@@ -613,3 +613,48 @@ QHash<QString, QHash<qint64, MDSale>> MDData::productSalesByDay(const QDateTime 
     }
     return result;
 }
+
+QHash<QString, double> MDData::revenueByCountryCodes(const QDateTime &from, const QDateTime &to, qint64 product) const
+{
+    QString sql = QStringLiteral("SELECT country_code, TOTAL(units * %1) FROM sales WHERE ").arg(currencyColumn());
+    if (product >= 0)
+        sql += QLatin1String("apple_id = ? AND ");
+    sql += QStringLiteral("(date >= ? AND date <= ?) AND type_id IN %1 GROUP BY country_code").arg(QLatin1String(kRevenueTypes));
+    SqlStatement s(db(), sql);
+    QStringList parameters;
+    if (product >= 0)
+        parameters << productText(product);
+    parameters << dbText(from) << dbText(to);
+    bindTexts(s, parameters);
+    QHash<QString, double> result;
+    while (s.next())
+        result.insert(s.columnText(0), s.columnDouble(1));
+    return result;
+}
+
+QList<MDData::CurrencyDaySum> MDData::proceedsByCurrencyAndDay(const QDateTime &from, const QDateTime &to, qint64 product) const
+{
+    QString sql = QStringLiteral("SELECT date, currency_code, TOTAL(units * royalty) FROM sales WHERE ");
+    if (product >= 0)
+        sql += QLatin1String("apple_id = ? AND ");
+    sql += QStringLiteral("(date >= ? AND date <= ?) AND type_id IN %1 GROUP BY date, currency_code").arg(QLatin1String(kRevenueTypes));
+    SqlStatement s(db(), sql);
+    QStringList parameters;
+    if (product >= 0)
+        parameters << productText(product);
+    parameters << dbText(from) << dbText(to);
+    bindTexts(s, parameters);
+    QList<CurrencyDaySum> result;
+    while (s.next())
+        result << CurrencyDaySum{s.columnText(0), s.columnText(1), s.columnDouble(2)};
+    return result;
+}
+
+QList<MDData::CurrencyMapping> MDData::currencyMappings() const
+{
+    SqlStatement s(db(), "SELECT currency_code, tier_currency_code, version FROM currencies ORDER BY rowid");
+    QList<CurrencyMapping> result;
+    while (s.next())
+        result << CurrencyMapping{s.columnText(0), s.columnText(1), s.columnInt(2)};
+    return result;
+}

@@ -119,6 +119,27 @@ public:
     // The five figure columns, with the display currency's column in place.
     static QString figureColumns();
 
+    // Revenue of the revenue group in the display currency by country code, from one grouped
+    // statement; a country without rows is absent. product < 0 means all products.
+    QHash<QString, double> revenueByCountryCodes(const QDateTime &from, const QDateTime &to, qint64 product = -1) const;
+
+    // Proceeds of the revenue group in the lines' own money (units × royalty), summed by day and
+    // report currency in one grouped statement. product < 0 means all products.
+    struct CurrencyDaySum {
+        QString day; // "yyyy-MM-dd"
+        QString currency;
+        double amount = 0.0;
+    };
+    QList<CurrencyDaySum> proceedsByCurrencyAndDay(const QDateTime &from, const QDateTime &to, qint64 product = -1) const;
+
+    // The rows of `currencies` in stored order: report currency → tier currency, per tier version.
+    struct CurrencyMapping {
+        QString currency;
+        QString tierCurrency;
+        int version = 0;
+    };
+    QList<CurrencyMapping> currencyMappings() const;
+
 private:
     MDData();
 

@@ -1,6 +1,8 @@
 #include "mdmenucontroller.h"
 
+#include "mdcomparecontroller.h"
 #include "mddashboardcontroller.h"
+#include "mdmoneycontroller.h"
 #include "mdoutlinemodel.h"
 #include "mdplaceholdercontroller.h"
 #include "mdsidebarview.h"
@@ -46,10 +48,10 @@ MDMenuController::MDMenuController(QObject *parent)
     m_dashboardController = new MDDashboardController(this);
     m_mapController = new MDPlaceholderController(tr("Geography"), QStringLiteral("Earth"), this);
     m_applicationController = new MDPlaceholderController(tr("Application"), QStringLiteral("Application"), this);
-    m_moneyController = new MDPlaceholderController(tr("Money"), QStringLiteral("Money"), this);
+    m_moneyController = new MDMoneyController(this);
     m_reviewsAndRatingsController = new MDPlaceholderController(tr("Reviews & Ratings"), QStringLiteral("Reviews"), this);
     m_ranksController = new MDPlaceholderController(tr("Ranks"), QStringLiteral("Ranks"), this);
-    m_compareController = new MDPlaceholderController(tr("Compare"), QStringLiteral("Compare"), this);
+    m_compareController = new MDCompareController(this);
 
     m_infoType = Settings::intValue(kSummaryInfoType, 0) == 1 ? 1 : 0;
 
