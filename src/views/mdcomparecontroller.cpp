@@ -58,6 +58,9 @@ QWidget *MDCompareController::loadView()
     view->showPart(m_viewIndex);
     setPrintableView(view->shownPart());
     updateFilterButton();
+    // The view may come after the first refresh: show what was computed.
+    applyGraphStyle();
+    draw();
     return view;
 }
 
@@ -110,12 +113,17 @@ void MDCompareController::viewChanged()
 void MDCompareController::refresh()
 {
     m_report.compute(m_filter->fromDate(), m_filter->toDate(), m_filter->groupBy(), m_filter->selectedSeries());
-    if (m_view) {
-        const auto style = MDDashboardReport::mainGraphStyle(m_report.series().size());
-        m_view->graph()->setDrawBullets(style.drawBullets);
-        m_view->graph()->setLineWidth(style.lineWidth);
-    }
+    applyGraphStyle();
     draw();
+}
+
+void MDCompareController::applyGraphStyle()
+{
+    if (!m_view)
+        return;
+    const auto style = MDDashboardReport::mainGraphStyle(m_report.series().size());
+    m_view->graph()->setDrawBullets(style.drawBullets);
+    m_view->graph()->setLineWidth(style.lineWidth);
 }
 
 void MDCompareController::draw()

@@ -58,6 +58,7 @@ protected:
 private:
     void configureCharts();
     void updateFilterButton();
+    void applyGraphStyle();
 
     MDCompareFilterController *m_filter = nullptr;
     MDCompareReport m_report;

@@ -47,6 +47,9 @@ QWidget *MDMoneyController::loadView()
     view->showPart(m_viewIndex);
     updateFilterButton();
     showAmounts();
+    // The view may come after the first refresh: show what was computed.
+    applyGraphStyle();
+    draw();
     return view;
 }
 
@@ -94,11 +97,7 @@ void MDMoneyController::viewChanged()
 void MDMoneyController::refresh()
 {
     m_report.compute(m_filter->fromDate(), m_filter->toDate(), m_filter->groupBy(), m_filter->product());
-    if (m_view) {
-        const auto style = MDDashboardReport::mainGraphStyle(m_report.points().size());
-        m_view->graph()->setDrawBullets(style.drawBullets);
-        m_view->graph()->setLineWidth(style.lineWidth);
-    }
+    applyGraphStyle();
     showAmounts();
     draw();
 }
@@ -114,6 +113,15 @@ void MDMoneyController::showAmounts()
     const QStringList &codes = MDMoneyReport::currencyCodes();
     for (int c = 0; c < codes.size(); ++c)
         m_view->currencyField(c)->setText(MDMoneyReport::currencyText(codes.at(c), m_report.currencyAmount(codes.at(c))));
+}
+
+void MDMoneyController::applyGraphStyle()
+{
+    if (!m_view)
+        return;
+    const auto style = MDDashboardReport::mainGraphStyle(m_report.points().size());
+    m_view->graph()->setDrawBullets(style.drawBullets);
+    m_view->graph()->setLineWidth(style.lineWidth);
 }
 
 void MDMoneyController::draw()

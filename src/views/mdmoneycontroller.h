@@ -46,6 +46,7 @@ private:
     void configureGraph();
     void showAmounts();
     void updateFilterButton();
+    void applyGraphStyle();
 
     MDMoneyFilterController *m_filter = nullptr;
     MDMoneyReport m_report;

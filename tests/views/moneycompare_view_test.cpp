@@ -144,6 +144,15 @@ TEST_F(MoneyCompareViewTest, MoneyAndCompareRenderInTheWindow)
 {
     const QDateTime first = MDDate::dateByAddingDays(MDDate::truncate(QDateTime::currentDateTime()), -364);
     ASSERT_TRUE(generateSales(db, MDDate::dbDateRepresentation(first), 365, 5, 8));
+    // Real storefronts and their currencies, so every region and currency has something.
+    ASSERT_TRUE(SqlStatement(db, "UPDATE sales SET "
+                                 "country_code = CASE country_code WHEN 'C00' THEN 'US' WHEN 'C01' THEN 'DE' "
+                                 "WHEN 'C02' THEN 'CA' WHEN 'C03' THEN 'AU' WHEN 'C05' THEN 'GB' WHEN 'C06' THEN 'JP' "
+                                 "WHEN 'C07' THEN 'FR' ELSE 'CN' END, "
+                                 "currency_code = CASE country_code WHEN 'C01' THEN 'EUR' WHEN 'C07' THEN 'EUR' "
+                                 "WHEN 'C02' THEN 'CAD' WHEN 'C03' THEN 'AUD' WHEN 'C05' THEN 'GBP' "
+                                 "WHEN 'C06' THEN 'JPY' WHEN 'C04' THEN 'CNY' ELSE 'USD' END")
+                    .exec());
     data->reloadData();
     const QList<MDApplication> products = data->allSaleItems();
     ASSERT_GE(products.size(), 3);
