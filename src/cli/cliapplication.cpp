@@ -4,6 +4,7 @@
 #include "downloadcommand.h"
 #include "exportcommand.h"
 #include "importcommand.h"
+#include "moneycommand.h"
 #include "summarycommand.h"
 #include "totalscommand.h"
 
@@ -21,6 +22,7 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<DownloadCommand>());
     m_commands.push_back(std::make_unique<AccountCommand>());
     m_commands.push_back(std::make_unique<ExportCommand>());
+    m_commands.push_back(std::make_unique<MoneyCommand>());
 }
 
 CliApplication::~CliApplication() = default;
@@ -102,8 +104,11 @@ int CliApplication::run(const QStringList &arguments)
     }
     const QStringList rest = arguments.mid(1);
     // "account" has commands of its own, each with its help.
-    if (CliCommand::wantsHelp(rest) && !(selected->name() == QLatin1String("account") && !rest.isEmpty()
-                                          && !rest.first().startsWith(QLatin1Char('-')))) {
+    // "export compare" has a help of its own too.
+    const bool ownHelp = (selected->name() == QLatin1String("account") && !rest.isEmpty()
+                          && !rest.first().startsWith(QLatin1Char('-')))
+                         || (selected->name() == QLatin1String("export") && rest.value(0) == QLatin1String("compare"));
+    if (CliCommand::wantsHelp(rest) && !ownHelp) {
         CliCommand::print(selected->help());
         return CliCommand::Success;
     }

@@ -1,6 +1,7 @@
 #include "exportcommand.h"
 
 #include "clioptions.h"
+#include "exportcomparecommand.h"
 
 #include "storage/mddate.h"
 #include "views/mdcsv.h"
@@ -33,6 +34,10 @@ QString ExportCommand::help() const
 
 int ExportCommand::run(const QStringList &arguments)
 {
+    if (arguments.value(0) == QLatin1String("compare")) {
+        ExportCompareCommand compare;
+        return wantsHelp(arguments) ? (print(compare.help()), Success) : compare.run(arguments.mid(1));
+    }
     CliOptions options({QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--by"),
                         QStringLiteral("--product")});
     if (!options.parse(arguments))
