@@ -47,33 +47,91 @@ void MDCompareReport::compute(const QDateTime &from, const QDateTime &to, int gr
     m_series.clear();
     m_graphs.clear();
     m_charts.clear();
+    if (series.isEmpty())
+        return;
 
-    // One grouped statement per product, shared by all of its figures.
-    QHash<qint64, QList<MDSale>> rowsByProduct;
-    const int currentYear = MDPeriodGrouping::currentYear();
+    // Every day of the range, walked once for all series.
+    QList<QDateTime> days;
+    QStringList dayTexts;
+    const QDateTime first = MDDate::truncate(from);
+    const QDateTime last = MDDate::truncate(to);
+    if (first.isValid() && last.isValid())
+        for (QDateTime d = first; d <= last; d = MDDate::dateByAddingDays(d, 1)) {
+            days << d;
+            dayTexts << MDDate::dbDateRepresentation(d);
+        }
+
+    // One grouped statement per product, shared by all of its figures: its days with sales
+    // (ascending), merged into the walk by the day's text.
+    struct Sold {
+        QList<MDSale> sales;
+        QList<qsizetype> saleOfDay; // index into sales, -1 for a day without rows
+    };
+    QHash<qint64, Sold> soldByProduct;
     MDData *data = MDData::sharedData();
     for (const MDCompareSeries &s : series) {
         const qint64 product = s.application().identifier();
-        auto rows = rowsByProduct.constFind(product);
-        if (rows == rowsByProduct.constEnd()) {
-            const QList<MDSale> daily = data->dailySeries(from, to, product);
-            QList<MDSale> grouped = MDPeriodGrouping::periodRows(daily, groupBy, currentYear);
+        if (soldByProduct.contains(product))
+            continue;
+        Sold sold;
+        sold.saleOfDay.fill(-1, days.size());
+        if (!days.isEmpty())
+            sold.sales = data->salesByDayText(first, last, product);
+        qsizetype i = 0;
+        for (qsizetype k = 0; k < sold.sales.size(); ++k) {
+            const QString &soldDay = sold.sales.at(k).description();
+            while (i < dayTexts.size() && dayTexts.at(i) < soldDay)
+                ++i;
+            if (i < dayTexts.size() && dayTexts.at(i) == soldDay)
+                sold.saleOfDay[i] = k;
+        }
+        soldByProduct.insert(product, std::move(sold));
+    }
+
+    // Runs of days as [first, last] indexes, with their labels.
+    QList<QPair<qsizetype, qsizetype>> runs;
+    const int currentYear = MDPeriodGrouping::currentYear();
+    if (groupBy == MDPeriodGrouping::Day) {
+        runs.reserve(days.size());
+        for (qsizetype i = 0; i < days.size(); ++i) {
+            runs << qMakePair(i, i);
+            m_series << MDPeriodGrouping::dayLabel(days.at(i), currentYear);
+        }
+    } else if (groupBy == MDPeriodGrouping::Week || groupBy == MDPeriodGrouping::Month) {
+        qsizetype start = 0;
+        while (start < days.size()) {
+            const int key = MDPeriodGrouping::periodKey(days.at(start), groupBy);
+            qsizetype end = start;
+            while (end + 1 < days.size() && MDPeriodGrouping::periodKey(days.at(end + 1), groupBy) == key)
+                ++end;
+            runs << qMakePair(start, end);
+            const QDateTime &runFirst = days.at(start);
             // Month points carry the month's name in the user's language.
-            if (groupBy == MDPeriodGrouping::Month)
-                for (MDSale &row : grouped)
-                    row.setDescription(MDDate::monthName(row.date()));
-            rows = rowsByProduct.insert(product, grouped);
+            m_series << (groupBy == MDPeriodGrouping::Week
+                             ? MDPeriodGrouping::weekLabel(runFirst, days.at(end), currentYear)
+                             : MDDate::monthName(runFirst));
+            start = end + 1;
         }
+    }
+
+    for (const MDCompareSeries &s : series) {
+        const Sold &sold = *soldByProduct.constFind(s.application().identifier());
+        const auto figureOfDay = [&](qsizetype i) {
+            const qsizetype k = sold.saleOfDay.at(i);
+            return k < 0 ? 0.0 : MDDashboardReport::figure(sold.sales.at(k), s.type());
+        };
         QList<double> values;
-        values.reserve(rows->size());
-        double total = 0;
-        m_series.clear();
-        for (const MDSale &row : *rows) {
-            const double value = MDDashboardReport::figure(row, s.type());
+        values.reserve(runs.size());
+        for (const auto &[runStart, runEnd] : std::as_const(runs)) {
+            double value = 0;
+            for (qsizetype i = runStart; i <= runEnd; ++i)
+                value += figureOfDay(i);
             values << value;
-            total += value;
-            m_series << row.description();
         }
+        // The slice is the figure over the whole range, whatever the grouping.
+        double total = 0;
+        for (const MDSale &sale : sold.sales)
+            total += MDDashboardReport::figure(sale, s.type());
         m_graphs << values;
         m_charts << total;
     }

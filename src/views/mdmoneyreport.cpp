@@ -203,14 +203,23 @@ void MDMoneyReport::compute(const QDateTime &from, const QDateTime &to, int grou
 {
     MDData *data = MDData::sharedData();
     m_groupBy = groupBy;
-    const QList<MDSale> days = product < 0 ? data->salesFromDate(from, to) : data->salesFromDate(from, to, product);
+    const MDData::MoneySums sums = data->moneySums(from, to, product);
+
+    QList<MDSale> days;
+    days.reserve(sums.revenueByDay.size());
+    for (const auto &[dayText, revenue] : sums.revenueByDay) {
+        MDSale sale;
+        sale.setDate(MDDate::dateFromDbString(dayText));
+        sale.setRevenue(revenue);
+        days << sale;
+    }
     m_points = graphPoints(days, groupBy, MDPeriodGrouping::currentYear());
 
-    const QList<double> regions = regionAmounts(data->revenueByCountryCodes(from, to, product));
+    const QList<double> regions = regionAmounts(sums.revenueByCountry);
     for (int r = 0; r < RegionCount; ++r)
         m_regions[r] = regions.at(r);
 
-    m_currencies = currencyTotals(data->proceedsByCurrencyAndDay(from, to, product), data->currencyMappings());
+    m_currencies = currencyTotals(sums.proceedsByCurrencyAndDay, data->currencyMappings());
 }
 
 QStringList MDMoneyReport::series() const

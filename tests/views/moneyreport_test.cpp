@@ -113,6 +113,15 @@ TEST_F(MoneyReportTest, RegionsAddUpWithTheRestOfTheWorldSummedFromItsOwnCountri
         const double total = c.product < 0 ? data->revenueFromDate(day("2012-07-01"), day("2012-07-02"))
                                            : data->revenueFromDate(day("2012-07-01"), day("2012-07-02"), c.product);
         EXPECT_NEAR(report.regionAmount(MDMoneyReport::AllRegions), total, 1e-9);
+        // The graph's days and revenue (every row, not only the revenue group) as the data layer
+        // gives them by day.
+        const QList<MDSale> byDay = c.product < 0 ? data->salesFromDate(day("2012-07-01"), day("2012-07-02"))
+                                                  : data->salesFromDate(day("2012-07-01"), day("2012-07-02"), c.product);
+        ASSERT_EQ(report.points().size(), byDay.size());
+        for (int i = 0; i < byDay.size(); ++i) {
+            EXPECT_EQ(report.points()[i].start, byDay[i].date());
+            EXPECT_NEAR(report.points()[i].value, byDay[i].revenue(), 1e-9);
+        }
     }
 }
 
