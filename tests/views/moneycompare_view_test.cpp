@@ -19,6 +19,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPrinter>
@@ -201,4 +203,45 @@ TEST_F(MoneyCompareViewTest, MoneyAndCompareRenderInTheWindow)
     QApplication::processEvents();
     EXPECT_TRUE(compare->popoverController()->grab().save(shotPath(QStringLiteral("compare-filter.png"))));
     compare->popoverController()->close();
+}
+
+TEST_F(MoneyCompareViewTest, FilterWindowsCarryIdentifiersAndCheckBoxes)
+{
+    addProduct(10, "Beta", "iphone");
+    addProduct(20, "Delta", "mac");
+    addLine(10, "2012-07-01", "1", 1, 0.7, "USD", "US", 0.7);
+    data->reloadData();
+
+    MDMoneyController money;
+    money.initialization();
+    auto *combo = money.filter()->window()->findChildren<QComboBox *>().value(1);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("Beta"));
+    EXPECT_EQ(combo->itemData(1).toLongLong(), 10);
+    // A product that sorts first arrives before the pick: the shown item still means Beta.
+    addProduct(5, "Alpha", "iphone");
+    data->reloadData();
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(money.filter()->product(), 10);
+    EXPECT_EQ(money.report().points().size(), 1);
+    combo->setCurrentIndex(0);
+    EXPECT_FALSE(MDSettings::filterValueForKey(QStringLiteral("Money App")).isValid());
+    // The next initialization lists the new product.
+    money.initialization();
+    EXPECT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->currentIndex(), 0);
+
+    MDCompareController compare;
+    compare.initialization();
+    auto *list = compare.filter()->window()->findChild<QListWidget *>(QStringLiteral("CompareSeriesList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 15);
+    EXPECT_EQ(list->item(9)->text(), QStringLiteral("Beta - Revenue"));
+    list->item(9)->setCheckState(Qt::Checked);
+    EXPECT_EQ(MDSettings::filterValueForKey(QStringLiteral("Compare Selection")).toMap().keys(), QStringList{"10_4"});
+    ASSERT_EQ(compare.report().applications().size(), 1);
+    list->item(9)->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(MDSettings::filterValueForKey(QStringLiteral("Compare Selection")).toMap().isEmpty());
+    EXPECT_TRUE(compare.report().applications().isEmpty());
 }
