@@ -19,6 +19,22 @@ QString percentText(double percentage)
     return QString::asprintf("%.2f", percentage);
 }
 
+// A series' figure by its graph-type index (0 total ... 4 revenue), and its format.
+double figureValue(const MDSale &sale, int type)
+{
+    return MDDashboardReport::figure(sale, type);
+}
+
+bool isRevenue(int type)
+{
+    return type == MDDashboardReport::Revenue;
+}
+
+QString formatValue(double value, int type)
+{
+    return MDDashboardReport::formatFigure(value, type);
+}
+
 } // namespace
 
 QList<MDCompareSeries> MDCompareReport::allSeries()
@@ -100,9 +116,9 @@ void MDCompareReport::compute(const QDateTime &from, const QDateTime &to, int gr
     } else if (groupBy == MDPeriodGrouping::Week || groupBy == MDPeriodGrouping::Month) {
         qsizetype start = 0;
         while (start < days.size()) {
-            const int key = MDPeriodGrouping::periodKey(days.at(start), groupBy);
+            const int key = MDPeriodGrouping::periodKey(days.at(start), MDPeriodGrouping::GroupBy(groupBy));
             qsizetype end = start;
-            while (end + 1 < days.size() && MDPeriodGrouping::periodKey(days.at(end + 1), groupBy) == key)
+            while (end + 1 < days.size() && MDPeriodGrouping::periodKey(days.at(end + 1), MDPeriodGrouping::GroupBy(groupBy)) == key)
                 ++end;
             runs << qMakePair(start, end);
             const QDateTime &runFirst = days.at(start);
@@ -118,7 +134,7 @@ void MDCompareReport::compute(const QDateTime &from, const QDateTime &to, int gr
         const Sold &sold = *soldByProduct.constFind(s.application().identifier());
         const auto figureOfDay = [&](qsizetype i) {
             const qsizetype k = sold.saleOfDay.at(i);
-            return k < 0 ? 0.0 : MDDashboardReport::figure(sold.sales.at(k), s.type());
+            return k < 0 ? 0.0 : figureValue(sold.sales.at(k), s.type());
         };
         QList<double> values;
         values.reserve(runs.size());
@@ -131,7 +147,7 @@ void MDCompareReport::compute(const QDateTime &from, const QDateTime &to, int gr
         // The slice is the figure over the whole range, whatever the grouping.
         double total = 0;
         for (const MDSale &sale : sold.sales)
-            total += MDDashboardReport::figure(sale, s.type());
+            total += figureValue(sale, s.type());
         m_graphs << values;
         m_charts << total;
     }
@@ -168,7 +184,7 @@ QString MDCompareReport::markerTitle(int graph, int element) const
         return QString();
     const double value = m_graphs.at(graph).value(element);
     return QStringLiteral("%1\n%2").arg(m_series.value(element),
-                                        MDDashboardReport::formatFigure(value, m_applications.at(graph).type()));
+                                        formatValue(value, m_applications.at(graph).type()));
 }
 
 QString MDCompareReport::legendTitle(int slice) const
@@ -191,7 +207,7 @@ QString MDCompareReport::csv() const
         QStringList fields{m_series.at(j)};
         for (int g = 0; g < m_graphs.size(); ++g) {
             const double value = m_graphs.at(g).value(j);
-            fields << (m_applications.at(g).type() == MDDashboardReport::Revenue ? MDCsv::decimalString(value)
+            fields << (isRevenue(m_applications.at(g).type()) ? MDCsv::decimalString(value)
                                                                                   : QString::number(qint64(std::llround(value))));
         }
         text += MDCsv::line(fields);
