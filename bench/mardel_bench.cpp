@@ -584,3 +584,110 @@ int main(int argc, char **argv)
     Database::close();
     return 0;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The Money and Compare views, each beside the bare grouped statements that answer the same
+// questions. Registered here, after main, so the list above stays as it is.
+
+#include "viewmodels/mdcomparereport.h"
+#include "viewmodels/mdmoneyreport.h"
+
+namespace {
+
+// Money over the three years by month: the graph, the regions and the earning currencies.
+void BM_MoneyRefresh(benchmark::State &state)
+{
+    DataSet &data = *s_data;
+    qint64 points = 0;
+    for (auto _ : state) {
+        MDMoneyReport report;
+        report.compute(data.from, data.to, MDPeriodGrouping::Month);
+        points = report.points().size();
+        benchmark::DoNotOptimize(report.regionAmount(MDMoneyReport::AllRegions));
+    }
+    state.counters["points"] = double(points);
+}
+
+// The same three questions as bare grouped statements: revenue by day, by country and by
+// report currency and day.
+void BM_BareMoneySelects(benchmark::State &state)
+{
+    DataSet &data = *s_data;
+    sqlite3 *db = Database::sharedDatabase();
+    const char *types = "('1', 'IA1', 'IA9', 'IAY', '1T', '1F', 'F1')";
+    SqlStatement byDay(db, QStringLiteral("SELECT date, %1 FROM sales WHERE date BETWEEN ? AND ? GROUP BY date")
+                               .arg(MDData::figureColumns()));
+    SqlStatement byCountry(db, QStringLiteral("SELECT country_code, TOTAL(units * %1) FROM sales WHERE date BETWEEN ? AND ? "
+                                              "AND type_id IN %2 GROUP BY country_code")
+                                   .arg(MDData::currencyColumn(), QLatin1String(types)));
+    SqlStatement byCurrency(db, QStringLiteral("SELECT date, currency_code, TOTAL(units * royalty) FROM sales WHERE date "
+                                               "BETWEEN ? AND ? AND type_id IN %1 GROUP BY date, currency_code")
+                                    .arg(QLatin1String(types)));
+    const QString from = MDDate::dbDateRepresentation(data.from);
+    const QString to = MDDate::dbDateRepresentation(data.to);
+    for (auto _ : state) {
+        for (SqlStatement *s : {&byDay, &byCountry, &byCurrency}) {
+            s->reset();
+            s->bind(1, from);
+            s->bind(2, to);
+            while (s->next())
+                benchmark::DoNotOptimize(s->columnDouble(1));
+        }
+    }
+}
+
+// Compare over the three years by day with ten series: five products, two figures each.
+QSet<QString> tenSeries(const DataSet &data)
+{
+    QSet<QString> selection;
+    for (int i = 0; i < 5 && i < data.products.size(); ++i) {
+        selection.insert(MDCompareSeries::keyFor(data.products.at(i), 1));
+        selection.insert(MDCompareSeries::keyFor(data.products.at(i), 4));
+    }
+    return selection;
+}
+
+void BM_CompareRefresh(benchmark::State &state)
+{
+    DataSet &data = *s_data;
+    const QSet<QString> selection = tenSeries(data);
+    const QList<MDCompareSeries> series = MDCompareReport::selectedSeries(MDCompareReport::allSeries(), selection);
+    if (series.size() != 10)
+        state.SkipWithError("the data set has fewer than five products");
+    qint64 points = 0;
+    for (auto _ : state) {
+        MDCompareReport report;
+        report.compute(data.from, data.to, MDPeriodGrouping::Day, series);
+        points = report.series().size();
+        benchmark::DoNotOptimize(report.charts().size());
+    }
+    state.counters["points"] = double(points);
+}
+
+// The bare grouped statement per compared product.
+void BM_BareCompareSelects(benchmark::State &state)
+{
+    DataSet &data = *s_data;
+    SqlStatement s(Database::sharedDatabase(),
+                   QStringLiteral("SELECT date, %1 FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) GROUP BY date")
+                       .arg(MDData::figureColumns()));
+    const QString from = MDDate::dbDateRepresentation(data.from);
+    const QString to = MDDate::dbDateRepresentation(data.to);
+    for (auto _ : state) {
+        for (int i = 0; i < 5 && i < data.products.size(); ++i) {
+            s.reset();
+            s.bind(1, QString::number(data.products.at(i)));
+            s.bind(2, from);
+            s.bind(3, to);
+            while (s.next())
+                benchmark::DoNotOptimize(s.columnInt64(1));
+        }
+    }
+}
+
+BENCHMARK(BM_MoneyRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareMoneySelects)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompareRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareCompareSelects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "exportcommand.h"
 #include "importcommand.h"
 #include "schedulecommand.h"
+#include "moneycommand.h"
 #include "summarycommand.h"
 #include "totalscommand.h"
 
@@ -23,6 +24,7 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<AccountCommand>());
     m_commands.push_back(std::make_unique<ExportCommand>());
     m_commands.push_back(std::make_unique<ScheduleCommand>());
+    m_commands.push_back(std::make_unique<MoneyCommand>());
 }
 
 CliApplication::~CliApplication() = default;
@@ -109,8 +111,11 @@ int CliApplication::run(const QStringList &arguments)
     }
     const QStringList rest = arguments.mid(1);
     // "account" has commands of its own, each with its help.
-    if (CliCommand::wantsHelp(rest) && !(selected->name() == QLatin1String("account") && !rest.isEmpty()
-                                          && !rest.first().startsWith(QLatin1Char('-')))) {
+    // "export compare" has a help of its own too.
+    const bool ownHelp = (selected->name() == QLatin1String("account") && !rest.isEmpty()
+                          && !rest.first().startsWith(QLatin1Char('-')))
+                         || (selected->name() == QLatin1String("export") && rest.value(0) == QLatin1String("compare"));
+    if (CliCommand::wantsHelp(rest) && !ownHelp) {
         CliCommand::print(selected->help());
         return CliCommand::Success;
     }

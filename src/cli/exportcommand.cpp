@@ -3,6 +3,7 @@
 #include "clioptions.h"
 #include "exportgeographycommand.h"
 #include "exportproductcommand.h"
+#include "exportcomparecommand.h"
 
 #include "storage/mddate.h"
 #include "viewmodels/mdcsv.h"
@@ -38,6 +39,10 @@ QString ExportCommand::help() const
 
 int ExportCommand::run(const QStringList &arguments)
 {
+    if (arguments.value(0) == QLatin1String("compare")) {
+        ExportCompareCommand compare;
+        return wantsHelp(arguments) ? (print(compare.help()), Success) : compare.run(arguments.mid(1));
+    }
     const QString view = ExportProductCommand::viewOf(arguments);
     if (view == QLatin1String("product"))
         return ExportProductCommand().run(arguments);

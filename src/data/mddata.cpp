@@ -10,6 +10,8 @@
 #include <QMutexLocker>
 
 #include <string_view>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -603,5 +605,94 @@ QHash<QString, QHash<qint64, MDSale>> MDData::productSalesByDay(const QDateTime 
             products.insert(p.key(), sale);
         }
     }
+    return result;
+}
+
+MDData::MoneySums MDData::moneySums(const QDateTime &from, const QDateTime &to, qint64 product) const
+{
+    // One pass summed here instead of three grouped statements: each would scan the range and
+    // sort it for its GROUP BY.
+    QString sql = QStringLiteral("SELECT date, country_code, currency_code, type_id, units, royalty, %1 FROM sales WHERE ")
+                      .arg(currencyColumn());
+    if (product >= 0)
+        sql += QLatin1String("apple_id = ? AND ");
+    sql += QLatin1String("(date >= ? AND date <= ?)");
+    SqlStatement s(db(), sql);
+    QStringList parameters;
+    if (product >= 0)
+        parameters << productText(product);
+    parameters << dbText(from) << dbText(to);
+    bindTexts(s, parameters);
+
+    struct DaySums {
+        double revenue = 0.0;
+        QHash<QByteArray, double> proceeds;
+    };
+    QHash<QByteArray, DaySums> days;
+    QHash<QByteArray, double> countries;
+    QByteArray day;
+    DaySums *sums = nullptr;
+    sqlite3_stmt *row = s.handle();
+    auto bytes = [row](int column) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+        return text ? QByteArray(text, sqlite3_column_bytes(row, column)) : QByteArray();
+    };
+    while (s.next()) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row, 0));
+        const int length = sqlite3_column_bytes(row, 0);
+        if (!text)
+            continue;
+        // Sales are mostly stored day after day: look the day up only when it changes.
+        if (!sums || day.size() != length || std::memcmp(day.constData(), text, size_t(length)) != 0) {
+            day = QByteArray(text, length);
+            sums = &days[day];
+        }
+        if (sqlite3_column_type(row, 4) == SQLITE_NULL)
+            continue;
+        const double units = double(sqlite3_column_int64(row, 4));
+        const bool hasDisplay = sqlite3_column_type(row, 6) != SQLITE_NULL;
+        const double display = units * sqlite3_column_double(row, 6);
+        if (hasDisplay)
+            sums->revenue += display;
+        const auto *type = sqlite3_column_text(row, 3);
+        if (!type
+            || !MDProductTypes::isIn(Group::Revenue, std::string_view(reinterpret_cast<const char *>(type),
+                                                                      size_t(sqlite3_column_bytes(row, 3)))))
+            continue;
+        if (hasDisplay)
+            countries[bytes(1)] += display;
+        if (sqlite3_column_type(row, 5) != SQLITE_NULL)
+            sums->proceeds[bytes(2)] += units * sqlite3_column_double(row, 5);
+    }
+
+    MoneySums result;
+    QList<QByteArray> dayKeys = days.keys();
+    std::sort(dayKeys.begin(), dayKeys.end());
+    result.revenueByDay.reserve(dayKeys.size());
+    for (const QByteArray &key : std::as_const(dayKeys)) {
+        const DaySums &d = days[key];
+        const QString dayText = QString::fromLatin1(key);
+        result.revenueByDay << qMakePair(dayText, d.revenue);
+        for (auto p = d.proceeds.cbegin(); p != d.proceeds.cend(); ++p)
+            result.proceedsByCurrencyAndDay << CurrencyDaySum{dayText, QString::fromUtf8(p.key()), p.value()};
+    }
+    for (auto c = countries.cbegin(); c != countries.cend(); ++c)
+        result.revenueByCountry.insert(QString::fromUtf8(c.key()), c.value());
+    return result;
+}
+
+QList<MDSale> MDData::salesByDayText(const QDateTime &from, const QDateTime &to, qint64 product) const
+{
+    return figureRows<MDSale>(db(), "date", "FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) GROUP BY date ORDER BY date",
+                              {productText(product), dbText(from), dbText(to)},
+                              [](MDSale &sale, const QString &text) { sale.setDescription(text); });
+}
+
+QList<MDData::CurrencyMapping> MDData::currencyMappings() const
+{
+    SqlStatement s(db(), "SELECT currency_code, tier_currency_code, version FROM currencies ORDER BY rowid");
+    QList<CurrencyMapping> result;
+    while (s.next())
+        result << CurrencyMapping{s.columnText(0), s.columnText(1), s.columnInt(2)};
     return result;
 }

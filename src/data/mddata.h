@@ -17,6 +17,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -118,6 +119,37 @@ public:
 
     // The five figure columns, with the display currency's column in place.
     static QString figureColumns();
+
+    // What the Money view sums, from one pass over the rows of [from, to] (product < 0 means all
+    // products), the same figures as these grouped statements give:
+    // - revenueByDay: "SUM(units * <display column>)" by date, every day with rows, ascending;
+    // - revenueByCountry: "TOTAL(units * <display column>)" of the revenue group by country code;
+    // - proceedsByCurrencyAndDay: "TOTAL(units * royalty)" of the revenue group by date and
+    //   report currency (the proceeds in the lines' own money).
+    struct CurrencyDaySum {
+        QString day; // "yyyy-MM-dd"
+        QString currency;
+        double amount = 0.0;
+    };
+    struct MoneySums {
+        QList<QPair<QString, double>> revenueByDay;
+        QHash<QString, double> revenueByCountry;
+        QList<CurrencyDaySum> proceedsByCurrencyAndDay;
+    };
+    MoneySums moneySums(const QDateTime &from, const QDateTime &to, qint64 product = -1) const;
+
+    // The figure sets of one product by day, ascending, as salesFromDate gives them but with the
+    // day's text ("yyyy-MM-dd") in `description` and `date` left empty: a view that walks the
+    // days itself matches them by text without parsing a date per row.
+    QList<MDSale> salesByDayText(const QDateTime &from, const QDateTime &to, qint64 product) const;
+
+    // The rows of `currencies` in stored order: report currency → tier currency, per tier version.
+    struct CurrencyMapping {
+        QString currency;
+        QString tierCurrency;
+        int version = 0;
+    };
+    QList<CurrencyMapping> currencyMappings() const;
 
 private:
     MDData();

@@ -1,8 +1,10 @@
 #include "mdmenucontroller.h"
 
 #include "mdapplicationcontroller.h"
+#include "mdcomparecontroller.h"
 #include "mddashboardcontroller.h"
 #include "mdmapcontroller.h"
+#include "mdmoneycontroller.h"
 #include "mdoutlinemodel.h"
 #include "mdplaceholdercontroller.h"
 #include "mdsidebarview.h"
@@ -27,10 +29,10 @@ MDMenuController::MDMenuController(QObject *parent)
     m_dashboardController = new MDDashboardController(this);
     m_mapController = new MDMapController(this);
     m_applicationController = new MDApplicationController(this);
-    m_moneyController = new MDPlaceholderController(tr("Money"), QStringLiteral("Money"), this);
+    m_moneyController = new MDMoneyController(this);
     m_reviewsAndRatingsController = new MDPlaceholderController(tr("Reviews & Ratings"), QStringLiteral("Reviews"), this);
     m_ranksController = new MDPlaceholderController(tr("Ranks"), QStringLiteral("Ranks"), this);
-    m_compareController = new MDPlaceholderController(tr("Compare"), QStringLiteral("Compare"), this);
+    m_compareController = new MDCompareController(this);
 
     m_infoType = MDSummaryInfo::formFromStored(Settings::intValue(kSummaryInfoType, 0));
 

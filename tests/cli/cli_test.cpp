@@ -542,3 +542,73 @@ TEST_F(KeyringCliTest, DownloadFetchesTheMissingDayAndExitsByTheOutcome)
 }
 
 } // namespace
+
+TEST_F(CliTest, ExportCompareWritesTheViewsCsv)
+{
+    ASSERT_NO_FATAL_FAILURE(importTwoDays());
+    const QString out = QDir(m_files.path()).filePath(QStringLiteral("compare.csv"));
+    const QStringList range{QStringLiteral("--from"), QStringLiteral("2012-12-05"), QStringLiteral("--to"),
+                            QStringLiteral("2012-12-06"), QStringLiteral("--by"), QStringLiteral("day")};
+    // Given in any order, the columns come in the view's order.
+    const CliRun run = cli(QStringList{QStringLiteral("export"), QStringLiteral("compare"), QStringLiteral("--series"),
+                                       QStringLiteral("400200:revenue")}
+                           + range + QStringList{QStringLiteral("--series=400100:2"), out});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              QStringLiteral("\"DATE\",\"Product 400100 - Sales\",\"Product 400200 - Revenue\"\n"
+                             "\"Dec 5, 2012\",\"1234\",\"0\"\n"
+                             "\"Dec 6, 2012\",\"0\",\"7\"\n"));
+
+    struct Case {
+        const char *what;
+        QStringList arguments;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"no series", range + QStringList{out}, 2},
+        {"a figure that does not exist", QStringList{QStringLiteral("--series"), QStringLiteral("400100:profit")} + range + QStringList{out}, 2},
+        {"a product that does not exist", QStringList{QStringLiteral("--series"), QStringLiteral("999:sales")} + range + QStringList{out}, 1},
+        {"an unwritable file", QStringList{QStringLiteral("--series"), QStringLiteral("400100:sales")} + range
+                                   + QStringList{QStringLiteral("/nonexistent-folder/x.csv")}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun failed = cli(QStringList{QStringLiteral("export"), QStringLiteral("compare")} + c.arguments);
+        EXPECT_EQ(failed.exitCode, c.exitCode) << failed.err.toStdString();
+        EXPECT_FALSE(failed.err.isEmpty());
+    }
+}
+
+TEST_F(CliTest, MoneyPrintsTheThreeTables)
+{
+    ASSERT_NO_FATAL_FAILURE(importTwoDays());
+    const CliRun run = cli({QStringLiteral("money"), QStringLiteral("--from"), QStringLiteral("2012-12-05"),
+                            QStringLiteral("--to"), QStringLiteral("2012-12-06")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(QLatin1Char('\n'));
+    const auto lineOf = [&](const QString &start) {
+        for (const QString &line : lines)
+            if (line.startsWith(start))
+                return line.simplified();
+        return QString();
+    };
+    EXPECT_EQ(lineOf(QStringLiteral("December 5, 2012")), QStringLiteral("December 5, 2012 $863.10"));
+    EXPECT_EQ(lineOf(QStringLiteral("Americas")), QStringLiteral("Americas $863.10"));
+    EXPECT_EQ(lineOf(QStringLiteral("Europe")), QStringLiteral("Europe $7.00"));
+    EXPECT_EQ(lineOf(QStringLiteral("Rest of the World")), QStringLiteral("Rest of the World $0.00"));
+    EXPECT_EQ(lineOf(QStringLiteral("Total")), QStringLiteral("Total $870.10"));
+    EXPECT_EQ(lineOf(QStringLiteral("USD")), QStringLiteral("USD $863.10"));
+    EXPECT_EQ(lineOf(QStringLiteral("EUR")), QStringLiteral("EUR €4.80"));
+
+    const CliRun product = cli({QStringLiteral("money"), QStringLiteral("--from"), QStringLiteral("2012-12-05"),
+                                QStringLiteral("--to"), QStringLiteral("2012-12-06"), QStringLiteral("--product"),
+                                QStringLiteral("400200"), QStringLiteral("--by"), QStringLiteral("month")});
+    ASSERT_EQ(product.exitCode, 0);
+    EXPECT_TRUE(product.out.split(QLatin1Char('\n')).contains(QStringLiteral("December    $7.00")));
+    EXPECT_EQ(cli({QStringLiteral("money"), QStringLiteral("--from"), QStringLiteral("2012-12-05"), QStringLiteral("--to"),
+                   QStringLiteral("2012-12-06"), QStringLiteral("--by"), QStringLiteral("year")})
+                  .exitCode,
+              2);
+}

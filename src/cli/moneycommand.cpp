@@ -1,0 +1,74 @@
+#include "moneycommand.h"
+
+#include "clioptions.h"
+
+#include "data/mddata.h"
+#include "viewmodels/mdmoneyreport.h"
+#include "viewmodels/mdperiodgrouping.h"
+
+QString MoneyCommand::summary() const
+{
+    return QStringLiteral("Print revenue over time, by region and by earning currency");
+}
+
+QString MoneyCommand::help() const
+{
+    return QStringLiteral(
+        "Usage: mardel-cli money --from YYYY-MM-DD --to YYYY-MM-DD [--by day|week|month]\n"
+        "                        [--product ID]\n"
+        "\n"
+        "Prints the Money view's three tables for the days from --from to --to (both\n"
+        "included): revenue over time (by day unless --by says otherwise), revenue by region\n"
+        "in the display currency, and revenue by the currency it was earned in, each in its\n"
+        "own money. With --product, only that application's sales count.\n"
+        "\n"
+        "Options:\n"
+        "  --from DAY    First day, YYYY-MM-DD\n"
+        "  --to DAY      Last day, YYYY-MM-DD\n"
+        "  --by PERIOD   day, week or month\n"
+        "  --product ID  Only the product with this Apple identifier\n"
+        "  -h, --help    Show this help");
+}
+
+int MoneyCommand::groupByFromText(const QString &text)
+{
+    if (text == QLatin1String("day"))
+        return MDPeriodGrouping::Day;
+    if (text == QLatin1String("week"))
+        return MDPeriodGrouping::Week;
+    if (text == QLatin1String("month"))
+        return MDPeriodGrouping::Month;
+    return -1;
+}
+
+int MoneyCommand::run(const QStringList &arguments)
+{
+    CliOptions options({QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--by"),
+                        QStringLiteral("--product")});
+    if (!options.parse(arguments))
+        return usageError(options.error());
+    if (!options.positional().isEmpty())
+        return usageError(QStringLiteral("unexpected argument \"%1\"").arg(options.positional().first()));
+    QDateTime from, to;
+    if (const int status = readRange(options, &from, &to); status != Success)
+        return status;
+    const int groupBy = groupByFromText(options.isSet(QStringLiteral("--by")) ? options.value(QStringLiteral("--by"))
+                                                                              : QStringLiteral("day"));
+    if (groupBy < 0)
+        return usageError(QStringLiteral("--by takes day, week or month"));
+    qint64 product = -1;
+    if (options.isSet(QStringLiteral("--product"))) {
+        bool ok = false;
+        product = options.value(QStringLiteral("--product")).toLongLong(&ok);
+        if (!ok || product < 0)
+            return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
+    }
+
+    MDMoneyReport report;
+    report.compute(from, to, groupBy, product);
+    QString text = report.text(MDData::currencySymbol());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    print(text);
+    return Success;
+}

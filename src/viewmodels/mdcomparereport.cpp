@@ -1,0 +1,224 @@
+#include "mdcomparereport.h"
+
+#include "mdcsv.h"
+#include "mdfigure.h"
+#include "mddashboardreport.h"
+#include "mdperiodgrouping.h"
+
+#include "data/mddata.h"
+#include "storage/mddate.h"
+#include "storage/mdutilites.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace {
+
+QString percentText(double percentage)
+{
+    return QString::asprintf("%.2f", percentage);
+}
+
+// A series' figure by its graph-type index (0 total ... 4 revenue), and its format.
+double figureValue(const MDSale &sale, int type)
+{
+    return MDFigure::value(sale, MDFigure::fromGraphType(type));
+}
+
+bool isRevenue(int type)
+{
+    return MDFigure::fromGraphType(type) == MDFigure::Revenue;
+}
+
+QString formatValue(double value, int type)
+{
+    return MDFigure::format(value, MDFigure::fromGraphType(type));
+}
+
+} // namespace
+
+QList<MDCompareSeries> MDCompareReport::allSeries()
+{
+    MDData *data = MDData::sharedData();
+    const QStringList &types = data->graphTypes();
+    QList<MDCompareSeries> all;
+    for (const MDApplication &product : data->allSaleItems())
+        for (int type = 0; type < types.size(); ++type)
+            all << MDCompareSeries(product, type, types.at(type));
+    return all;
+}
+
+QList<MDCompareSeries> MDCompareReport::selectedSeries(const QList<MDCompareSeries> &all, const QSet<QString> &selection)
+{
+    QList<MDCompareSeries> chosen;
+    for (const MDCompareSeries &series : all)
+        if (selection.contains(series.key()))
+            chosen << series;
+    return chosen;
+}
+
+void MDCompareReport::compute(const QDateTime &from, const QDateTime &to, int groupBy, const QList<MDCompareSeries> &series)
+{
+    m_applications = series;
+    m_series.clear();
+    m_graphs.clear();
+    m_charts.clear();
+    if (series.isEmpty())
+        return;
+
+    // Every day of the range, walked once for all series.
+    QList<QDateTime> days;
+    QStringList dayTexts;
+    const QDateTime first = MDDate::truncate(from);
+    const QDateTime last = MDDate::truncate(to);
+    if (first.isValid() && last.isValid())
+        for (QDateTime d = first; d <= last; d = MDDate::dateByAddingDays(d, 1)) {
+            days << d;
+            dayTexts << MDDate::dbDateRepresentation(d);
+        }
+
+    // One grouped statement per product, shared by all of its figures: its days with sales
+    // (ascending), merged into the walk by the day's text.
+    struct Sold {
+        QList<MDSale> sales;
+        QList<qsizetype> saleOfDay; // index into sales, -1 for a day without rows
+    };
+    QHash<qint64, Sold> soldByProduct;
+    MDData *data = MDData::sharedData();
+    for (const MDCompareSeries &s : series) {
+        const qint64 product = s.application().identifier();
+        if (soldByProduct.contains(product))
+            continue;
+        Sold sold;
+        sold.saleOfDay.fill(-1, days.size());
+        if (!days.isEmpty())
+            sold.sales = data->salesByDayText(first, last, product);
+        qsizetype i = 0;
+        for (qsizetype k = 0; k < sold.sales.size(); ++k) {
+            const QString &soldDay = sold.sales.at(k).description();
+            while (i < dayTexts.size() && dayTexts.at(i) < soldDay)
+                ++i;
+            if (i < dayTexts.size() && dayTexts.at(i) == soldDay)
+                sold.saleOfDay[i] = k;
+        }
+        soldByProduct.insert(product, std::move(sold));
+    }
+
+    // Runs of days as [first, last] indexes, with their labels.
+    QList<QPair<qsizetype, qsizetype>> runs;
+    const int currentYear = MDPeriodGrouping::currentYear();
+    if (groupBy == MDPeriodGrouping::Day) {
+        runs.reserve(days.size());
+        for (qsizetype i = 0; i < days.size(); ++i) {
+            runs << qMakePair(i, i);
+            m_series << MDPeriodGrouping::dayLabel(days.at(i), currentYear);
+        }
+    } else if (groupBy == MDPeriodGrouping::Week || groupBy == MDPeriodGrouping::Month) {
+        qsizetype start = 0;
+        while (start < days.size()) {
+            const int key = MDPeriodGrouping::periodKey(days.at(start), MDPeriodGrouping::groupByFromStored(groupBy));
+            qsizetype end = start;
+            while (end + 1 < days.size() && MDPeriodGrouping::periodKey(days.at(end + 1), MDPeriodGrouping::groupByFromStored(groupBy)) == key)
+                ++end;
+            runs << qMakePair(start, end);
+            const QDateTime &runFirst = days.at(start);
+            // Month points carry the month's name in the user's language.
+            m_series << (groupBy == MDPeriodGrouping::Week
+                             ? MDPeriodGrouping::weekLabel(runFirst, days.at(end), currentYear)
+                             : MDDate::monthName(runFirst));
+            start = end + 1;
+        }
+    }
+
+    for (const MDCompareSeries &s : series) {
+        const Sold &sold = *soldByProduct.constFind(s.application().identifier());
+        const auto figureOfDay = [&](qsizetype i) {
+            const qsizetype k = sold.saleOfDay.at(i);
+            return k < 0 ? 0.0 : figureValue(sold.sales.at(k), s.type());
+        };
+        QList<double> values;
+        values.reserve(runs.size());
+        for (const auto &[runStart, runEnd] : std::as_const(runs)) {
+            double value = 0;
+            for (qsizetype i = runStart; i <= runEnd; ++i)
+                value += figureOfDay(i);
+            values << value;
+        }
+        // The slice is the figure over the whole range, whatever the grouping.
+        double total = 0;
+        for (const MDSale &sale : sold.sales)
+            total += figureValue(sale, s.type());
+        m_graphs << values;
+        m_charts << total;
+    }
+}
+
+double MDCompareReport::drawnValue(int slice) const
+{
+    const double value = m_charts.value(slice);
+    return std::isfinite(value) && value > 0 ? value : 0.0;
+}
+
+QList<double> MDCompareReport::percentages(const QList<double> &values)
+{
+    // Shares of what is drawn: a negative total (refunds over sales) draws no slice and takes
+    // no share, so the others still add up to 100 %.
+    double drawn = 0;
+    for (double v : values)
+        drawn += std::isfinite(v) && v > 0 ? v : 0.0;
+    QList<double> result;
+    result.reserve(values.size());
+    for (double v : values)
+        result << (drawn > 0 && std::isfinite(v) && v > 0 ? v / drawn * 100.0 : 0.0);
+    return result;
+}
+
+double MDCompareReport::percentage(int slice) const
+{
+    return percentages(m_charts).value(slice);
+}
+
+QString MDCompareReport::markerTitle(int graph, int element) const
+{
+    if (graph < 0 || graph >= m_graphs.size())
+        return QString();
+    const double value = m_graphs.at(graph).value(element);
+    return QStringLiteral("%1\n%2").arg(m_series.value(element),
+                                        formatValue(value, m_applications.at(graph).type()));
+}
+
+QString MDCompareReport::legendTitle(int slice) const
+{
+    return QStringLiteral("%1 (%2%)").arg(MDCsv::decimalString(m_charts.value(slice)), percentText(percentage(slice)));
+}
+
+QString MDCompareReport::pieMarkerTitle(int slice) const
+{
+    return QStringLiteral("%1\n%2%").arg(MDCsv::decimalString(m_charts.value(slice)), percentText(percentage(slice)));
+}
+
+QString MDCompareReport::csv() const
+{
+    QStringList header{QStringLiteral("DATE")};
+    for (const MDCompareSeries &s : m_applications)
+        header << s.name();
+    QString text = MDCsv::line(header);
+    for (int j = 0; j < m_series.size(); ++j) {
+        QStringList fields{m_series.at(j)};
+        for (int g = 0; g < m_graphs.size(); ++g) {
+            const double value = m_graphs.at(g).value(j);
+            fields << (isRevenue(m_applications.at(g).type()) ? MDCsv::decimalString(value)
+                                                                                  : QString::number(qint64(std::llround(value))));
+        }
+        text += MDCsv::line(fields);
+    }
+    return text;
+}
+
+QString MDCompareReport::csv(const QDateTime &from, const QDateTime &to, int groupBy, const QSet<QString> &selection)
+{
+    MDCompareReport report;
+    report.compute(from, to, groupBy, selectedSeries(allSeries(), selection));
+    return report.csv();
+}

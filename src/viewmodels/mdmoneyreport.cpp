@@ -1,0 +1,276 @@
+#include "mdmoneyreport.h"
+
+#include "mdperiodgrouping.h"
+
+#include "reports/mdreportformat.h"
+#include "storage/mddate.h"
+#include "storage/mdutilites.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+// The countries of one of the data layer's region lists ("'AT', 'BE', ...").
+QSet<QString> listedCodes(const QString &quoted)
+{
+    QSet<QString> codes;
+    for (QString code : quoted.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        code = code.trimmed();
+        code.remove(QLatin1Char('\''));
+        if (!code.isEmpty())
+            codes.insert(code);
+    }
+    return codes;
+}
+
+// The key that cuts runs of days into points: week-year and week, or year and month.
+qint64 runKey(const QDateTime &day, int groupBy)
+{
+    if (groupBy == MDPeriodGrouping::Week)
+        return qint64(MDDate::yearForWeek(day)) * 100 + MDDate::week(day);
+    return qint64(MDDate::year(day)) * 100 + MDDate::month(day);
+}
+
+} // namespace
+
+double MDMoneyReport::cents(double amount)
+{
+    if (!std::isfinite(amount))
+        return 0.0;
+    const double rounded = std::round(amount * 100.0) / 100.0;
+    return rounded == 0.0 ? 0.0 : rounded;
+}
+
+const QStringList &MDMoneyReport::currencyCodes()
+{
+    static const QStringList codes = {QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("GBP"),
+                                      QStringLiteral("JPY"), QStringLiteral("CAD"), QStringLiteral("AUD")};
+    return codes;
+}
+
+QString MDMoneyReport::currencyText(const QString &code, double amount)
+{
+    static const QHash<QString, QString> symbols = {
+        {QStringLiteral("USD"), QStringLiteral("$")}, {QStringLiteral("EUR"), QStringLiteral("€")},
+        {QStringLiteral("GBP"), QStringLiteral("£")}, {QStringLiteral("JPY"), QStringLiteral("¥")},
+        {QStringLiteral("CAD"), QStringLiteral("$")}, {QStringLiteral("AUD"), QStringLiteral("$")}};
+    return symbols.value(code) + MDUtilites::moneyString(cents(amount));
+}
+
+QString MDMoneyReport::currencyTitle(const QString &code)
+{
+    static const QHash<QString, QString> titles = {
+        {QStringLiteral("USD"), QStringLiteral("US Dollar")},      {QStringLiteral("EUR"), QStringLiteral("Euro")},
+        {QStringLiteral("GBP"), QStringLiteral("Pound Sterling")}, {QStringLiteral("JPY"), QStringLiteral("Yen")},
+        {QStringLiteral("CAD"), QStringLiteral("Canadian Dollar")}, {QStringLiteral("AUD"), QStringLiteral("Australian Dollar")}};
+    return titles.value(code, code);
+}
+
+QString MDMoneyReport::regionTitle(Region region)
+{
+    switch (region) {
+    case Americas:
+        return QStringLiteral("Americas");
+    case Europe:
+        return QStringLiteral("Europe");
+    case Canada:
+        return QStringLiteral("Canada");
+    case Australia:
+        return QStringLiteral("Australia");
+    case UnitedKingdom:
+        return QStringLiteral("United Kingdom");
+    case Japan:
+        return QStringLiteral("Japan");
+    case RestOfWorld:
+        return QStringLiteral("Rest of the World");
+    case AllRegions:
+        return QStringLiteral("Total");
+    default:
+        return QString();
+    }
+}
+
+QString MDMoneyReport::regionText(double amount, const QString &currencySymbol)
+{
+    return currencySymbol + MDUtilites::moneyString(cents(amount));
+}
+
+QList<MDMoneyReport::Point> MDMoneyReport::graphPoints(const QList<MDSale> &days, int groupBy, int currentYear)
+{
+    QList<Point> points;
+    if (groupBy == MDPeriodGrouping::Day) {
+        points.reserve(days.size());
+        for (const MDSale &day : days) {
+            Point point;
+            point.label = MDDate::year(day.date()) == currentYear
+                              ? MDUtilites::localizedShortDateWithFullMonth(day.date())
+                              : MDUtilites::localizedMediumDateWithFullMonth(day.date());
+            point.value = day.revenue();
+            point.start = point.end = day.date();
+            points << point;
+        }
+        return points;
+    }
+    if (groupBy != MDPeriodGrouping::Week && groupBy != MDPeriodGrouping::Month)
+        return points;
+
+    qsizetype runStart = 0;
+    while (runStart < days.size()) {
+        const qint64 key = runKey(days.at(runStart).date(), groupBy);
+        Point point;
+        qsizetype runEnd = runStart;
+        while (runEnd < days.size() && runKey(days.at(runEnd).date(), groupBy) == key) {
+            point.value += days.at(runEnd).revenue();
+            ++runEnd;
+        }
+        point.start = days.at(runStart).date();
+        point.end = days.at(runEnd - 1).date();
+        point.label = groupBy == MDPeriodGrouping::Week ? MDPeriodGrouping::weekLabel(point.start, point.end, currentYear)
+                                                        : MDPeriodGrouping::monthLabel(point.start);
+        points << point;
+        runStart = runEnd;
+    }
+    return points;
+}
+
+QList<double> MDMoneyReport::regionAmounts(const QHash<QString, double> &byCountry)
+{
+    MDData *data = MDData::sharedData();
+    static const QSet<QString> americas = listedCodes(data->americasCodes());
+    static const QSet<QString> europe = listedCodes(data->euroZoneCodes());
+    QList<double> amounts(RegionCount, 0.0);
+    for (auto it = byCountry.cbegin(); it != byCountry.cend(); ++it) {
+        const QString &code = it.key();
+        Region region = RestOfWorld;
+        if (americas.contains(code))
+            region = Americas;
+        else if (europe.contains(code))
+            region = Europe;
+        else if (code == QLatin1String("CA"))
+            region = Canada;
+        else if (code == QLatin1String("AU"))
+            region = Australia;
+        else if (code == QLatin1String("GB"))
+            region = UnitedKingdom;
+        else if (code == QLatin1String("JP"))
+            region = Japan;
+        amounts[region] += it.value();
+        amounts[AllRegions] += it.value();
+    }
+    // The rest of the world is summed from its own countries, not taken as the total minus the
+    // other regions, so a region that sold nothing shows exactly nothing.
+    for (double &amount : amounts)
+        amount = cents(amount);
+    return amounts;
+}
+
+QMap<QString, double> MDMoneyReport::currencyTotals(const QList<MDData::CurrencyDaySum> &sums,
+                                                     const QList<MDData::CurrencyMapping> &mappings)
+{
+    // One tier currency per report currency and version: its own code where that row exists
+    // (MXN has rows to MXN and MXP), else the first row.
+    QHash<QString, QString> mapping[5];
+    for (const MDData::CurrencyMapping &row : mappings) {
+        if (row.version < 1 || row.version > 4)
+            continue;
+        QHash<QString, QString> &versionMap = mapping[row.version];
+        const auto found = versionMap.constFind(row.currency);
+        if (found == versionMap.constEnd() || (row.tierCurrency == row.currency && *found != row.currency))
+            versionMap.insert(row.currency, row.tierCurrency);
+    }
+
+    QMap<QString, double> totals;
+    const QStringList &six = currencyCodes();
+    QHash<QString, int> versionOfDay;
+    for (const MDData::CurrencyDaySum &sum : sums) {
+        auto version = versionOfDay.constFind(sum.day);
+        if (version == versionOfDay.constEnd()) {
+            const QDate day = QDate::fromString(sum.day, QStringLiteral("yyyy-MM-dd"));
+            // Before March 2012 every line maps as version 2, as the totals always have.
+            version = versionOfDay.insert(sum.day, day.isValid() ? qMax(2, MDReportFormat::tierVersionForDay(day)) : 2);
+        }
+        const QString tier = mapping[*version].value(sum.currency);
+        if (tier.isEmpty() || !six.contains(tier))
+            continue;
+        totals[tier] += sum.amount;
+    }
+    return totals;
+}
+
+void MDMoneyReport::compute(const QDateTime &from, const QDateTime &to, int groupBy, qint64 product)
+{
+    MDData *data = MDData::sharedData();
+    m_groupBy = groupBy;
+    const MDData::MoneySums sums = data->moneySums(from, to, product);
+
+    QList<MDSale> days;
+    days.reserve(sums.revenueByDay.size());
+    for (const auto &[dayText, revenue] : sums.revenueByDay) {
+        MDSale sale;
+        sale.setDate(MDDate::dateFromDbString(dayText));
+        sale.setRevenue(revenue);
+        days << sale;
+    }
+    m_points = graphPoints(days, groupBy, MDPeriodGrouping::currentYear());
+
+    const QList<double> regions = regionAmounts(sums.revenueByCountry);
+    for (int r = 0; r < RegionCount; ++r)
+        m_regions[r] = regions.at(r);
+
+    m_currencies = currencyTotals(sums.proceedsByCurrencyAndDay, data->currencyMappings());
+}
+
+QStringList MDMoneyReport::series() const
+{
+    QStringList labels;
+    labels.reserve(m_points.size());
+    for (const Point &point : m_points)
+        labels << point.label;
+    return labels;
+}
+
+QList<double> MDMoneyReport::values() const
+{
+    QList<double> values;
+    values.reserve(m_points.size());
+    for (const Point &point : m_points)
+        values << point.value;
+    return values;
+}
+
+QString MDMoneyReport::markerTitle(int element) const
+{
+    if (element < 0 || element >= m_points.size())
+        return QString();
+    const Point &point = m_points.at(element);
+    return QStringLiteral("%1\n%2").arg(point.label, MDUtilites::moneyString(cents(point.value)));
+}
+
+QString MDMoneyReport::text(const QString &currencySymbol) const
+{
+    static const char *const groupings[] = {"day", "week", "month"};
+    auto row = [](const QString &title, const QString &amount, int width) {
+        return title.leftJustified(width) + QLatin1String("  ") + amount + QLatin1Char('\n');
+    };
+
+    int width = 10;
+    for (const Point &point : m_points)
+        width = qMax(width, int(point.label.size()));
+    QString text = QStringLiteral("Revenue over time, by %1\n")
+                       .arg(QLatin1String(m_groupBy >= 0 && m_groupBy <= 2 ? groupings[m_groupBy] : "day"));
+    for (const Point &point : m_points)
+        text += row(point.label, currencySymbol + MDUtilites::moneyString(cents(point.value)), width);
+    if (m_points.isEmpty())
+        text += QLatin1String("No sales\n");
+
+    text += QLatin1String("\nRevenue by region\n");
+    for (int r = 0; r < RegionCount; ++r)
+        text += row(regionTitle(Region(r)), regionText(m_regions[r], currencySymbol), 18);
+
+    text += QLatin1String("\nRevenue by currency\n");
+    for (const QString &code : currencyCodes())
+        text += row(code, currencyText(code, currencyAmount(code)), 18);
+    return text;
+}

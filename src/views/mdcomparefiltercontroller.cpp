@@ -1,0 +1,151 @@
+#include "mdcomparefiltercontroller.h"
+
+#include "viewmodels/mdcomparereport.h"
+#include "mdfilterwindow.h"
+#include "mdsettings.h"
+
+#include "data/mddata.h"
+#include "storage/mddate.h"
+#include "storage/mdutilites.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+const QString kMinDate = QStringLiteral("Compare Min Date");
+const QString kGraphBy = QStringLiteral("Compare Graph By");
+const QString kSelection = QStringLiteral("Compare Selection");
+} // namespace
+
+MDCompareFilterController::MDCompareFilterController(QObject *parent)
+    : MDFilterController(parent)
+{
+}
+
+QStringList MDCompareFilterController::groupByTitles()
+{
+    return {tr("Day"), tr("Week"), tr("Month")};
+}
+
+void MDCompareFilterController::initialization()
+{
+    MDData *data = MDData::sharedData();
+    m_minimumDate = MDDate::truncate(data->minSaleDate());
+    m_maximumDate = MDDate::truncate(data->maxSaleDate());
+    m_fromDate = startDate(MDSettings::filterValueForKey(kMinDate), m_minimumDate, true);
+    m_toDate = m_maximumDate;
+    // A stored grouping outside the list selects the first item, as a pop-up list would.
+    const int groupBy = MDSettings::filterIntForKey(kGraphBy, 0);
+    m_groupBy = groupBy >= 0 && groupBy < groupByTitles().size() ? groupBy : 0;
+
+    m_selection.clear();
+    const QVariantMap stored = MDSettings::filterValueForKey(kSelection).toMap();
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        if (it.value().toBool())
+            m_selection.insert(it.key());
+    m_applications = MDCompareReport::allSeries();
+    emit seriesListChanged();
+    emit changed();
+}
+
+QList<MDCompareSeries> MDCompareFilterController::selectedSeries() const
+{
+    return MDCompareReport::selectedSeries(m_applications, m_selection);
+}
+
+void MDCompareFilterController::saveSelection() const
+{
+    QVariantMap map;
+    for (const QString &key : m_selection)
+        map.insert(key, true);
+    MDSettings::setFilterValue(map, kSelection);
+}
+
+void MDCompareFilterController::setSeriesSelected(int row, bool selected)
+{
+    if (row < 0 || row >= m_applications.size())
+        return;
+    const QString key = m_applications.at(row).key();
+    if (selected)
+        m_selection.insert(key);
+    else
+        m_selection.remove(key);
+    filterDidChanged();
+    saveSelection();
+}
+
+void MDCompareFilterController::changeDate(const QDateTime &from, const QDateTime &to)
+{
+    m_fromDate = MDDate::truncate(from);
+    m_toDate = MDDate::truncate(to);
+    MDSettings::setFilterValue(m_fromDate, kMinDate);
+    filterDidChanged();
+}
+
+void MDCompareFilterController::changeBy(int groupBy)
+{
+    m_groupBy = groupBy >= 0 && groupBy < groupByTitles().size() ? groupBy : 0;
+    MDSettings::setFilterValue(m_groupBy, kGraphBy);
+    filterDidChanged();
+}
+
+QString MDCompareFilterController::summary() const
+{
+    const QString range = MDDate::year(m_fromDate) == MDDate::year(m_toDate)
+                              ? QStringLiteral("%1 – %2").arg(MDUtilites::localizedShortDate(m_fromDate),
+                                                              MDUtilites::localizedMediumDate(m_toDate))
+                              : QStringLiteral("%1 – %2").arg(MDUtilites::localizedMediumDate(m_fromDate),
+                                                              MDUtilites::localizedMediumDate(m_toDate));
+    const qsizetype count = selectedSeries().size();
+    const QString chosen = count == 0 ? tr("no series chosen") : count == 1 ? tr("1 series") : tr("%1 series").arg(count);
+    return tr("%1 · %2 by %3").arg(range, chosen, groupByTitles().value(m_groupBy).toLower());
+}
+
+void MDCompareFilterController::fillList(QListWidget *list)
+{
+    const QSignalBlocker block(list);
+    list->clear();
+    for (const MDCompareSeries &series : std::as_const(m_applications)) {
+        auto *item = new QListWidgetItem(series.name(), list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        item->setCheckState(m_selection.contains(series.key()) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QWidget *MDCompareFilterController::loadWindow()
+{
+    auto *window = new QWidget;
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto *form = new MDFilterWindow(window);
+    form->addDateRange(tr("From"), tr("To"), [this] { return m_fromDate; }, [this] { return m_toDate; },
+                       [this] { return m_minimumDate; }, [this] { return m_maximumDate; },
+                       [this](const QDateTime &from, const QDateTime &to) { changeDate(from, to); });
+    form->addChoice(tr("Group by"), groupByTitles(), [this] { return m_groupBy; },
+                    [this](int index) { changeBy(index); });
+    layout->addWidget(form);
+
+    auto *title = new QLabel(tr("Compare"), window);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+
+    auto *list = new QListWidget(window);
+    list->setObjectName(QStringLiteral("CompareSeriesList"));
+    list->setMinimumSize(300, 240);
+    list->setUniformItemSizes(true);
+    list->setAlternatingRowColors(true);
+    fillList(list);
+    layout->addWidget(list, 1);
+    connect(list, &QListWidget::itemChanged, this, [this, list](QListWidgetItem *item) {
+        setSeriesSelected(list->row(item), item->checkState() == Qt::Checked);
+    });
+    connect(this, &MDCompareFilterController::seriesListChanged, list, [this, list] { fillList(list); });
+    connect(this, &MDFilterController::changed, form, &MDFilterWindow::reload);
+    form->reload();
+    return window;
+}

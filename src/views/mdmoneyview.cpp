@@ -1,0 +1,148 @@
+#include "mdmoneyview.h"
+
+#include "viewmodels/mdmoneyreport.h"
+#include "mdsegmentedcontrol.h"
+#include "mdviewicons.h"
+
+#include "chartkit/mdgraphview.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+MDMoneyView::MDMoneyView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MoneyView"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *bar = new QWidget(this);
+    auto *barLayout = new QGridLayout(bar);
+    barLayout->setContentsMargins(12, 10, 12, 8);
+    m_filterButton = new QToolButton(bar);
+    m_filterButton->setIcon(MDViewIcons::icon(QStringLiteral("Filter")));
+    m_filterButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_filterButton->setAutoRaise(true);
+    m_filterButton->setFocusPolicy(Qt::StrongFocus);
+    m_filterButton->setToolTip(tr("Choose the dates, the grouping and the application"));
+    m_changeViewButton = new MDSegmentedControl(bar);
+    m_changeViewButton->addSegment(MDViewIcons::icon(QStringLiteral("Graphs")), tr("Graph"));
+    m_changeViewButton->addSegment(MDViewIcons::icon(QStringLiteral("Earth")), tr("Regions"));
+    m_changeViewButton->addSegment(MDViewIcons::icon(QStringLiteral("Money")), tr("Currencies"));
+    barLayout->addWidget(m_filterButton, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    barLayout->addWidget(m_changeViewButton, 0, 1, Qt::AlignCenter);
+    barLayout->setColumnStretch(0, 1);
+    barLayout->setColumnStretch(2, 1);
+    outer->addWidget(bar);
+
+    auto *rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Plain);
+    rule->setForegroundRole(QPalette::Midlight);
+    outer->addWidget(rule);
+
+    m_parts = new QStackedWidget(this);
+    outer->addWidget(m_parts, 1);
+
+    auto *graphPart = new QWidget(m_parts);
+    graphPart->setAutoFillBackground(true);
+    graphPart->setBackgroundRole(QPalette::Base);
+    auto *graphLayout = new QVBoxLayout(graphPart);
+    graphLayout->setContentsMargins(12, 12, 12, 12);
+    m_graph = new MDGraphView(graphPart);
+    m_graph->setMinimumHeight(220);
+    graphLayout->addWidget(m_graph);
+    m_parts->addWidget(graphPart);
+
+    QStringList regionTitles;
+    for (int r = 0; r < MDMoneyReport::RegionCount; ++r)
+        regionTitles << MDMoneyReport::regionTitle(MDMoneyReport::Region(r));
+    const QStringList regionNotes = {tr("Without Canada and Mexico"), tr("European Union"),
+                                     QStringLiteral("CA"), QStringLiteral("AU"), QStringLiteral("GB"),
+                                     QStringLiteral("JP"), tr("Every other storefront"), tr("All regions")};
+    m_parts->addWidget(makeAmountsPart(regionTitles, regionNotes, 2, &m_regionFields,
+                                       tr("Revenue by region, in your display currency")));
+
+    QStringList currencyTitles, currencyNotes;
+    for (const QString &code : MDMoneyReport::currencyCodes()) {
+        currencyTitles << MDMoneyReport::currencyTitle(code);
+        currencyNotes << code;
+    }
+    m_parts->addWidget(makeAmountsPart(currencyTitles, currencyNotes, 2, &m_currencyFields,
+                                       tr("Revenue by the currency it was earned in")));
+}
+
+QWidget *MDMoneyView::makeAmountsPart(const QStringList &titles, const QStringList &subtitles, int columns,
+                                      QList<QLabel *> *fields, const QString &heading)
+{
+    auto *part = new QWidget(m_parts);
+    part->setAutoFillBackground(true);
+    part->setBackgroundRole(QPalette::Base);
+    auto *layout = new QVBoxLayout(part);
+    layout->setContentsMargins(28, 24, 28, 24);
+    layout->setSpacing(16);
+
+    auto *title = new QLabel(heading, part);
+    QFont headingFont = title->font();
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.25);
+    headingFont.setBold(true);
+    title->setFont(headingFont);
+    layout->addWidget(title);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(16);
+    for (int i = 0; i < titles.size(); ++i) {
+        auto *card = new QFrame(part);
+        card->setFrameShape(QFrame::StyledPanel);
+        card->setAutoFillBackground(true);
+        card->setBackgroundRole(i == titles.size() - 1 && fields == &m_regionFields ? QPalette::AlternateBase
+                                                                                    : QPalette::Window);
+        auto *cardLayout = new QGridLayout(card);
+        cardLayout->setContentsMargins(14, 10, 14, 12);
+        cardLayout->setVerticalSpacing(4);
+        auto *name = new QLabel(titles.at(i), card);
+        QFont nameFont = name->font();
+        nameFont.setBold(true);
+        name->setFont(nameFont);
+        auto *note = new QLabel(subtitles.value(i), card);
+        note->setForegroundRole(QPalette::PlaceholderText);
+        note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto *amount = new QLabel(card);
+        amount->setObjectName(QStringLiteral("Amount"));
+        QFont amountFont = amount->font();
+        amountFont.setPointSizeF(amountFont.pointSizeF() * 1.6);
+        amount->setFont(amountFont);
+        amount->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        amount->setMinimumWidth(amount->fontMetrics().horizontalAdvance(QStringLiteral("$000,000,000.00")));
+        cardLayout->addWidget(name, 0, 0);
+        cardLayout->addWidget(note, 0, 1);
+        cardLayout->addWidget(amount, 1, 0, 1, 2);
+        cardLayout->setColumnStretch(0, 1);
+        grid->addWidget(card, i / columns, i % columns);
+        fields->append(amount);
+    }
+    for (int c = 0; c < columns; ++c)
+        grid->setColumnStretch(c, 1);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    return part;
+}
+
+void MDMoneyView::showPart(int segment)
+{
+    const int index = segment >= 0 && segment < m_parts->count() ? segment : 0;
+    m_parts->setCurrentIndex(index);
+    m_changeViewButton->setSelectedSegment(index);
+}
+
+QWidget *MDMoneyView::shownPart() const
+{
+    return m_parts->currentWidget();
+}

@@ -1,0 +1,247 @@
+#include "moneycomparefixture.h"
+#include "salesgenerator.h"
+
+#include "views/mdcomparecontroller.h"
+#include "views/mdcomparefiltercontroller.h"
+#include "views/mdcompareview.h"
+#include "views/mdmenucontroller.h"
+#include "views/mdmoneycontroller.h"
+#include "views/mdmoneyfiltercontroller.h"
+#include "views/mdmoneyview.h"
+#include "viewmodels/mdoutlineitem.h"
+#include "views/mdpopover.h"
+#include "views/mdsettings.h"
+
+#include "chartkit/mdgraphview.h"
+#include "chartkit/mdpiechartview.h"
+#include "platform/settings.h"
+#include "storage/mdutilites.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPrinter>
+#include <QSplitter>
+#include <QTemporaryDir>
+
+namespace {
+
+QString shotPath(const QString &name)
+{
+    QString dir = qEnvironmentVariable("MARDEL_VIEWS_SCREENSHOTS");
+    if (dir.isEmpty())
+        dir = TestHome::root();
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(name);
+}
+
+// The sidebar and the content area side by side, as the main window holds them.
+struct Shell {
+    explicit Shell(MDMenuController &menu)
+    {
+        menu.setMainWindow(&window);
+        auto *splitter = new QSplitter(Qt::Horizontal, &window);
+        splitter->addWidget(menu.sidebarWidget());
+        splitter->addWidget(menu.contentWidget());
+        splitter->setStretchFactor(1, 1);
+        splitter->setSizes({230, 870});
+        window.setCentralWidget(splitter);
+        exportItem = new QAction(QStringLiteral("Export"), &window);
+        printItem = new QAction(QStringLiteral("Print"), &window);
+        menu.setExportAction(exportItem);
+        menu.setPrintAction(printItem);
+        window.resize(1100, 700);
+        window.show();
+        QApplication::processEvents();
+    }
+    QMainWindow window;
+    QAction *exportItem = nullptr;
+    QAction *printItem = nullptr;
+};
+
+bool selectNamed(MDMenuController &menu, const QString &name)
+{
+    for (int row = 0; row < menu.numberOfRows(); ++row)
+        if (menu.itemAtRow(row)->name() == name) {
+            menu.selectRow(row);
+            QApplication::processEvents();
+            return true;
+        }
+    return false;
+}
+
+void saveBothRatios(QWidget &window, const QString &name)
+{
+    EXPECT_TRUE(window.grab().save(shotPath(name + QStringLiteral(".png"))));
+    QImage hidpi(window.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    hidpi.setDevicePixelRatio(2);
+    hidpi.fill(Qt::white);
+    window.render(&hidpi);
+    EXPECT_TRUE(hidpi.save(shotPath(name + QStringLiteral("@2x.png"))));
+}
+
+} // namespace
+
+using MoneyCompareViewTest = MoneyCompareTest;
+
+TEST_F(MoneyCompareViewTest, MoneyFieldsFollowTheDisplayCurrencyAndTheSavedSegment)
+{
+    addProduct(1, "Zeta", "iphone");
+    addLine(1, "2012-07-01", "1", 2, 0.6, "EUR", "DE", 0.85);
+    addLine(1, "2012-07-02", "1", 1, 0.7, "USD", "US", 0.70);
+    data->reloadData();
+    MDSettings::setFilterValue(9, QStringLiteral("Money View Index"));
+
+    MDMoneyController money;
+    money.initialization();
+    EXPECT_EQ(money.viewIndex(), 0);
+    money.refresh();
+    MDMoneyView *view = money.moneyView();
+    EXPECT_EQ(view->regionField(MDMoneyReport::Europe)->text(), QStringLiteral("$") + MDUtilites::moneyString(1.7));
+    EXPECT_EQ(view->currencyField(1)->text(), QStringLiteral("€") + MDUtilites::moneyString(1.2));
+    EXPECT_EQ(view->currencyField(0)->text(), QStringLiteral("$") + MDUtilites::moneyString(0.7));
+    EXPECT_FALSE(money.isCanPrint());
+    EXPECT_FALSE(money.isCanExport());
+
+    Settings::setValue(QStringLiteral("Currency"), 2);
+    money.refresh();
+    EXPECT_EQ(view->regionField(MDMoneyReport::AllRegions)->text(), QStringLiteral("£") + MDUtilites::moneyString(2.4));
+
+    money.changeView(2);
+    EXPECT_EQ(MDSettings::filterIntForKey(QStringLiteral("Money View Index"), -1), 2);
+    EXPECT_EQ(view->shownPart()->isVisibleTo(view), true);
+}
+
+TEST_F(MoneyCompareViewTest, CompareExportsItsCsvAndFailsVisiblyOnABadPath)
+{
+    addProduct(1, "Zeta", "iphone");
+    addLine(1, "2012-07-01", "1", 2, 0.6, "EUR", "DE", 0.85);
+    data->reloadData();
+    MDSettings::setFilterValue(QVariantMap{{"1_2", true}}, QStringLiteral("Compare Selection"));
+    MDCompareController compare;
+    compare.initialization();
+    compare.refresh();
+    ASSERT_EQ(compare.report().applications().size(), 1);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("compare.csv"));
+    ASSERT_TRUE(compare.exportToFile(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("\"DATE\",\"Zeta - Sales\"\n\"Jul 1, 2012\",\"2\"\n"));
+    EXPECT_FALSE(compare.exportToFile(dir.filePath(QStringLiteral("missing/compare.csv"))));
+
+    compare.changeView(1);
+    EXPECT_EQ(compare.printableView(), compare.compareView()->pieChart());
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("compare.pdf")));
+    EXPECT_TRUE(compare.printToPrinter(&printer));
+}
+
+TEST_F(MoneyCompareViewTest, MoneyAndCompareRenderInTheWindow)
+{
+    const QDateTime first = MDDate::dateByAddingDays(MDDate::truncate(QDateTime::currentDateTime()), -364);
+    ASSERT_TRUE(generateSales(db, MDDate::dbDateRepresentation(first), 365, 5, 8));
+    // Real storefronts and their currencies, so every region and currency has something.
+    ASSERT_TRUE(SqlStatement(db, "UPDATE sales SET "
+                                 "country_code = CASE country_code WHEN 'C00' THEN 'US' WHEN 'C01' THEN 'DE' "
+                                 "WHEN 'C02' THEN 'CA' WHEN 'C03' THEN 'AU' WHEN 'C05' THEN 'GB' WHEN 'C06' THEN 'JP' "
+                                 "WHEN 'C07' THEN 'FR' ELSE 'CN' END, "
+                                 "currency_code = CASE country_code WHEN 'C01' THEN 'EUR' WHEN 'C07' THEN 'EUR' "
+                                 "WHEN 'C02' THEN 'CAD' WHEN 'C03' THEN 'AUD' WHEN 'C05' THEN 'GBP' "
+                                 "WHEN 'C06' THEN 'JPY' WHEN 'C04' THEN 'CNY' ELSE 'USD' END")
+                    .exec());
+    data->reloadData();
+    const QList<MDApplication> products = data->allSaleItems();
+    ASSERT_GE(products.size(), 3);
+    QVariantMap selection;
+    selection.insert(QStringLiteral("%1_4").arg(products.at(0).identifier()), true);
+    selection.insert(QStringLiteral("%1_4").arg(products.at(1).identifier()), true);
+    selection.insert(QStringLiteral("%1_1").arg(products.at(2).identifier()), true);
+    MDSettings::setFilterValue(selection, QStringLiteral("Compare Selection"));
+    MDSettings::setFilterValue(1, QStringLiteral("Compare Graph By"));
+    MDSettings::setFilterValue(2, QStringLiteral("Money Graph By"));
+
+    MDMenuController menu;
+    Shell shell(menu);
+    menu.refresh();
+    QApplication::processEvents();
+
+    ASSERT_TRUE(selectNamed(menu, QStringLiteral("Money")));
+    auto *money = qobject_cast<MDMoneyController *>(menu.currentController());
+    ASSERT_NE(money, nullptr);
+    EXPECT_FALSE(shell.printItem->isEnabled());
+    EXPECT_FALSE(shell.exportItem->isEnabled());
+    EXPECT_EQ(money->report().points().size(), 13);
+    saveBothRatios(shell.window, QStringLiteral("money-graph"));
+    money->changeView(1);
+    QApplication::processEvents();
+    saveBothRatios(shell.window, QStringLiteral("money-regions"));
+    money->changeView(2);
+    QApplication::processEvents();
+    saveBothRatios(shell.window, QStringLiteral("money-currencies"));
+    money->showFilter(money->filterButton());
+    QApplication::processEvents();
+    EXPECT_TRUE(money->popoverController()->grab().save(shotPath(QStringLiteral("money-filter.png"))));
+    money->popoverController()->close();
+
+    ASSERT_TRUE(selectNamed(menu, QStringLiteral("Compare")));
+    auto *compare = qobject_cast<MDCompareController *>(menu.currentController());
+    ASSERT_NE(compare, nullptr);
+    EXPECT_TRUE(shell.printItem->isEnabled());
+    EXPECT_TRUE(shell.exportItem->isEnabled());
+    EXPECT_EQ(compare->report().applications().size(), 3);
+    saveBothRatios(shell.window, QStringLiteral("compare-graph"));
+    compare->changeView(1);
+    QApplication::processEvents();
+    saveBothRatios(shell.window, QStringLiteral("compare-pie"));
+    compare->showFilter(compare->filterButton());
+    QApplication::processEvents();
+    EXPECT_TRUE(compare->popoverController()->grab().save(shotPath(QStringLiteral("compare-filter.png"))));
+    compare->popoverController()->close();
+}
+
+TEST_F(MoneyCompareViewTest, FilterWindowsCarryIdentifiersAndCheckBoxes)
+{
+    addProduct(10, "Beta", "iphone");
+    addProduct(20, "Delta", "mac");
+    addLine(10, "2012-07-01", "1", 1, 0.7, "USD", "US", 0.7);
+    data->reloadData();
+
+    MDMoneyController money;
+    money.initialization();
+    auto *combo = money.filter()->window()->findChildren<QComboBox *>().value(1);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("Beta"));
+    EXPECT_EQ(combo->itemData(1).toLongLong(), 10);
+    // A product that sorts first arrives before the pick: the shown item still means Beta.
+    addProduct(5, "Alpha", "iphone");
+    data->reloadData();
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(money.filter()->product(), 10);
+    EXPECT_EQ(money.report().points().size(), 1);
+    combo->setCurrentIndex(0);
+    EXPECT_FALSE(MDSettings::filterValueForKey(QStringLiteral("Money App")).isValid());
+    // The next initialization lists the new product.
+    money.initialization();
+    EXPECT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->currentIndex(), 0);
+
+    MDCompareController compare;
+    compare.initialization();
+    auto *list = compare.filter()->window()->findChild<QListWidget *>(QStringLiteral("CompareSeriesList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 15);
+    EXPECT_EQ(list->item(9)->text(), QStringLiteral("Beta - Revenue"));
+    list->item(9)->setCheckState(Qt::Checked);
+    EXPECT_EQ(MDSettings::filterValueForKey(QStringLiteral("Compare Selection")).toMap().keys(), QStringList{"10_4"});
+    ASSERT_EQ(compare.report().applications().size(), 1);
+    list->item(9)->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(MDSettings::filterValueForKey(QStringLiteral("Compare Selection")).toMap().isEmpty());
+    EXPECT_TRUE(compare.report().applications().isEmpty());
+}
