@@ -4,6 +4,9 @@
 #include "downloadcommand.h"
 #include "exportcommand.h"
 #include "importcommand.h"
+#include "rankscommand.h"
+#include "reviewscommand.h"
+#include "selectcommand.h"
 #include "summarycommand.h"
 #include "totalscommand.h"
 
@@ -21,6 +24,9 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<DownloadCommand>());
     m_commands.push_back(std::make_unique<AccountCommand>());
     m_commands.push_back(std::make_unique<ExportCommand>());
+    m_commands.push_back(std::make_unique<ReviewsCommand>());
+    m_commands.push_back(std::make_unique<RanksCommand>());
+    m_commands.push_back(std::make_unique<SelectCommand>());
 }
 
 CliApplication::~CliApplication() = default;
