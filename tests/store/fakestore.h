@@ -48,15 +48,40 @@ public:
                   [this](const httplib::Request &req, httplib::Response &res) {
                       const QString key = QStringLiteral("%1/%2").arg(QString::fromStdString(req.get_param_value("id")),
                                                                        storeFront(req));
-                      send(res, answerFor(m_reviews, key, emptyReviews()));
+                      Answer answer = answerFor(m_reviews, key, QByteArray());
+                      if (answer.status == -1) {
+                          QMutexLocker lock(&m_mutex);
+                          answer = m_reviewMaker ? m_reviewMaker(key.section(QLatin1Char('/'), 0, 0).toLongLong(), storeFront(req).toLongLong())
+                                                 : Answer{200, emptyReviews()};
+                      }
+                      send(res, answer);
                   });
         server.on(QStringLiteral("GET"), QString::fromLatin1(chartsPath),
                   [this](const httplib::Request &req, httplib::Response &res) {
-                      const QString key = chartKey(QString::fromStdString(req.get_param_value("id")).toLongLong(),
-                                                   QString::fromStdString(req.get_param_value("popId")).toLongLong(),
-                                                   storeFront(req).toLongLong());
-                      send(res, answerFor(m_charts, key, chartPage({})));
+                      const qint64 category = QString::fromStdString(req.get_param_value("id")).toLongLong();
+                      const qint64 pop = QString::fromStdString(req.get_param_value("popId")).toLongLong();
+                      const qint64 storefront = storeFront(req).toLongLong();
+                      Answer answer = answerFor(m_charts, chartKey(category, pop, storefront), QByteArray());
+                      if (answer.status == -1) {
+                          QMutexLocker lock(&m_mutex);
+                          answer = m_chartMaker ? m_chartMaker(category, pop, storefront) : Answer{200, chartPage({})};
+                      }
+                      send(res, answer);
                   });
+    }
+
+    // Answers made up for whatever is asked and not set otherwise (the hand-run fake store).
+    using ReviewMaker = std::function<Answer(qint64 application, qint64 store)>;
+    using ChartMaker = std::function<Answer(qint64 category, qint64 pop, qint64 store)>;
+    void setReviewMaker(ReviewMaker maker)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_reviewMaker = std::move(maker);
+    }
+    void setChartMaker(ChartMaker maker)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_chartMaker = std::move(maker);
     }
 
     // --- Reviews
@@ -138,7 +163,8 @@ private:
     {
         return QStringLiteral("%1/%2/%3").arg(category).arg(pop).arg(store);
     }
-    Answer answerFor(const QHash<QString, Answer> &table, const QString &key, const QByteArray &fallback)
+    // The answer set for the key; status -1 when none is.
+    Answer answerFor(const QHash<QString, Answer> &table, const QString &key, const QByteArray &)
     {
         QMutexLocker lock(&m_mutex);
         if (table.contains(key))
@@ -148,7 +174,7 @@ private:
             return table.value(any);
         if (table.contains(QStringLiteral("*")))
             return table.value(QStringLiteral("*"));
-        return Answer{200, fallback};
+        return Answer{-1, {}};
     }
     static void send(httplib::Response &res, const Answer &answer)
     {
@@ -171,4 +197,6 @@ private:
     QMutex m_mutex;
     QHash<QString, Answer> m_reviews;
     QHash<QString, Answer> m_charts;
+    ReviewMaker m_reviewMaker;
+    ChartMaker m_chartMaker;
 };
