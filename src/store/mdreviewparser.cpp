@@ -27,6 +27,11 @@
 namespace {
 
 const QString kStatusKey = QStringLiteral("Last Reviews Update Status");
+// The duplicate look-up: a review is known when its storefront and application hold one of the
+// same title and reviewer name.
+const char *const kStoredReviewSql =
+    "SELECT COUNT(*) FROM reviews WHERE store_id = ? AND application_id = ? AND title = ? AND name = ?";
+
 const char *const kUserAgent = "iTunes/11.0 (Macintosh; OS X 10.7.4) AppleWebKit/534.56.5";
 
 // The store writes French and Italian month names; they become the English short names,
@@ -196,7 +201,7 @@ void MDReviewParser::ensureIndexes(sqlite3 *db)
 
 bool MDReviewParser::isStoredReview(qint64 store, qint64 application, const QString &title, const QString &name) const
 {
-    SqlStatement count(m_db, "SELECT COUNT(*) FROM reviews WHERE store_id = ? AND application_id = ? AND title = ? AND name = ?");
+    SqlStatement count(m_db, kStoredReviewSql);
     count.bind(1, store);
     count.bind(2, application);
     count.bind(3, title);
@@ -219,7 +224,7 @@ std::optional<MDReviewParser::StoreAnswer> MDReviewParser::readAnswer(const QByt
     answer.storeId = store->identifier();
     if (object.value(QStringLiteral("totalNumberOfReviews")).toDouble() > 0) {
         // One look-up statement for the whole answer.
-        SqlStatement stored(m_db, "SELECT COUNT(*) FROM reviews WHERE store_id = ? AND application_id = ? AND title = ? AND name = ?");
+        SqlStatement stored(m_db, kStoredReviewSql);
         const QJsonArray list = object.value(QStringLiteral("userReviewList")).toArray();
         for (const QJsonValue &entry : list) {
             if (!entry.isObject())
