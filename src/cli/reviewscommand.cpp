@@ -61,10 +61,7 @@ int ReviewsCommand::run(const QStringList &arguments)
     if (completed && !parser->isCanceled()) {
         // The completion notice of the application's reviews job.
         const int count = MDData::sharedData()->newReviewsCount();
-        const QString text = count == 1 ? QStringLiteral("You have new review")
-            : count > 1                 ? QStringLiteral("You have %1 new reviews").arg(count)
-                                        : QStringLiteral("No new reviews");
-        notify(QStringLiteral("Reviews"), text, QStringLiteral("New event"));
+        notify(QStringLiteral("Reviews"), MDReviewParser::completionText(count), QStringLiteral("New event"));
     }
     Settings::sync();
     print(QStringLiteral("Status: %1").arg(Settings::stringValue(QStringLiteral("Last Reviews Update Status"))));

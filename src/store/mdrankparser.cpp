@@ -254,13 +254,15 @@ QList<MDRankParser::Find> MDRankParser::scanPage(const QString &page, const QLis
     return finds;
 }
 
-bool MDRankParser::saveFinds(const MDTop &top, const QList<Find> &finds)
+bool MDRankParser::saveFinds(const MDTop &top, const QList<Find> &finds, QString *error)
 {
     if (finds.isEmpty())
         return true;
     MDWriteTransaction transaction(m_db);
-    if (!transaction.isActive())
+    if (!transaction.isActive()) {
+        *error = transaction.error();
         return false;
+    }
     SqlStatement insert(m_db, "INSERT INTO ranks (store_id, category_id, application_id, pop_id, place, date) VALUES (?, ?, ?, ?, ?, ?)");
     const QString day = MDDate::dbDateRepresentation(now());
     bool ok = insert.isValid();
@@ -276,7 +278,15 @@ bool MDRankParser::saveFinds(const MDTop &top, const QList<Find> &finds)
         insert.bind(6, day);
         ok = insert.exec();
     }
-    return ok && transaction.commit();
+    if (!ok) {
+        *error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        return false;
+    }
+    if (!transaction.commit()) {
+        *error = transaction.error();
+        return false;
+    }
+    return true;
 }
 
 bool MDRankParser::parse()
@@ -348,10 +358,9 @@ bool MDRankParser::parse()
                 continue;
             }
             const QList<Find> finds = scanPage(response.text(), applications);
-            if (!saveFinds(entry, finds)) {
-                return failRun(QStringLiteral("The ranks of %1 could not be stored: %2")
-                                   .arg(entry.name(), QString::fromUtf8(sqlite3_errmsg(m_db))));
-            }
+            QString error;
+            if (!saveFinds(entry, finds, &error))
+                return failRun(QStringLiteral("The ranks of %1 could not be stored: %2").arg(entry.name(), error)); // the resume key stays
         }
         if (canceled) {
             Settings::setValue(kStatusKey, QStringLiteral("Canceled"));

@@ -77,8 +77,9 @@ private:
     QDateTime now() const;
     void notify(const QString &title, const QString &text) const;
     HttpClient &http();
-    // Stores the finds of one page in one transaction; false when that failed.
-    bool saveFinds(const MDTop &top, const QList<Find> &finds);
+    // Stores the finds of one page in one transaction; false with SQLite's message in error
+    // when that failed.
+    bool saveFinds(const MDTop &top, const QList<Find> &finds, QString *error);
 
     sqlite3 *m_db;
     Poster m_poster;

@@ -114,6 +114,15 @@ HttpClient &MDReviewParser::http()
     return *m_http;
 }
 
+QString MDReviewParser::completionText(int newReviews)
+{
+    if (newReviews == 1)
+        return QStringLiteral("You have new review");
+    if (newReviews > 1)
+        return QStringLiteral("You have %1 new reviews").arg(newReviews);
+    return QStringLiteral("No new reviews");
+}
+
 QString MDReviewParser::requestAddress(qint64 application)
 {
     return Config::reviewsUrl()
@@ -271,7 +280,7 @@ std::optional<MDReviewParser::StoreAnswer> MDReviewParser::readAnswer(const QByt
     return answer;
 }
 
-bool MDReviewParser::importAnswers(qint64 application, const QList<StoreAnswer> &answers)
+bool MDReviewParser::importAnswers(qint64 application, const QList<StoreAnswer> &answers, QString *error)
 {
     bool anything = false;
     for (const StoreAnswer &answer : answers)
@@ -280,8 +289,11 @@ bool MDReviewParser::importAnswers(qint64 application, const QList<StoreAnswer> 
         return true;
 
     MDWriteTransaction transaction(m_db);
-    if (!transaction.isActive())
+    if (!transaction.isActive()) {
+        if (error)
+            *error = transaction.error();
         return false;
+    }
     SqlStatement deleteReviews(m_db, "DELETE FROM reviews WHERE application_id = ? AND store_id = ?");
     SqlStatement deleteRatings(m_db, "DELETE FROM ratings WHERE application_id = ? AND store_id = ?");
     SqlStatement insertReview(m_db,
@@ -335,9 +347,17 @@ bool MDReviewParser::importAnswers(qint64 application, const QList<StoreAnswer> 
             ok = ok && insertRating.exec();
         }
     }
-    if (!ok)
+    if (!ok) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(m_db));
         return false; // the guard rolls back: the application keeps what it had
-    return transaction.commit();
+    }
+    if (!transaction.commit()) {
+        if (error)
+            *error = transaction.error();
+        return false;
+    }
+    return true;
 }
 
 bool MDReviewParser::parse()
@@ -411,10 +431,9 @@ bool MDReviewParser::parse()
         }
         if (interrupted)
             break; // the interrupted application keeps what it had
-        if (!importAnswers(application->identifier(), answers)) {
-            return failRun(QStringLiteral("The reviews of %1 could not be stored: %2")
-                               .arg(application->name(), QString::fromUtf8(sqlite3_errmsg(m_db))));
-        }
+        QString error;
+        if (!importAnswers(application->identifier(), answers, &error))
+            return failRun(QStringLiteral("The reviews of %1 could not be stored: %2").arg(application->name(), error));
     }
 
     if (!isCanceled()) {

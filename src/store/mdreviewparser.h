@@ -55,8 +55,13 @@ public:
     // Stores the answers of one application's storefronts in one transaction: for each
     // storefront with reviews, its stored reviews are replaced by them; for each with a rating,
     // its stored rating is replaced. Storefronts without reviews or rating keep theirs.
-    // False when the transaction failed (nothing of the application changed).
-    bool importAnswers(qint64 application, const QList<StoreAnswer> &answers);
+    // False when the transaction failed (nothing of the application changed), with SQLite's
+    // message in error.
+    bool importAnswers(qint64 application, const QList<StoreAnswer> &answers, QString *error = nullptr);
+
+    // The text of the notice that ends a reviews job that was not cancelled: "You have new
+    // review", "You have N new reviews" or "No new reviews".
+    static QString completionText(int newReviews);
 
     // The request of one application in one storefront.
     static QString requestAddress(qint64 application);

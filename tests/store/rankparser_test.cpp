@@ -354,3 +354,20 @@ TEST_F(RankParserTest, APageOverTheCapFailsThatRequestOnly)
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM ranks")), 1);
     EXPECT_TRUE(status().contains(QStringLiteral("The answer is larger than 32 MB.")));
 }
+
+TEST_F(RankParserTest, AFailedWriteEndsTheRunAndKeepsTheResumeKey)
+{
+    select(QStringLiteral("Selected Tops"), {kAll});
+    select(QStringLiteral("Selected Stores"), {kUS, kFrance});
+    store.setChart(kAll, kTopFree, kFrance, {200, FakeStore::chartPage({{kAtlas, 3}})});
+    store.setChart(kAll, kTopFree, kUS, {200, FakeStore::chartPage({{kPuzzle, 1}, {kAtlas, 2}})});
+    ASSERT_TRUE(sqlExec(db, "CREATE TRIGGER refuse BEFORE INSERT ON ranks WHEN NEW.application_id = 400200 AND NEW.place = 2 "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    EXPECT_FALSE(parser->parse());
+    // France was stored; of the page that failed nothing was.
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM ranks")), 1);
+    EXPECT_EQ(resumeKey(), QStringLiteral("App Store - All - France"));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, QStringLiteral("The ranks of App Store - All - United States could not be stored: refused"));
+    EXPECT_TRUE(parser->isCanceled());
+}

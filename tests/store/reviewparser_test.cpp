@@ -355,3 +355,26 @@ TEST_F(ReviewParserTest, TheDuplicateLookUpUsesAnIndex)
         details += plan.columnText(3);
     EXPECT_TRUE(details.contains(QStringLiteral("reviews_asnt_index"))) << details.toStdString();
 }
+
+TEST_F(ReviewParserTest, AFailedWriteLeavesTheWholeApplicationAsItWas)
+{
+    select(QStringLiteral("Selected Apps"), {kPuzzle});
+    store.setReviewsEverywhere(kPuzzle, {200, FakeStore::reviewJson({{QStringLiteral("First"), QString(), QStringLiteral("f"), 4, QString()}},
+                                                                     QJsonArray{1, 1, 1, 1, 1}, 3.0)});
+    ASSERT_TRUE(parser->parse());
+    ASSERT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM reviews")), 3);
+
+    // The last storefront's review cannot be written: the others' replacements are undone too.
+    ASSERT_TRUE(sqlExec(db, "CREATE TRIGGER refuse BEFORE INSERT ON reviews WHEN NEW.title = 'Refused' "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    store.setReviewsEverywhere(kPuzzle, {200, FakeStore::reviewJson({{QStringLiteral("Second"), QString(), QStringLiteral("s"), 4, QString()}},
+                                                                     QJsonArray{2, 2, 2, 2, 2}, 3.0)});
+    store.setReviews(kPuzzle, kUS, {200, FakeStore::reviewJson({{QStringLiteral("Refused"), QString(), QStringLiteral("r"), 4, QString()}})});
+    EXPECT_FALSE(parser->parse());
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM reviews WHERE title = 'First'")), 3);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM ratings WHERE stars_1 = 1")), 3);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, QStringLiteral("The reviews of Puzzle could not be stored: refused"));
+    EXPECT_EQ(status(), notices[0].text);
+    EXPECT_TRUE(parser->isCanceled());
+}
