@@ -23,6 +23,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -165,30 +167,49 @@ QDateTime MDReviewParser::dateFromString(const QString &text, const QDateTime &f
     for (const auto &row : kMonthNames)
         english.replace(QString::fromUtf16(row[0]), QString::fromUtf16(row[1]));
 
-    const icu::UnicodeString source(reinterpret_cast<const UChar *>(english.utf16()), int32_t(english.size()));
-    const icu::Locale locale("en_US");
-    for (const char *pattern : kDatePatterns) {
+    // ICU formatters are costly to build and not safe to share between threads: each thread
+    // keeps its own, built on first use.
+    struct Readers
+    {
+        std::vector<std::unique_ptr<icu::SimpleDateFormat>> formats;
+        std::unique_ptr<icu::GregorianCalendar> calendar;
+    };
+    thread_local const Readers readers = [] {
+        Readers made;
+        const icu::Locale locale("en_US");
+        for (const char *pattern : kDatePatterns) {
+            UErrorCode status = U_ZERO_ERROR;
+            auto format = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern), locale, status);
+            if (U_FAILURE(status))
+                continue;
+            format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
+            format->setLenient(false);
+            made.formats.push_back(std::move(format));
+        }
         UErrorCode status = U_ZERO_ERROR;
-        icu::SimpleDateFormat format(icu::UnicodeString::fromUTF8(pattern), locale, status);
+        made.calendar = std::make_unique<icu::GregorianCalendar>(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")), status);
         if (U_FAILURE(status))
-            continue;
-        format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
-        format.setLenient(false);
+            made.calendar.reset();
+        return made;
+    }();
+    if (!readers.calendar)
+        return fallback;
+
+    const icu::UnicodeString source(reinterpret_cast<const UChar *>(english.utf16()), int32_t(english.size()));
+    for (const auto &format : readers.formats) {
         icu::ParsePosition position(0);
-        const UDate parsed = format.parse(source, position);
+        const UDate parsed = format->parse(source, position);
         if (position.getErrorIndex() >= 0 || position.getIndex() != source.length())
             continue;
         // The day the text names, whatever the user's time zone: the fields are read in UTC,
         // where the text was read, and the local midnight of that day is stored.
-        UErrorCode calendarStatus = U_ZERO_ERROR;
-        icu::GregorianCalendar calendar(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")), calendarStatus);
-        if (U_FAILURE(calendarStatus))
-            continue;
-        calendar.setTime(parsed, calendarStatus);
-        const int year = calendar.get(UCAL_YEAR, calendarStatus);
-        const int month = calendar.get(UCAL_MONTH, calendarStatus) + 1;
-        const int day = calendar.get(UCAL_DATE, calendarStatus);
-        if (U_FAILURE(calendarStatus) || calendar.get(UCAL_ERA, calendarStatus) != 1)
+        UErrorCode status = U_ZERO_ERROR;
+        icu::GregorianCalendar &calendar = *readers.calendar;
+        calendar.setTime(parsed, status);
+        const int year = calendar.get(UCAL_YEAR, status);
+        const int month = calendar.get(UCAL_MONTH, status) + 1;
+        const int day = calendar.get(UCAL_DATE, status);
+        if (U_FAILURE(status) || calendar.get(UCAL_ERA, status) != 1)
             continue;
         return MDDate::localMidnight(year, month, day);
     }
