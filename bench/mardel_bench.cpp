@@ -21,6 +21,8 @@
 #include "viewmodels/mdgeographyreport.h"
 #include "viewmodels/mdproductreport.h"
 #include "viewmodels/mdperiodgrouping.h"
+#include "store/mdrankparser.h"
+#include "store/mdreviewparser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -538,6 +540,166 @@ void BM_Quit(benchmark::State &state)
     state.counters["compacted"] = noted ? 1 : 0;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Store data
+
+// Fifty applications of the user, ids 600000 and up.
+QList<qint64> chartApplications()
+{
+    QList<qint64> ids;
+    for (int i = 0; i < 50; ++i)
+        ids << 600000 + i;
+    return ids;
+}
+
+// A chart page of 200 items laid out like the store's, every fourth one an application of the user.
+QString chartPage()
+{
+    QString page = QStringLiteral("<html>\n<head><title>Top Free</title></head>\n<body>\n<div class=\"chart\">\n");
+    for (int i = 0; i < 200; ++i) {
+        const qint64 id = i % 4 == 0 ? 600000 + (i / 4) % 50 : 900000 + i;
+        page += QStringLiteral(
+                    "<div rating-software=\"100,itunes-games\" parental-rating=\"1\" class=\"lockup small\"\n"
+                    "     adam-id=\"%1\" aria-label=\"Item %2\">\n"
+                    "  <a href=\"https://example.invalid/app/id%1\" class=\"artwork-link\">\n"
+                    "    <div class=\"artwork\"><img width=\"75\" height=\"75\" src=\"https://example.invalid/%1.75x75.png\"></div>\n"
+                    "  </a>\n"
+                    "  <ul class=\"list\">\n"
+                    "    <li><span class=\"index\">\n        %2.\n    </span></li>\n"
+                    "    <li class=\"name\"><a href=\"https://example.invalid/app/id%1\">Application number %1</a></li>\n"
+                    "    <li class=\"genre\"><a href=\"https://example.invalid/genre/6014\">Games</a></li>\n"
+                    "    <li class=\"price\"><span class=\"price\">Free</span></li>\n"
+                    "  </ul>\n"
+                    "</div>\n")
+                    .arg(id)
+                    .arg(i + 1);
+    }
+    return page + QStringLiteral("</div>\n</body>\n</html>\n");
+}
+
+void BM_RankPageScan(benchmark::State &state)
+{
+    const QString page = chartPage();
+    const QList<qint64> applications = chartApplications();
+    qsizetype finds = 0;
+    for (auto _ : state) {
+        finds = MDRankParser::scanPage(page, applications).size();
+        benchmark::DoNotOptimize(finds);
+    }
+    state.counters["finds"] = double(finds);
+    state.counters["bytes"] = double(page.size());
+}
+
+// 2 MB in one item that names an application: position tags with digits and no closing tag,
+// which makes a backtracking matcher retry from every tag to the end of the piece.
+void BM_RankHostilePage(benchmark::State &state)
+{
+    QString page = QStringLiteral("<div rating-software=x adam-id=\"600000\">");
+    while (page.size() < 2 * 1024 * 1024)
+        page += QStringLiteral("<span class=\"index\">1 2 3 4 ");
+    const QList<qint64> applications = chartApplications();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MDRankParser::scanPage(page, applications).size());
+    state.counters["bytes"] = double(page.size());
+}
+
+// One application's answers from 115 storefronts, 44 reviews and a rating each (5,060
+// reviews), stored in one transaction over 50,000 reviews of other applications.
+void BM_ReviewImport115Stores(benchmark::State &state)
+{
+    sqlite3 *db = Database::sharedDatabase();
+    MDReviewParser parser(db);
+    MDReviewParser::ensureIndexes(db);
+    constexpr qint64 kApplication = 700000;
+    {
+        sqlExec(db, "BEGIN IMMEDIATE");
+        SqlStatement insert(db, "INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new) "
+                                "VALUES (?, ?, ?, ?, 'Text of the review', 4, '', '2013-01-01', 0)");
+        for (int i = 0; i < 50000; ++i) {
+            insert.reset();
+            insert.bind(1, qint64(143441 + i % 115));
+            insert.bind(2, qint64(710000 + i % 20));
+            insert.bind(3, QStringLiteral("Title %1").arg(i));
+            insert.bind(4, QStringLiteral("Reviewer %1").arg(i));
+            insert.exec();
+        }
+        sqlExec(db, "COMMIT");
+    }
+    auto application = std::make_shared<MDApplication>();
+    application->setIdentifier(kApplication);
+    QList<MDReviewParser::StoreAnswer> answers;
+    int reviews = 0;
+    for (int s = 0; s < 115; ++s) {
+        MDReviewParser::StoreAnswer answer;
+        answer.storeId = 143441 + s;
+        auto store = std::make_shared<MDStore>();
+        store->setIdentifier(answer.storeId);
+        for (int r = 0; r < 44; ++r) {
+            MDReview review;
+            review.setTitle(QStringLiteral("A fine title %1").arg(r));
+            review.setName(QStringLiteral("Reviewer %1-%2").arg(s).arg(r));
+            review.setText(QStringLiteral("Works well on my phone, would like a dark mode. ").repeated(3));
+            review.setRating(1 + r % 5);
+            review.setDate(MDDate::localMidnight(2013, 1, 1 + r % 28));
+            review.setStore(store);
+            review.setApplication(application);
+            review.setIsNew(r % 7 == 0);
+            answer.reviews << review;
+            ++reviews;
+        }
+        MDRating rating;
+        rating.setStars5(100 + s);
+        rating.setStore(store);
+        rating.setApplication(application);
+        rating.setDate(MDDate::localMidnight(2013, 1, 2));
+        answer.rating = rating;
+        answers << answer;
+    }
+    for (auto _ : state) {
+        if (!parser.importAnswers(kApplication, answers))
+            state.SkipWithError("the import failed");
+    }
+    state.counters["reviews"] = double(reviews);
+    sqlExec(db, "DELETE FROM reviews; DELETE FROM ratings;");
+}
+
+// Reading one storefront's answer of 44 reviews, each looked up among 50,000 stored ones.
+void BM_ReviewAnswerRead(benchmark::State &state)
+{
+    sqlite3 *db = Database::sharedDatabase();
+    MDReviewParser parser(db);
+    MDReviewParser::ensureIndexes(db);
+    sqlExec(db, "BEGIN IMMEDIATE");
+    {
+        SqlStatement insert(db, "INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new) "
+                                "VALUES (?, 700000, ?, ?, 'Text', 4, '', '2013-01-01', 0)");
+        for (int i = 0; i < 50000; ++i) {
+            insert.reset();
+            insert.bind(1, qint64(143441 + i % 115));
+            insert.bind(2, QStringLiteral("A fine title %1").arg(i % 44));
+            insert.bind(3, QStringLiteral("Reviewer %1").arg(i));
+            insert.exec();
+        }
+    }
+    sqlExec(db, "COMMIT");
+    QString json = QStringLiteral("{\"totalNumberOfReviews\": 44, \"ratingCountList\": [1, 2, 3, 4, 5], \"ratingAverage\": 3.7, \"userReviewList\": [");
+    for (int r = 0; r < 44; ++r)
+        json += QStringLiteral("%1{\"title\": \"A fine title %2\", \"body\": \"Works well\\non my phone.\", \"name\": \"Reviewer %3\", "
+                               "\"rating\": 4, \"date\": \"05.12.2012\"}")
+                    .arg(r ? QStringLiteral(", ") : QString())
+                    .arg(r)
+                    .arg(r * 115);
+    json += QStringLiteral("]}");
+    const QByteArray body = json.toUtf8();
+    auto application = std::make_shared<MDApplication>();
+    application->setIdentifier(700000);
+    auto store = std::make_shared<MDStore>();
+    store->setIdentifier(143441);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parser.readAnswer(body, application, store));
+    sqlExec(db, "DELETE FROM reviews;");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -577,6 +739,10 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_BareCountrySelect", BM_BareCountrySelect)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_StartToWindow", BM_StartToWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
     benchmark::RegisterBenchmark("BM_Quit", BM_Quit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+    benchmark::RegisterBenchmark("BM_RankPageScan", BM_RankPageScan)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_RankHostilePage", BM_RankHostilePage)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_ReviewImport115Stores", BM_ReviewImport115Stores)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_ReviewAnswerRead", BM_ReviewAnswerRead)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

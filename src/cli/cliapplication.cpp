@@ -6,6 +6,9 @@
 #include "importcommand.h"
 #include "schedulecommand.h"
 #include "moneycommand.h"
+#include "rankscommand.h"
+#include "reviewscommand.h"
+#include "selectcommand.h"
 #include "summarycommand.h"
 #include "totalscommand.h"
 
@@ -25,6 +28,9 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<ExportCommand>());
     m_commands.push_back(std::make_unique<ScheduleCommand>());
     m_commands.push_back(std::make_unique<MoneyCommand>());
+    m_commands.push_back(std::make_unique<ReviewsCommand>());
+    m_commands.push_back(std::make_unique<RanksCommand>());
+    m_commands.push_back(std::make_unique<SelectCommand>());
 }
 
 CliApplication::~CliApplication() = default;

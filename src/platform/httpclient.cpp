@@ -77,12 +77,18 @@ QString describeFailure(CURL *curl, CURLcode code, const char *errorBuffer)
 struct Transfer {
     HttpClient::Response *response = nullptr;
     const std::atomic<bool> *cancelFlag = nullptr;
+    qint64 maxBody = 0;
+    bool tooLarge = false;
 };
 
 size_t onBody(char *data, size_t size, size_t count, void *user)
 {
     auto *transfer = static_cast<Transfer *>(user);
     const size_t bytes = size * count;
+    if (transfer->maxBody > 0 && transfer->response->body.size() + qint64(bytes) > transfer->maxBody) {
+        transfer->tooLarge = true;
+        return 0; // curl ends the transfer with a write error
+    }
     transfer->response->body.append(data, static_cast<qsizetype>(bytes));
     return bytes;
 }
@@ -249,7 +255,7 @@ HttpClient::Response HttpClient::perform(const QString &url, const Headers &head
     // Every request sets all its options afresh; cookies and live connections stay.
     curl_easy_reset(curl);
     m_handle->errorBuffer[0] = '\0';
-    Transfer transfer{&response, m_cancelFlag};
+    Transfer transfer{&response, m_cancelFlag, m_maxBodySize, false};
     const QByteArray urlBytes = url.toUtf8();
 
     curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
@@ -328,6 +334,10 @@ HttpClient::Response HttpClient::perform(const QString &url, const Headers &head
         if (code == CURLE_ABORTED_BY_CALLBACK) {
             response.canceled = true;
             response.errorDescription = QStringLiteral("The request was canceled.");
+        } else if (transfer.tooLarge) {
+            response.tooLarge = true;
+            response.errorDescription = QStringLiteral("The answer is larger than %1 MB.")
+                                            .arg(double(m_maxBodySize) / (1024.0 * 1024.0), 0, 'g', 4);
         } else {
             response.errorDescription = describeFailure(curl, code, m_handle->errorBuffer);
         }

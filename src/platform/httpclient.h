@@ -38,6 +38,8 @@ public:
         bool failed = false;
         // True when the cancel flag stopped the request.
         bool canceled = false;
+        // True when the answer's body grew beyond the limit of setMaxBodySize (failed is set too).
+        bool tooLarge = false;
         // Readable text of the transport error, e.g. "Failed to connect to 127.0.0.1 port 9:
         // Connection refused"; empty when the exchange succeeded.
         QString errorDescription;
@@ -70,6 +72,11 @@ public:
     // A job's cancel flag: once it is set, a running transfer is aborted (within about a second)
     // and no new one starts. The flag must outlive the requests; nullptr removes it.
     void setCancelFlag(const std::atomic<bool> *flag) { m_cancelFlag = flag; }
+
+    // Largest body accepted, in bytes (0: no limit, the default). A longer answer is cut off
+    // and fails with tooLarge set, so a hostile server cannot exhaust memory.
+    void setMaxBodySize(qint64 bytes) { m_maxBodySize = bytes < 0 ? 0 : bytes; }
+    qint64 maxBodySize() const { return m_maxBodySize; }
 
     // Drops every cookie and any state bound to a connection (such as a signed-in session), so
     // that the next request starts afresh.
@@ -104,4 +111,5 @@ private:
     int m_connectTimeout = 30;
     bool m_freshConnection = false;
     const std::atomic<bool> *m_cancelFlag = nullptr;
+    qint64 m_maxBodySize = 0;
 };

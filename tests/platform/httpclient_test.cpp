@@ -375,3 +375,31 @@ TEST(HttpClientForm, EncodingKeepsOnlyUnreservedCharacters)
 }
 
 } // namespace
+
+TEST_F(HttpClientTest, BodiesOverTheLimitFailWithoutBeingKept)
+{
+    struct Case
+    {
+        qint64 limit;
+        int size;
+        bool tooLarge;
+    };
+    // 0 is no limit; a body of exactly the limit is read.
+    const Case cases[] = {{0, 300000, false}, {1000, 1000, false}, {1000, 1001, true}, {100000, 300000, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        m_server.reply(QStringLiteral("GET"), QStringLiteral("/big"), 200, QByteArray(c.size, 'x'));
+        m_client.setMaxBodySize(c.limit);
+        const auto response = m_client.get(m_server.url(QStringLiteral("/big")));
+        EXPECT_EQ(response.tooLarge, c.tooLarge);
+        EXPECT_EQ(response.failed, c.tooLarge);
+        EXPECT_FALSE(response.canceled);
+        if (c.tooLarge) {
+            EXPECT_TRUE(response.body.isEmpty());
+            EXPECT_TRUE(response.errorDescription.startsWith(QStringLiteral("The answer is larger than")));
+        } else {
+            EXPECT_EQ(response.body.size(), c.size);
+            EXPECT_EQ(response.status, 200);
+        }
+    }
+}

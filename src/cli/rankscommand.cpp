@@ -1,0 +1,67 @@
+#include "rankscommand.h"
+
+#include "clioptions.h"
+#include "phaseprinter.h"
+
+#include "data/mddata.h"
+#include "platform/notifications.h"
+#include "platform/settings.h"
+#include "storage/database.h"
+#include "store/mdrankparser.h"
+
+QString RanksCommand::summary() const
+{
+    return QStringLiteral("Find the applications' positions in the chosen charts");
+}
+
+QString RanksCommand::help() const
+{
+    return QStringLiteral(
+        "Usage: mardel-cli ranks [--quiet] [--no-notifications]\n"
+        "\n"
+        "Runs the application's ranks update without a window: every chosen chart (see\n"
+        "'mardel-cli select tops') is fetched in every chosen storefront (see 'mardel-cli select\n"
+        "stores') and in every chart kind, and the position of each of your applications found\n"
+        "on it is stored with today's date. A run broken off by a network failure is resumed by\n"
+        "the next run within the update period (\"Update Ranks Every\", or two hours). Each chart\n"
+        "is printed as it is fetched, then the final status; the outcome is also posted as a\n"
+        "desktop notification when a notification service runs.\n"
+        "\n"
+        "Exit status: 0 when the run completed (some charts may have failed; the status says\n"
+        "how many), 1 when it failed (no connection, or every request failed), 2 on a usage\n"
+        "error.\n"
+        "\n"
+        "Options:\n"
+        "  --quiet             Print only the outcome, not each chart\n"
+        "  --no-notifications  Post no desktop notifications\n"
+        "  -h, --help          Show this help");
+}
+
+int RanksCommand::run(const QStringList &arguments)
+{
+    CliOptions options({}, {QStringLiteral("--no-notifications"), QStringLiteral("--quiet")});
+    if (!options.parse(arguments))
+        return usageError(options.error());
+    if (!options.positional().isEmpty())
+        return usageError(QStringLiteral("unexpected argument %1").arg(options.positional().first()));
+
+    const bool desktop = !options.isSet(QStringLiteral("--no-notifications"));
+    const auto notify = [desktop](const QString &title, const QString &text, const QString &name) {
+        print(QStringLiteral("%1: %2").arg(title, text));
+        if (desktop)
+            Notifications::post(title, text, name);
+    };
+
+    MDData::sharedData()->reloadData();
+    PhasePrinter printer(options.isSet(QStringLiteral("--quiet")));
+    const auto parser = MDRankParser::initWithDatabase(Database::sharedDatabase());
+    parser->setDelegate(&printer);
+    parser->setPoster(notify);
+    parser->setIsCanceled(false);
+    const bool completed = parser->parse();
+    if (completed && !parser->isCanceled())
+        notify(QStringLiteral("Ranks"), QStringLiteral("Ranks checked successfully"), QStringLiteral("New event"));
+    Settings::sync();
+    print(QStringLiteral("Status: %1").arg(Settings::stringValue(QStringLiteral("Last Ranks Update Status"))));
+    return completed ? Success : Failure;
+}

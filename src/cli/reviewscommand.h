@@ -1,0 +1,13 @@
+#pragma once
+
+#include "clicommand.h"
+
+// mardel-cli reviews: the reviews and ratings download of the application, without a window.
+class ReviewsCommand : public CliCommand
+{
+public:
+    QString name() const override { return QStringLiteral("reviews"); }
+    QString summary() const override;
+    QString help() const override;
+    int run(const QStringList &arguments) override;
+};

@@ -1,0 +1,389 @@
+#include "mdrankparser.h"
+
+#include "data/mddata.h"
+#include "platform/config.h"
+#include "platform/notifications.h"
+#include "platform/settings.h"
+#include "storage/mdcompare.h"
+#include "storage/mddate.h"
+#include "storage/mdwritetransaction.h"
+#include "storage/sqlstatement.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kStatusKey = QStringLiteral("Last Ranks Update Status");
+const QString kResumeKey = QStringLiteral("Last Ranks Update Key");
+const QString kLastUpdateKey = QStringLiteral("Last Ranks Update");
+
+const char *const kStoreAgent = "iTunes/11.0 (Macintosh; OS X 10.7.4) AppleWebKit/534.56.5";
+const char *const kMacStoreAgent =
+    "MacAppStore/1.1.2 (Macintosh; U; Intel Mac OS X 10.7.5; en) AppleWebKit/534.56.5";
+
+constexpr QStringView kSeparator = u"<div rating-software=";
+constexpr QStringView kIndexOpen = u"<span class=\"index\">";
+constexpr QStringView kSpanClose = u"</span>";
+constexpr QStringView kAdamId = u"adam-id=\"";
+
+bool isMacCategory(const MDCategory &category)
+{
+    return category.type() == 2 || category.type() == 3;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// The characters a regular expression's "." does not match.
+bool isLineTerminator(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+} // namespace
+
+MDRankParser::MDRankParser(sqlite3 *db)
+    : m_db(db)
+{
+}
+
+MDRankParser::~MDRankParser() = default;
+
+std::unique_ptr<MDRankParser> MDRankParser::initWithDatabase(sqlite3 *db)
+{
+    return std::make_unique<MDRankParser>(db);
+}
+
+QDateTime MDRankParser::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
+
+void MDRankParser::notify(const QString &title, const QString &text) const
+{
+    const QString name = QStringLiteral("New event");
+    if (m_poster)
+        m_poster(title, text, name);
+    else
+        Notifications::post(title, text, name);
+}
+
+HttpClient &MDRankParser::http()
+{
+    if (!m_http) {
+        m_http = std::make_unique<HttpClient>();
+        m_http->setTimeout(60);
+        m_http->setMaxBodySize(kMaxAnswerBytes);
+        m_http->setCancelFlag(cancelFlag());
+    }
+    return *m_http;
+}
+
+QString MDRankParser::entryName(const MDCategory &category, const MDStore &store)
+{
+    return QStringLiteral("%1 - %2 - %3")
+        .arg(isMacCategory(category) ? QStringLiteral("Mac App Store") : QStringLiteral("App Store"),
+             category.name(), store.name());
+}
+
+QList<MDTop> MDRankParser::chartEntries()
+{
+    MDData *data = MDData::sharedData();
+    const QVariantMap tops = Settings::mapValue(QStringLiteral("Selected Tops"));
+    const QVariantMap storesChosen = Settings::mapValue(QStringLiteral("Selected Stores"));
+    QList<MDStore> stores;
+    for (const MDStore &store : data->stores()) {
+        if (storesChosen.value(QString::number(store.identifier())).toBool())
+            stores.append(store);
+    }
+    QList<MDTop> entries;
+    for (const MDCategory &category : data->categories()) {
+        if (!tops.value(QString::number(category.identifier())).toBool())
+            continue;
+        const auto sharedCategory = std::make_shared<MDCategory>(category);
+        for (const MDStore &store : std::as_const(stores)) {
+            MDTop top;
+            top.setCategory(sharedCategory);
+            top.setStore(std::make_shared<MDStore>(store));
+            top.setName(entryName(category, store));
+            entries.append(top);
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const MDTop &a, const MDTop &b) { return a.compareName(b) < 0; });
+    return entries;
+}
+
+QString MDRankParser::requestAddress(const MDTop &top)
+{
+    return Config::chartsUrl()
+        + QStringLiteral("/WebObjects/MZStore.woa/wa/viewTop?id=%1&popId=%2&genreId=%3&mt=12")
+              .arg(top.category() ? top.category()->identifier() : 0)
+              .arg(top.pop() ? top.pop()->identifier() : 0)
+              .arg(top.category() ? top.category()->genre() : 0);
+}
+
+HttpClient::Headers MDRankParser::requestHeaders(const MDTop &top)
+{
+    const int type = top.category() ? top.category()->type() : 0;
+    const bool iosStore = type == 0 || type == 1;
+    const qint64 store = top.store() ? top.store()->identifier() : 0;
+    return {
+        {QStringLiteral("User-Agent"), QString::fromLatin1(iosStore ? kStoreAgent : kMacStoreAgent)},
+        {QStringLiteral("X-Apple-Store-Front"), QString::fromLatin1(iosStore ? "%1,12" : "%1,13").arg(store)},
+        {QStringLiteral("X-Apple-Partner"), QStringLiteral("origin.0")},
+        {QStringLiteral("X-Apple-Connection-Type"), QStringLiteral("WiFi")},
+    };
+}
+
+QString MDRankParser::flattenPiece(QStringView piece)
+{
+    QString flat;
+    flat.reserve(piece.size());
+    qsizetype start = 0;
+    while (start <= piece.size()) {
+        qsizetype end = piece.indexOf(u'\n', start);
+        if (end < 0)
+            end = piece.size();
+        const QString line = piece.mid(start, end - start).toString().simplified();
+        flat += line;
+        start = end + 1;
+    }
+    return flat;
+}
+
+QSet<QString> MDRankParser::adamIds(QStringView piece)
+{
+    // No decimal identifier is longer than this; a longer text cannot name one.
+    constexpr qsizetype kLongest = 24;
+    QSet<QString> ids;
+    qsizetype at = piece.indexOf(kAdamId);
+    while (at >= 0) {
+        const qsizetype from = at + kAdamId.size();
+        const qsizetype limit = std::min(piece.size(), from + kLongest);
+        for (qsizetype i = from; i < limit; ++i) {
+            if (piece.at(i) == u'"') {
+                ids.insert(piece.mid(from, i - from).toString());
+                break;
+            }
+        }
+        at = piece.indexOf(kAdamId, at + 1);
+    }
+    return ids;
+}
+
+QString MDRankParser::positionInPiece(QStringView piece)
+{
+    // For a start s of the opening tag, a match exists exactly when the first ASCII digit after
+    // the tag comes before any line end and a closing tag starts at or after the end of that
+    // digit run, before the next line end; the group is the whole run. A start that fails
+    // leaves no match to any start before the run's end, so the scan only moves forward.
+    const qsizetype n = piece.size();
+    qsizetype lineEnd = -1;   // first line end at or after the last run's end (cached)
+    qsizetype closeAt = -2;   // first closing tag at or after the last run's end (cached; -1: none)
+    qsizetype s = piece.indexOf(kIndexOpen);
+    while (s >= 0) {
+        qsizetype d = s + kIndexOpen.size();
+        while (d < n && !isAsciiDigit(piece.at(d)) && !isLineTerminator(piece.at(d)))
+            ++d;
+        if (d >= n)
+            return QString(); // no digit after this tag, so none after a later one
+        if (isLineTerminator(piece.at(d))) {
+            s = piece.indexOf(kIndexOpen, d);
+            continue;
+        }
+        qsizetype e = d;
+        while (e < n && isAsciiDigit(piece.at(e)))
+            ++e;
+        if (lineEnd < e) {
+            lineEnd = e;
+            while (lineEnd < n && !isLineTerminator(piece.at(lineEnd)))
+                ++lineEnd;
+        }
+        if (closeAt != -1 && closeAt < e)
+            closeAt = piece.indexOf(kSpanClose, e);
+        if (closeAt == -1)
+            return QString(); // no closing tag after this run, nor after a later one
+        if (closeAt + kSpanClose.size() <= lineEnd)
+            return piece.mid(d, e - d).toString();
+        s = piece.indexOf(kIndexOpen, e);
+    }
+    return QString();
+}
+
+QList<MDRankParser::Find> MDRankParser::scanPage(const QString &page, const QList<qint64> &applications)
+{
+    QList<Find> finds;
+    QList<QString> names;
+    names.reserve(applications.size());
+    for (qint64 application : applications)
+        names.append(QString::number(application));
+
+    const QStringView text(page);
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(kSeparator, start);
+        if (end < 0)
+            end = text.size();
+        const QString flat = flattenPiece(text.mid(start, end - start));
+        const QSet<QString> ids = adamIds(flat);
+        if (!ids.isEmpty()) {
+            bool positionRead = false;
+            std::optional<int> place;
+            for (qsizetype i = 0; i < applications.size(); ++i) {
+                if (!ids.contains(names.at(i)))
+                    continue;
+                if (!positionRead) {
+                    positionRead = true;
+                    bool ok = false;
+                    const int value = positionInPiece(flat).toInt(&ok);
+                    if (ok)
+                        place = value;
+                }
+                if (place)
+                    finds.append(Find{applications.at(i), *place});
+            }
+        }
+        if (end == text.size())
+            break;
+        start = end + kSeparator.size();
+    }
+    return finds;
+}
+
+bool MDRankParser::saveFinds(const MDTop &top, const QList<Find> &finds, QString *error)
+{
+    if (finds.isEmpty())
+        return true;
+    MDWriteTransaction transaction(m_db);
+    if (!transaction.isActive()) {
+        *error = transaction.error();
+        return false;
+    }
+    SqlStatement insert(m_db, "INSERT INTO ranks (store_id, category_id, application_id, pop_id, place, date) VALUES (?, ?, ?, ?, ?, ?)");
+    const QString day = MDDate::dbDateRepresentation(now());
+    bool ok = insert.isValid();
+    for (const Find &find : finds) {
+        if (!ok)
+            break;
+        insert.reset();
+        insert.bind(1, top.store()->identifier());
+        insert.bind(2, top.category()->identifier());
+        insert.bind(3, find.application);
+        insert.bind(4, top.pop()->identifier());
+        insert.bind(5, find.place);
+        insert.bind(6, day);
+        ok = insert.exec();
+    }
+    if (!ok) {
+        *error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        return false;
+    }
+    if (!transaction.commit()) {
+        *error = transaction.error();
+        return false;
+    }
+    return true;
+}
+
+bool MDRankParser::parse()
+{
+    // Resume window: the update period, or two hours without one.
+    int hours = Settings::intValue(QStringLiteral("Update Ranks Every"), 0);
+    if (hours <= 0)
+        hours = 2;
+    const QDateTime last = Settings::value(kLastUpdateKey).toDateTime();
+    const QDateTime started = now();
+    if (!last.isValid() || last.secsTo(started) > qint64(hours) * 3600) {
+        Settings::remove(kResumeKey);
+        Settings::sync();
+    }
+    Settings::setValue(kLastUpdateKey, started);
+    Settings::setValue(kStatusKey, QStringLiteral("Unknown"));
+
+    QList<MDTop> entries = chartEntries();
+    const QString resumeKey = Settings::stringValue(kResumeKey);
+    MDData *data = MDData::sharedData();
+    QList<std::shared_ptr<MDPop>> pops;
+    for (const MDPop &pop : data->pops())
+        pops.append(std::make_shared<MDPop>(pop));
+    QList<qint64> applications;
+    for (const MDApplication &application : data->applications())
+        applications.append(application.identifier());
+
+    int requests = 0;
+    int failures = 0;
+    QString lastFailure;
+    const auto failRun = [&](const QString &message) {
+        setIsCanceled(true);
+        notify(QStringLiteral("Ranks"), message);
+        Settings::setValue(kStatusKey, message);
+        Settings::sync();
+        return false;
+    };
+
+    for (MDTop &entry : entries) {
+        if (isCanceled()) {
+            Settings::setValue(kStatusKey, QStringLiteral("Canceled"));
+            break;
+        }
+        changePhaseWithMessage(entry.name());
+        if (!resumeKey.isEmpty() && MDCompare::text(entry.name(), resumeKey) < 0) {
+            incrementProgressIndicatorBy(1);
+            continue;
+        }
+        bool canceled = false;
+        for (const auto &pop : std::as_const(pops)) {
+            entry.setPop(pop);
+            const HttpClient::Response response = http().get(requestAddress(entry), requestHeaders(entry));
+            if (response.canceled) {
+                setIsCanceled(true);
+                canceled = true;
+                break;
+            }
+            ++requests;
+            if (response.failed && !response.tooLarge)
+                return failRun(response.errorDescription); // the resume key stays
+            if (response.tooLarge) {
+                ++failures;
+                lastFailure = QStringLiteral("%1: %2").arg(entry.name(), response.errorDescription);
+                continue;
+            }
+            if (response.status < 200 || response.status > 299) {
+                ++failures;
+                lastFailure = QStringLiteral("%1: HTTP status %2").arg(entry.name()).arg(response.status);
+                continue;
+            }
+            const QList<Find> finds = scanPage(response.text(), applications);
+            QString error;
+            if (!saveFinds(entry, finds, &error))
+                return failRun(QStringLiteral("The ranks of %1 could not be stored: %2").arg(entry.name(), error)); // the resume key stays
+        }
+        if (canceled) {
+            Settings::setValue(kStatusKey, QStringLiteral("Canceled"));
+            break;
+        }
+        Settings::setValue(kResumeKey, entry.name());
+        Settings::sync();
+        incrementProgressIndicatorBy(1);
+    }
+
+    Settings::remove(kResumeKey);
+    if (!isCanceled()) {
+        if (requests > 0 && failures == requests) {
+            return failRun(QStringLiteral("Ranks not checked: every request failed (%1)").arg(lastFailure));
+        }
+        if (failures > 0)
+            Settings::setValue(kStatusKey, QStringLiteral("Ranks checked with %1 of %2 requests failing (%3)")
+                                               .arg(failures)
+                                               .arg(requests)
+                                               .arg(lastFailure));
+        else
+            Settings::setValue(kStatusKey, QStringLiteral("Ranks checked successfully"));
+    }
+    Settings::sync();
+    return true;
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "../storage/storagefixture.h"
+#include "fakestore.h"
+
+#include "data/mddata.h"
+#include "platform/mdworker.h"
+#include "platform/settings.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <ostream>
+#include <vector>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// What a worker told its delegate; a hook may act on a phase (cancel the run, for example).
+class RecordingDelegate : public MDProgressDelegate
+{
+public:
+    void startProgressAnimationWithTitle(const QString &, int, bool) override {}
+    void stopProgressAnimation() override { ++stops; }
+    void incrementProgressIndicatorBy(double amount) override { steps += amount; }
+    void changePhaseWithMessage(const QString &message) override
+    {
+        phases << message;
+        if (onPhase)
+            onPhase(message);
+    }
+    QStringList phases;
+    double steps = 0;
+    int stops = 0;
+    std::function<void(const QString &)> onPhase;
+};
+
+struct Notice
+{
+    QString title;
+    QString text;
+    QString name;
+};
+
+// A database with a few products, three storefronts, three chart kinds and four categories (one
+// of each kind), and a fake store on 127.0.0.1 behind both store addresses.
+class StoreTest : public StorageTest
+{
+protected:
+    static constexpr qint64 kPuzzle = 400100;   // iphone
+    static constexpr qint64 kAtlas = 400200;    // mac
+    static constexpr qint64 kCoins = 400300;    // in-app purchase: never a reviews or chart product
+    static constexpr qint64 kUS = 143441;
+    static constexpr qint64 kFrance = 143442;
+    static constexpr qint64 kGermany = 143443;
+    static constexpr qint64 kTopFree = 27;
+    static constexpr qint64 kTopPaid = 30;
+    static constexpr qint64 kTopGrossing = 38;
+    static constexpr qint64 kAll = 36;          // type 0
+    static constexpr qint64 kAction = 7001;     // type 1
+    static constexpr qint64 kMacBusiness = 12001; // type 2
+    static constexpr qint64 kMacGames = 12201;  // type 3
+
+    void SetUp() override
+    {
+        StorageTest::SetUp();
+        ASSERT_TRUE(server.isRunning());
+        db = Database::sharedDatabase();
+        ASSERT_NE(db, nullptr);
+        ASSERT_TRUE(sqlExec(db, "DELETE FROM stores; DELETE FROM pops; DELETE FROM categories; DELETE FROM applications; "
+                                "DELETE FROM reviews; DELETE FROM ratings; DELETE FROM ranks;"));
+        ASSERT_TRUE(sqlExec(db, "INSERT INTO stores (id, name) VALUES (143441, 'United States'), (143442, 'France'), (143443, 'Germany');"
+                                "INSERT INTO pops (id, name) VALUES (27, 'Top Free'), (30, 'Top Paid'), (38, 'Top Grossing');"
+                                "INSERT INTO categories (id, genre_id, name, type_id) VALUES (36, 36, 'All', 0), (7001, 7001, 'Action', 1),"
+                                " (12001, 12001, 'Business', 2), (12201, 12201, 'Arcade', 3);"
+                                "INSERT INTO applications (id, name, type, account) VALUES (400100, 'Puzzle', 'iphone', ''),"
+                                " (400200, 'Atlas', 'mac', ''), (400300, 'Coins', 'in-app', '');"));
+        MDData::sharedData()->reloadData();
+        qputenv("MARDEL_REVIEWS_URL", server.baseUrl().toUtf8());
+        qputenv("MARDEL_CHARTS_URL", server.baseUrl().toUtf8());
+    }
+    void TearDown() override
+    {
+        qunsetenv("MARDEL_REVIEWS_URL");
+        qunsetenv("MARDEL_CHARTS_URL");
+        StorageTest::TearDown();
+    }
+
+    static void select(const QString &key, std::initializer_list<qint64> ids)
+    {
+        QVariantMap map;
+        for (qint64 id : ids)
+            map.insert(QString::number(id), true);
+        Settings::setValue(key, map);
+    }
+
+    int rows(const QString &sql)
+    {
+        SqlStatement s(db, sql);
+        return s.next() ? s.columnInt(0) : -1;
+    }
+
+    // Requests to one path, in the order received.
+    QList<HttpServer::Request> requestsTo(const char *path) const
+    {
+        QList<HttpServer::Request> found;
+        for (const HttpServer::Request &r : server.requests())
+            if (r.path == QLatin1String(path))
+                found << r;
+        return found;
+    }
+
+    HttpServer server;
+    FakeStore store{server};
+    RecordingDelegate delegate;
+    std::vector<Notice> notices;
+    sqlite3 *db = nullptr;
+};
