@@ -1,5 +1,6 @@
 #include "accountcommand.h"
 
+#include "apikeycommand.h"
 #include "clioptions.h"
 #include "passwordinput.h"
 
@@ -53,9 +54,12 @@ QString AccountCommand::help() const
 {
     return QStringLiteral(
         "Usage: mardel-cli account add APPLE_ID VENDOR\n"
+        "       mardel-cli account add-key ISSUER_ID KEY_ID VENDOR [--key-file FILE]\n"
         "       mardel-cli account list\n"
-        "       mardel-cli account remove APPLE_ID\n"
+        "       mardel-cli account remove APPLE_ID|KEY_ID\n"
         "\n"
+        "An account signs in with an Apple ID and password, or (add-key) with an App Store\n"
+        "Connect API key, whose private key is kept only in the keyring.\n"
         "The accounts whose reports 'mardel-cli download' and the application fetch. Apple ID\n"
         "and vendor number are kept in the settings; the password only in the keyring.\n"
         "\n"
@@ -75,6 +79,14 @@ int AccountCommand::run(const QStringList &arguments)
             return Success;
         }
         return add(rest);
+    }
+    if (action == QLatin1String("add-key")) {
+        ApiKeyCommand addKey;
+        if (help) {
+            print(addKey.help());
+            return Success;
+        }
+        return addKey.run(rest);
     }
     if (action == QLatin1String("list")) {
         if (help) {
@@ -179,6 +191,7 @@ int AccountCommand::list(const QStringList &arguments)
         }
         print(QStringLiteral("%1\t%2\t%3").arg(appleId, map.value(kVendor).toString(), stored));
     }
+    ApiKeyCommand::printList();
     return Success;
 }
 
@@ -190,6 +203,8 @@ int AccountCommand::remove(const QStringList &arguments)
     if (options.positional().size() != 1)
         return usageError(QStringLiteral("account remove needs APPLE_ID"));
     const QString appleId = options.positional().first();
+    if (ApiKeyCommand::isListed(appleId))
+        return ApiKeyCommand::remove(appleId);
 
     QVariantList list = accounts();
     const qsizetype before = list.size();

@@ -4,6 +4,7 @@
 #include "downloadcommand.h"
 #include "exportcommand.h"
 #include "importcommand.h"
+#include "ratescommand.h"
 #include "summarycommand.h"
 #include "totalscommand.h"
 
@@ -21,6 +22,7 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<DownloadCommand>());
     m_commands.push_back(std::make_unique<AccountCommand>());
     m_commands.push_back(std::make_unique<ExportCommand>());
+    m_commands.push_back(std::make_unique<RatesCommand>());
 }
 
 CliApplication::~CliApplication() = default;
