@@ -80,13 +80,10 @@ QString errorDetail(const QByteArray &body, bool *hasErrors = nullptr)
     return text.left(300);
 }
 
-QString dayText(const QDateTime &day, const char *separator)
+// The calendar day of a local midnight, as the user's calendar has it.
+QDate calendarDay(const QDateTime &day)
 {
-    return QStringLiteral("%1%4%2%4%3")
-        .arg(MDDate::year(day), 4, 10, QLatin1Char('0'))
-        .arg(MDDate::month(day), 2, 10, QLatin1Char('0'))
-        .arg(MDDate::day(day), 2, 10, QLatin1Char('0'))
-        .arg(QLatin1String(separator));
+    return QDate(MDDate::year(day), MDDate::month(day), MDDate::day(day));
 }
 
 } // namespace
@@ -270,8 +267,7 @@ bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount
         const QString name = m_importer->dayName(day);
         changePhaseWithMessage(QStringLiteral("Checking report for %1").arg(name));
 
-        const QDate calendarDay(MDDate::year(day), MDDate::month(day), MDDate::day(day));
-        const QString address = reportAddress(account.vendor, calendarDay);
+        const QString address = reportAddress(account.vendor, calendarDay(day));
         HttpClient::Response response;
         for (int attempt = 1;; ++attempt) {
             QString error;
@@ -337,7 +333,7 @@ bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount
         if (!MDGzip::decompress(response.body, &report))
             return fail(account, QStringLiteral("Invalid report received: the report is not gzip data"));
         // The name is ours, from checked parts: the service's own naming of daily summaries.
-        const QString fileName = QStringLiteral("S_D_%1_%2.txt").arg(account.vendor, dayText(day, ""));
+        const QString fileName = QStringLiteral("S_D_%1_%2.txt").arg(account.vendor, calendarDay(day).toString(QStringLiteral("yyyyMMdd")));
         const QString folder = Settings::stringValue(QStringLiteral("Download Path"));
         const QString path = QDir(folder).filePath(fileName);
         QString reason;
