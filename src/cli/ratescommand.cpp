@@ -4,7 +4,6 @@
 
 #include "platform/httpclient.h"
 #include "reports/mdexchangerates.h"
-#include "reports/mdproceedscurrencies.h"
 #include "reports/mdrevenueconverter.h"
 #include "storage/database.h"
 
@@ -49,17 +48,9 @@ int RatesCommand::run(const QStringList &arguments)
 
 bool RatesCommand::convertPendingRevenue(bool forceFetch, const QStringList &reportFiles)
 {
-    MDProceedsCurrencies proceedsCurrencies;
-    proceedsCurrencies.load();
-    bool learnt = false;
-    for (const QString &path : reportFiles)
-        learnt |= proceedsCurrencies.learnFromFile(path);
-    if (learnt)
-        proceedsCurrencies.save();
-
     HttpClient http;
     http.setTimeout(300);
-    const MDRevenueConversion result = MDRevenueConverter(Database::sharedDatabase()).convertPendingRevenue(&http, forceFetch);
+    const MDRevenueConversion result = MDRevenueConverter(Database::sharedDatabase()).convertPendingRevenue(&http, forceFetch, reportFiles);
     if (!result.error.isEmpty())
         printError(result.error);
     for (const QString &message : result.messages())

@@ -160,12 +160,18 @@ MDRevenueConversion MDRevenueConverter::convert(const MDExchangeRates &rates,
     return result;
 }
 
-MDRevenueConversion MDRevenueConverter::convertPendingRevenue(HttpClient *http, bool forceFetch)
+MDRevenueConversion MDRevenueConverter::convertPendingRevenue(HttpClient *http, bool forceFetch,
+                                                              const QStringList &reportFiles)
 {
     MDExchangeRates rates;
     rates.load();
     MDProceedsCurrencies proceedsCurrencies;
     proceedsCurrencies.load();
+    bool learnt = false;
+    for (const QString &path : reportFiles)
+        learnt |= proceedsCurrencies.learnFromFile(path);
+    if (learnt)
+        proceedsCurrencies.save();
 
     bool fetched = false;
     QString fetchError;

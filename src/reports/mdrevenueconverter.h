@@ -52,11 +52,13 @@ public:
 
     explicit MDRevenueConverter(sqlite3 *db);
 
-    // The one call for the jobs and the command line: loads the cached rates, downloads them
+    // The one call for the jobs and the command line, after an import or download: learns the
+    // proceeds currencies of the report files given, loads the cached rates, downloads them
     // when rows are waiting for rates the cache lacks (or always with forceFetch, and never
     // without an HTTP client), then converts. Runs on the calling thread; the database is
     // written in one transaction, after the download.
-    MDRevenueConversion convertPendingRevenue(HttpClient *http, bool forceFetch = false);
+    MDRevenueConversion convertPendingRevenue(HttpClient *http, bool forceFetch = false,
+                                              const QStringList &reportFiles = QStringList());
 
     // The pass itself with the rates given.
     MDRevenueConversion convert(const MDExchangeRates &rates, const MDProceedsCurrencies &proceedsCurrencies);

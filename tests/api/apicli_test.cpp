@@ -189,3 +189,31 @@ TEST_F(ApiCliTest, BadKeysAndArgumentsAddNothing)
     EXPECT_FALSE(MDApiKeyAccounts::hasPrivateKey(m_keyId));
     EXPECT_EQ(cli({QStringLiteral("download"), QStringLiteral("--days"), QStringLiteral("366")}).exitCode, 2);
 }
+
+TEST_F(ApiCliTest, ImportDownloadsTheRatesItNeedsAndTellsWhatStaysUnconverted)
+{
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    ApiTest::Line28 turkey;
+    turkey.day = yesterday.toString(QStringLiteral("MM/dd/yyyy"));
+    turkey.proceeds = QStringLiteral("4.24");
+    turkey.customerCurrency = QStringLiteral("TRY");
+    turkey.country = QStringLiteral("TR");
+    turkey.proceedsCurrency = QStringLiteral("USD");
+    ApiTest::Line28 roubles = turkey;
+    roubles.appleId = QStringLiteral("1400200");
+    roubles.proceeds = QStringLiteral("50.00");
+    roubles.customerCurrency = roubles.proceedsCurrency = QStringLiteral("RUB");
+    roubles.country = QStringLiteral("RU");
+    const QString report = writeFile(QStringLiteral("today.txt"), ApiTest::report28({turkey, roubles}));
+
+    const CliRun run = cli({QStringLiteral("import"), report});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("%1: 2 lines imported\n"
+                                      "Revenue of 1 lines converted with the euro reference rates\n"
+                                      "Revenue of 1 lines is unknown: no exchange rate for RUB\n")
+                           .arg(report));
+    EXPECT_EQ(m_rates.requestCount(), 1);
+    // From the currency of proceeds: 4.24 USD / 1.25 = 3.392 EUR.
+    EXPECT_EQ(count("country_code = 'TR' AND royalty_in_usd = 4.24 AND royalty_in_eur = 3.39 AND royalty_in_jpy = 543"), 1);
+    EXPECT_EQ(count("country_code = 'RU' AND royalty_in_usd = 0"), 1);
+}
