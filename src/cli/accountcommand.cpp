@@ -32,15 +32,17 @@ QString listHelp()
         "\n"
         "Prints one tab-separated line per account, in download order: Apple ID, vendor number,\n"
         "and whether a password is stored (\"password stored\", \"no password\", or\n"
-        "\"keyring unavailable\"). Passwords are never printed.");
+        "\"keyring unavailable\"). Passwords are never printed. API key accounts follow, one\n"
+        "line each: key ID, vendor number, and \"api key stored\", \"no api key\" or\n"
+        "\"keyring unavailable\".");
 }
 
 QString removeHelp()
 {
     return QStringLiteral(
-        "Usage: mardel-cli account remove APPLE_ID\n"
+        "Usage: mardel-cli account remove APPLE_ID|KEY_ID\n"
         "\n"
-        "Removes the account from the list and its password from the keyring.");
+        "Removes the account from the list and its password (or API key) from the keyring.");
 }
 
 } // namespace

@@ -217,3 +217,25 @@ TEST_F(ApiCliTest, ImportDownloadsTheRatesItNeedsAndTellsWhatStaysUnconverted)
     EXPECT_EQ(count("country_code = 'TR' AND royalty_in_usd = 4.24 AND royalty_in_eur = 3.39 AND royalty_in_jpy = 543"), 1);
     EXPECT_EQ(count("country_code = 'RU' AND royalty_in_usd = 0"), 1);
 }
+
+TEST_F(ApiCliTest, HelpOfTheNewCommands)
+{
+    const struct
+    {
+        QStringList ask;
+        const char *mentions;
+    } cases[] = {
+        {{QStringLiteral("account"), QStringLiteral("add-key"), QStringLiteral("--help")}, "--key-file FILE"},
+        {{QStringLiteral("rates"), QStringLiteral("--help")}, "MARDEL_RATES_URL"},
+        {{QStringLiteral("download"), QStringLiteral("--help")}, "--days N"},
+        {{QStringLiteral("account"), QStringLiteral("--help")}, "add-key ISSUER_ID KEY_ID VENDOR"},
+        {{QStringLiteral("--help")}, "rates "},
+    };
+    for (const auto &c : cases) {
+        const CliRun run = cli(c.ask);
+        EXPECT_EQ(run.exitCode, 0) << c.ask.join(' ').toStdString();
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage: mardel-cli"))) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QLatin1String(c.mentions))) << c.ask.join(' ').toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+}
