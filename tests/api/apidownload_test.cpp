@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -110,8 +111,9 @@ protected:
 TEST_F(ApiDownloadTest, FetchesTheMissingDaysSavesAndImportsThem)
 {
     m_api.setDay(QStringLiteral("2024-11-16"), {200, ApiTest::report28({sale("11/16/2024", "3", "0.84")}), 0});
-    // Rate-limited twice before it answers.
-    m_api.setDay(QStringLiteral("2024-11-19"), {200, ApiTest::report28({sale("11/19/2024", "1", "4.24")}), 2});
+    // Rate-limited twice before it answers, asking for 7 seconds and then for far too long.
+    m_api.setDay(QStringLiteral("2024-11-19"), {200, ApiTest::report28({sale("11/19/2024", "1", "4.24")}), 1, "7"});
+    m_api.setDay(QStringLiteral("2024-11-18"), {404, {}, 1, "86400"});
 
     EXPECT_TRUE(m_downloader->download());
     EXPECT_TRUE(m_api.tokenProblem().isEmpty()) << m_api.tokenProblem().toStdString();
@@ -119,11 +121,12 @@ TEST_F(ApiDownloadTest, FetchesTheMissingDaysSavesAndImportsThem)
     for (int day = 7; day <= 20; ++day)
         window << QStringLiteral("2024-11-%1").arg(day, 2, 10, QLatin1Char('0'));
     QStringList expected = window;
-    expected.insert(expected.indexOf(QStringLiteral("2024-11-19")), 2, QStringLiteral("2024-11-19"));
+    expected.insert(expected.indexOf(QStringLiteral("2024-11-19")), QStringLiteral("2024-11-19"));
+    expected.insert(expected.indexOf(QStringLiteral("2024-11-18")), QStringLiteral("2024-11-18"));
     EXPECT_EQ(m_api.requestedDays(), expected);
     const auto request = m_api.server().lastRequest();
     EXPECT_EQ(request.queryItem(QStringLiteral("filter[vendorNumber]")), kVendor);
-    EXPECT_EQ(m_pauses, (QList<int>{5, 10})) << "back-off within the run";
+    EXPECT_EQ(m_pauses, (QList<int>{300, 7})) << "waits as asked, within reason, within the run";
 
     // Saved under the service's own names in the download folder, and imported for the vendor.
     for (const char *name : {"S_D_80012345_20241116.txt", "S_D_80012345_20241119.txt"})
@@ -228,4 +231,31 @@ TEST_F(ApiDownloadTest, AnAccountWhoseKeyIsGoneFromTheKeyringIsToldNotTried)
     EXPECT_FALSE(m_downloader->download());
     EXPECT_EQ(m_api.server().requestCount(), 0);
     EXPECT_TRUE(status().contains(QStringLiteral("No private key"))) << status().toStdString();
+}
+
+TEST_F(ApiDownloadTest, CancellingDuringABackOffMakesNoFurtherRequest)
+{
+    m_api.setDay(QStringLiteral("2024-11-07"), {404, {}, 3});
+    m_downloader->setSleeper([this](int) { m_downloader->setIsCanceled(true); });
+    EXPECT_FALSE(m_downloader->download());
+    EXPECT_EQ(m_api.server().requestCount(), 1);
+}
+
+TEST_F(ApiDownloadTest, ALongRunSignsAFreshTokenBeforeTheOldOneRunsOut)
+{
+    // Ten minutes pass every time the downloader looks at the clock; the API checks tokens
+    // against the same clock.
+    QDateTime clock = moment();
+    m_downloader->setClock([&] {
+        clock = clock.addSecs(600);
+        m_api.setNow(clock.toSecsSinceEpoch());
+        return clock;
+    });
+    EXPECT_TRUE(m_downloader->download());
+    EXPECT_TRUE(m_api.tokenProblem().isEmpty()) << m_api.tokenProblem().toStdString();
+    EXPECT_EQ(m_api.requestedDays().size(), 14);
+    QSet<QString> tokens;
+    for (const auto &request : m_api.server().requests())
+        tokens.insert(request.header(QStringLiteral("Authorization")));
+    EXPECT_GT(tokens.size(), 1);
 }

@@ -202,6 +202,7 @@ public:
         int status = 404;
         QByteArray report; // for 200
         int tooMany = 0;   // 429s before the answer
+        QByteArray retryAfter; // the 429s' "Retry-After", if any
     };
 
     FakeSalesApi(QByteArray publicPem, QString keyId, QString issuer)
@@ -314,6 +315,8 @@ private:
         if (answer.tooMany > 0) {
             --answer.tooMany;
             res.status = 429;
+            if (!answer.retryAfter.isEmpty())
+                res.set_header("Retry-After", answer.retryAfter.toStdString());
             res.set_content("{\"errors\":[{\"status\":\"429\",\"code\":\"RATE_LIMIT_EXCEEDED\"}]}", "application/json");
             return;
         }
