@@ -62,8 +62,7 @@ MDEs256Signer::~MDEs256Signer() = default;
 
 bool MDEs256Signer::setPrivateKey(const QByteArray &pem)
 {
-    m_keyHolder.reset();
-    m_key = nullptr;
+    m_key.reset();
     m_error.clear();
     const QByteArray trimmed = pem.trimmed();
     // Only PKCS#8 is accepted: the form of the downloaded key files.
@@ -86,9 +85,8 @@ bool MDEs256Signer::setPrivateKey(const QByteArray &pem)
         m_error = QStringLiteral("the key is not an elliptic-curve key on P-256");
         return false;
     }
-    m_keyHolder = std::make_unique<Key>();
-    m_keyHolder->key = std::move(key);
-    m_key = m_keyHolder->key.get();
+    m_key = std::make_unique<Key>();
+    m_key->key = std::move(key);
     return true;
 }
 
@@ -97,7 +95,7 @@ QByteArray MDEs256Signer::privateKeyPem() const
     if (!m_key)
         return QByteArray();
     Bio bio(BIO_new(BIO_s_mem()));
-    if (!bio || PEM_write_bio_PKCS8PrivateKey(bio.get(), static_cast<EVP_PKEY *>(m_key), nullptr, nullptr, 0, nullptr, nullptr) != 1)
+    if (!bio || PEM_write_bio_PKCS8PrivateKey(bio.get(), m_key->key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
         return QByteArray();
     char *data = nullptr;
     const long length = BIO_get_mem_data(bio.get(), &data);
@@ -109,7 +107,7 @@ QByteArray MDEs256Signer::sign(const QByteArray &data) const
     if (!m_key)
         return QByteArray();
     MdCtx ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, static_cast<EVP_PKEY *>(m_key)) != 1)
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, m_key->key.get()) != 1)
         return QByteArray();
     size_t length = 0;
     const auto *input = reinterpret_cast<const unsigned char *>(data.constData());

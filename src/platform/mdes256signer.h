@@ -37,8 +37,7 @@ public:
     static QByteArray base64Url(const QByteArray &data);
 
 private:
-    struct Key;
-    std::unique_ptr<Key> m_keyHolder;
-    void *m_key = nullptr; // EVP_PKEY, owned by m_keyHolder
+    struct Key; // owns the OpenSSL key
+    std::unique_ptr<Key> m_key;
     QString m_error;
 };
