@@ -25,6 +25,11 @@ __int128 roundedQuotient(__int128 numerator, __int128 denominator)
     return negative ? -quotient : quotient;
 }
 
+QString lineCount(int count)
+{
+    return count == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(count);
+}
+
 } // namespace
 
 QStringList MDRevenueConversion::messages() const
@@ -33,9 +38,9 @@ QStringList MDRevenueConversion::messages() const
     if (!error.isEmpty())
         lines << error;
     if (convertedLines > 0)
-        lines << QStringLiteral("Revenue of %1 lines converted with the euro reference rates").arg(convertedLines);
+        lines << QStringLiteral("Revenue of %1 converted with the euro reference rates").arg(lineCount(convertedLines));
     if (waitingLines > 0)
-        lines << QStringLiteral("%1 lines wait for the exchange rates of their day").arg(waitingLines);
+        lines << QStringLiteral("%1 waiting for the exchange rates of their day").arg(lineCount(waitingLines));
     const QString unconverted = notificationText();
     if (!unconverted.isEmpty())
         lines << unconverted;
@@ -46,9 +51,8 @@ QString MDRevenueConversion::notificationText() const
 {
     if (unconvertedLines == 0)
         return QString();
-    return QStringLiteral("Revenue of %1 lines is unknown: no exchange rate for %2")
-        .arg(unconvertedLines)
-        .arg(missingCurrencies.join(QStringLiteral(", ")));
+    return QStringLiteral("Revenue of %1 unknown: no exchange rate for %2")
+        .arg(lineCount(unconvertedLines), missingCurrencies.join(QStringLiteral(", ")));
 }
 
 const std::array<const char *, 6> &MDRevenueConverter::displayCurrencies()

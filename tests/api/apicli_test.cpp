@@ -209,8 +209,8 @@ TEST_F(ApiCliTest, ImportDownloadsTheRatesItNeedsAndTellsWhatStaysUnconverted)
     const CliRun run = cli({QStringLiteral("import"), report});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("%1: 2 lines imported\n"
-                                      "Revenue of 1 lines converted with the euro reference rates\n"
-                                      "Revenue of 1 lines is unknown: no exchange rate for RUB\n")
+                                      "Revenue of 1 line converted with the euro reference rates\n"
+                                      "Revenue of 1 line unknown: no exchange rate for RUB\n")
                            .arg(report));
     EXPECT_EQ(m_rates.requestCount(), 1);
     // From the currency of proceeds: 4.24 USD / 1.25 = 3.392 EUR.

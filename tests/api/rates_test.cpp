@@ -316,7 +316,7 @@ TEST_F(RevenueTest, TodaysProceedsGetTheirRevenueInAllSixCurrenciesToTheCent)
     EXPECT_EQ(result.waitingLines, 0);
     EXPECT_EQ(result.unconvertedLines, 1);
     EXPECT_EQ(result.missingCurrencies, QStringList{QStringLiteral("RUB")});
-    EXPECT_EQ(result.notificationText(), QStringLiteral("Revenue of 1 lines is unknown: no exchange rate for RUB"));
+    EXPECT_EQ(result.notificationText(), QStringLiteral("Revenue of 1 line unknown: no exchange rate for RUB"));
     EXPECT_TRUE(QFile::exists(MDExchangeRates::cachePath()));
 
     // By hand, per unit rounded to the cent (whole yen), times units:
