@@ -34,7 +34,7 @@ QString listHelp()
         "and whether a password is stored (\"password stored\", \"no password\", or\n"
         "\"keyring unavailable\"). Passwords are never printed. API key accounts follow, one\n"
         "line each: key ID, vendor number, and \"api key stored\", \"no api key\" or\n"
-        "\"keyring unavailable\".");
+        "\"api key, keyring unavailable\".");
 }
 
 QString removeHelp()

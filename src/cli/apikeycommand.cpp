@@ -103,7 +103,7 @@ void ApiKeyCommand::printList()
 {
     const bool keyring = KTKeychain::isAvailable();
     for (const MDApiKeyAccount &account : MDApiKeyAccounts::accounts()) {
-        QString stored = QStringLiteral("keyring unavailable");
+        QString stored = QStringLiteral("api key, keyring unavailable");
         if (keyring)
             stored = MDApiKeyAccounts::hasPrivateKey(account.keyId) ? QStringLiteral("api key stored")
                                                                     : QStringLiteral("no api key");

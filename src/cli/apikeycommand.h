@@ -23,7 +23,7 @@ public:
     int run(const QStringList &arguments) override;
 
     // One line per API key account: key ID, vendor number and "api key stored", "no api key"
-    // or "keyring unavailable".
+    // or "api key, keyring unavailable": the kind of account is always shown.
     static void printList();
     // Whether the key ID names an API key account.
     static bool isListed(const QString &keyId);
