@@ -195,14 +195,17 @@ QByteArray MDApiReportDownloader::token(const MDApiKeyAccount &account, const QB
 QString MDApiReportDownloader::reportAddress(const QString &vendor, const QDate &day)
 {
     // Brackets percent-encoded; the vendor number is letters and digits (checked on adding).
-    const QString filter = QStringLiteral("filter%5B%1%5D=%2");
+    const auto filter = [](const char *name, const QString &value) {
+        return QStringLiteral("filter%5B") + QLatin1String(name) + QStringLiteral("%5D=")
+            + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    };
     const QStringList items = {
-        filter.arg(QStringLiteral("frequency"), QStringLiteral("DAILY")),
-        filter.arg(QStringLiteral("reportType"), QStringLiteral("SALES")),
-        filter.arg(QStringLiteral("reportSubType"), QStringLiteral("SUMMARY")),
-        filter.arg(QStringLiteral("vendorNumber"), QString::fromLatin1(QUrl::toPercentEncoding(vendor))),
-        filter.arg(QStringLiteral("reportDate"), day.toString(QStringLiteral("yyyy-MM-dd"))),
-        filter.arg(QStringLiteral("version"), QStringLiteral("1_0")),
+        filter("frequency", QStringLiteral("DAILY")),
+        filter("reportType", QStringLiteral("SALES")),
+        filter("reportSubType", QStringLiteral("SUMMARY")),
+        filter("vendorNumber", vendor),
+        filter("reportDate", day.toString(QStringLiteral("yyyy-MM-dd"))),
+        filter("version", QStringLiteral("1_0")),
     };
     return Config::ascApiUrl() + QStringLiteral("/v1/salesReports?") + items.join(QLatin1Char('&'));
 }
