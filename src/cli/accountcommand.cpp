@@ -1,5 +1,6 @@
 #include "accountcommand.h"
 
+#include "apikeycommand.h"
 #include "clioptions.h"
 #include "passwordinput.h"
 
@@ -32,15 +33,17 @@ QString listHelp()
         "\n"
         "Prints one tab-separated line per account, in download order: Apple ID, vendor number,\n"
         "and whether a password is stored (\"password stored\", \"no password\", or\n"
-        "\"keyring unavailable\"). Passwords are never printed.");
+        "\"keyring unavailable\"). Passwords are never printed. API key accounts follow, one\n"
+        "line each: key ID, vendor number, and \"api key stored\", \"no api key\" or\n"
+        "\"api key, keyring unavailable\".");
 }
 
 QString removeHelp()
 {
     return QStringLiteral(
-        "Usage: mardel-cli account remove APPLE_ID\n"
+        "Usage: mardel-cli account remove APPLE_ID|KEY_ID\n"
         "\n"
-        "Removes the account from the list and its password from the keyring.");
+        "Removes the account from the list and its password (or API key) from the keyring.");
 }
 
 } // namespace
@@ -54,9 +57,12 @@ QString AccountCommand::help() const
 {
     return QStringLiteral(
         "Usage: mardel-cli account add [--replace] APPLE_ID VENDOR\n"
+        "       mardel-cli account add-key ISSUER_ID KEY_ID VENDOR [--key-file FILE]\n"
         "       mardel-cli account list\n"
-        "       mardel-cli account remove APPLE_ID\n"
+        "       mardel-cli account remove APPLE_ID|KEY_ID\n"
         "\n"
+        "An account signs in with an Apple ID and password, or (add-key) with an App Store\n"
+        "Connect API key, whose private key is kept only in the keyring.\n"
         "The accounts whose reports 'mardel-cli download' and the application fetch. Apple ID\n"
         "and vendor number are kept in the settings; the password only in the keyring.\n"
         "\n"
@@ -76,6 +82,14 @@ int AccountCommand::run(const QStringList &arguments)
             return Success;
         }
         return add(rest);
+    }
+    if (action == QLatin1String("add-key")) {
+        ApiKeyCommand addKey;
+        if (help) {
+            print(addKey.help());
+            return Success;
+        }
+        return addKey.run(rest);
     }
     if (action == QLatin1String("list")) {
         if (help) {
@@ -162,6 +176,7 @@ int AccountCommand::list(const QStringList &arguments)
             stored = MDAccounts::hasPassword(account.appleId) ? QStringLiteral("password stored") : QStringLiteral("no password");
         print(QStringLiteral("%1\t%2\t%3").arg(account.appleId, account.vendor, stored));
     }
+    ApiKeyCommand::printList();
     return Success;
 }
 
@@ -173,6 +188,8 @@ int AccountCommand::remove(const QStringList &arguments)
     if (options.positional().size() != 1)
         return usageError(QStringLiteral("account remove needs APPLE_ID"));
     const QString appleId = options.positional().first();
+    if (ApiKeyCommand::isListed(appleId))
+        return ApiKeyCommand::remove(appleId);
 
     QList<MDAccounts::Account> list = MDAccounts::list();
     const qsizetype before = list.size();

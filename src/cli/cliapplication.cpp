@@ -9,6 +9,7 @@
 #include "rankscommand.h"
 #include "reviewscommand.h"
 #include "selectcommand.h"
+#include "ratescommand.h"
 #include "summarycommand.h"
 #include "totalscommand.h"
 
@@ -31,6 +32,7 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<ReviewsCommand>());
     m_commands.push_back(std::make_unique<RanksCommand>());
     m_commands.push_back(std::make_unique<SelectCommand>());
+    m_commands.push_back(std::make_unique<RatesCommand>());
 }
 
 CliApplication::~CliApplication() = default;

@@ -2,6 +2,8 @@
 
 #include "clioptions.h"
 
+#include "ratescommand.h"
+
 #include "reports/mdreportdownloader.h"
 #include "storage/database.h"
 
@@ -41,6 +43,7 @@ int ImportCommand::run(const QStringList &arguments)
     const QStringList paths = options.positional();
     const QList<MDReportDownloader::ImportResult> results = downloader->importFiles(paths, QStringLiteral(""));
     int status = Success;
+    QStringList imported;
     for (qsizetype i = 0; i < results.size(); ++i) {
         const MDReportDownloader::ImportResult &result = results[i];
         if (!result.ok()) {
@@ -52,6 +55,11 @@ int ImportCommand::run(const QStringList &arguments)
         if (result.linesSkipped > 0)
             line += QStringLiteral(", %1 skipped (too few columns)").arg(result.linesSkipped);
         print(line);
+        imported << paths[i];
     }
+    // Lines whose proceeds match no price tier get their revenue from the exchange rates.
+    // The import itself stands whether or not the rates can be had.
+    if (!imported.isEmpty())
+        RatesCommand::convertPendingRevenue(false, imported);
     return status;
 }

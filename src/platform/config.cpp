@@ -25,6 +25,8 @@ QString chartsUrl() { return configured("MARDEL_CHARTS_URL", MARDEL_DEFAULT_CHAR
 QString dropboxApiUrl() { return configured("MARDEL_DROPBOX_API_URL", MARDEL_DEFAULT_DROPBOX_API_URL); }
 QString dropboxWebUrl() { return configured("MARDEL_DROPBOX_WEB_URL", MARDEL_DEFAULT_DROPBOX_WEB_URL); }
 QString dropboxContentUrl() { return configured("MARDEL_DROPBOX_CONTENT_URL", MARDEL_DEFAULT_DROPBOX_CONTENT_URL); }
+QString ascApiUrl() { return configured("MARDEL_ASC_API_URL", MARDEL_DEFAULT_ASC_API_URL); }
+QString ratesUrl() { return configured("MARDEL_RATES_URL", MARDEL_DEFAULT_RATES_URL, false); }
 QString websiteUrl() { return configured("MARDEL_WEBSITE_URL", MARDEL_DEFAULT_WEBSITE_URL); }
 QString dropboxKey() { return configured("MARDEL_DROPBOX_KEY", MARDEL_DEFAULT_DROPBOX_KEY, false); }
 QString dropboxSecret() { return configured("MARDEL_DROPBOX_SECRET", MARDEL_DEFAULT_DROPBOX_SECRET, false); }

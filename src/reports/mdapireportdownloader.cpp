@@ -1,0 +1,363 @@
+#include "mdapireportdownloader.h"
+
+#include "mdgzip.h"
+#include "mdproceedscurrencies.h"
+#include "mdreportdownloader.h"
+
+#include "platform/config.h"
+#include "platform/httpclient.h"
+#include "platform/mdes256signer.h"
+#include "platform/notifications.h"
+#include "platform/settings.h"
+#include "storage/mddate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const QString kStatusKey = QStringLiteral("Last Reports Check Status");
+
+// A token is made afresh well before it runs out, so a long backfill never sends a stale one.
+constexpr qint64 kTokenRenewal = 900;
+// Longest wait a "Retry-After" may ask of one attempt.
+constexpr int kMaxRetryWait = 300;
+
+// Writes the report beside its final name and renames it into place: a reader never sees half
+// a report, and a symbolic link of that name is replaced, never followed out of the folder.
+bool writeAtomically(const QString &folder, const QString &path, const QByteArray &data, QString *error)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        *error = QStringLiteral("the download folder does not exist");
+        return false;
+    }
+    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".report-XXXXXX.part")));
+    if (!temporary.open()) {
+        *error = temporary.errorString();
+        return false;
+    }
+    if (temporary.write(data) != data.size() || !temporary.flush() || ::fsync(temporary.handle()) != 0) {
+        *error = temporary.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : temporary.errorString();
+        return false;
+    }
+    temporary.close();
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    temporary.setAutoRemove(false);
+    return true;
+}
+
+// The first error's detail (or title) of a JSON:API error answer; empty when there is none.
+QString errorDetail(const QByteArray &body, bool *hasErrors = nullptr)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonArray errors = document.object().value(QStringLiteral("errors")).toArray();
+    if (hasErrors)
+        *hasErrors = document.isObject() && document.object().value(QStringLiteral("errors")).isArray();
+    if (errors.isEmpty())
+        return QString();
+    const QJsonObject first = errors.first().toObject();
+    QString text = first.value(QStringLiteral("detail")).toString();
+    if (text.isEmpty())
+        text = first.value(QStringLiteral("title")).toString();
+    return text.left(300);
+}
+
+// The calendar day of a local midnight, as the user's calendar has it.
+QDate calendarDay(const QDateTime &day)
+{
+    return QDate(MDDate::year(day), MDDate::month(day), MDDate::day(day));
+}
+
+} // namespace
+
+MDApiReportDownloader::MDApiReportDownloader(sqlite3 *db)
+    : m_db(db)
+    , m_importer(MDReportDownloader::initWithDatabase(db))
+{
+}
+
+MDApiReportDownloader::~MDApiReportDownloader() = default;
+
+void MDApiReportDownloader::setDays(int days)
+{
+    m_days = std::clamp(days, 1, kMaxDays);
+}
+
+void MDApiReportDownloader::setClock(Clock clock)
+{
+    m_clock = clock;
+    m_importer->setClock(std::move(clock));
+}
+
+QDateTime MDApiReportDownloader::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
+
+void MDApiReportDownloader::pause(int seconds) const
+{
+    if (m_sleeper)
+        m_sleeper(seconds);
+    else
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+}
+
+void MDApiReportDownloader::notify(const QString &title, const QString &text) const
+{
+    const QString name = QStringLiteral("New event");
+    if (m_poster)
+        m_poster(title, text, name);
+    else
+        Notifications::post(title, text, name);
+}
+
+bool MDApiReportDownloader::fail(const MDApiKeyAccount &account, const QString &message)
+{
+    notify(account.displayName(), message);
+    Settings::setValue(kStatusKey, message);
+    changePhaseWithMessage(message);
+    return false;
+}
+
+HttpClient &MDApiReportDownloader::http()
+{
+    if (!m_http) {
+        m_http = std::make_unique<HttpClient>();
+        m_http->setTimeout(120);
+        m_http->setCancelFlag(cancelFlag());
+    }
+    return *m_http;
+}
+
+QList<QDateTime> MDApiReportDownloader::windowOfDays() const
+{
+    const QDateTime today = MDDate::truncate(now());
+    QList<QDateTime> days;
+    for (int offset = -m_days; offset <= -1; ++offset)
+        days.append(MDDate::dateByAddingDays(today, offset));
+    return days;
+}
+
+bool MDApiReportDownloader::isAnythingMissing() const
+{
+    const QList<QDateTime> days = windowOfDays();
+    for (const MDApiKeyAccount &account : MDApiKeyAccounts::accounts())
+        for (const QDateTime &day : days)
+            if (!m_importer->isExistsSalesForAccount(account.accountName(), day))
+                return true;
+    return false;
+}
+
+QByteArray MDApiReportDownloader::token(const MDApiKeyAccount &account, const QByteArray &privateKeyPem,
+                                        const QDateTime &now, QString *error)
+{
+    MDEs256Signer signer;
+    if (!signer.setPrivateKey(privateKeyPem)) {
+        *error = QStringLiteral("The stored key of %1 is not usable: %2.").arg(account.displayName(), signer.error());
+        return QByteArray();
+    }
+    const qint64 issued = now.toSecsSinceEpoch();
+    const QJsonObject header{{QStringLiteral("alg"), QStringLiteral("ES256")},
+                             {QStringLiteral("kid"), account.keyId},
+                             {QStringLiteral("typ"), QStringLiteral("JWT")}};
+    const QJsonObject payload{{QStringLiteral("iss"), account.issuerId},
+                              {QStringLiteral("iat"), issued},
+                              {QStringLiteral("exp"), issued + kTokenLifetime},
+                              {QStringLiteral("aud"), QStringLiteral("appstoreconnect-v1")}};
+    const QByteArray signingInput = MDEs256Signer::base64Url(QJsonDocument(header).toJson(QJsonDocument::Compact))
+        + '.' + MDEs256Signer::base64Url(QJsonDocument(payload).toJson(QJsonDocument::Compact));
+    const QByteArray signature = signer.sign(signingInput);
+    if (signature.isEmpty()) {
+        *error = QStringLiteral("The stored key of %1 could not sign the request.").arg(account.displayName());
+        return QByteArray();
+    }
+    return signingInput + '.' + MDEs256Signer::base64Url(signature);
+}
+
+QString MDApiReportDownloader::reportAddress(const QString &vendor, const QDate &day)
+{
+    // Brackets percent-encoded; the vendor number is letters and digits (checked on adding).
+    const auto filter = [](const char *name, const QString &value) {
+        return QStringLiteral("filter%5B") + QLatin1String(name) + QStringLiteral("%5D=")
+            + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    };
+    const QStringList items = {
+        filter("frequency", QStringLiteral("DAILY")),
+        filter("reportType", QStringLiteral("SALES")),
+        filter("reportSubType", QStringLiteral("SUMMARY")),
+        filter("vendorNumber", vendor),
+        filter("reportDate", day.toString(QStringLiteral("yyyy-MM-dd"))),
+        filter("version", QStringLiteral("1_0")),
+    };
+    return Config::ascApiUrl() + QStringLiteral("/v1/salesReports?") + items.join(QLatin1Char('&'));
+}
+
+bool MDApiReportDownloader::download()
+{
+    Settings::setValue(QStringLiteral("Last Reports Check"), now());
+    Settings::setValue(kStatusKey, QStringLiteral("Unknown"));
+
+    const QList<MDApiKeyAccount> accounts = MDApiKeyAccounts::accounts();
+    if (accounts.isEmpty() || !isAnythingMissing()) {
+        changePhaseWithMessage(QStringLiteral("All reports already downloaded"));
+        Settings::setValue(kStatusKey, QStringLiteral("All reports downloaded"));
+        return true;
+    }
+    for (const MDApiKeyAccount &account : accounts) {
+        if (isCanceled())
+            break;
+        if (!downloadDailyReportsForAccount(account))
+            return false;
+    }
+    return true;
+}
+
+bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount &account)
+{
+    changePhaseWithMessage(QStringLiteral("Signing as %1").arg(account.displayName()));
+    const QString invalid = MDApiKeyAccounts::validate(account);
+    if (!invalid.isEmpty())
+        return fail(account, invalid);
+    const QByteArray key = MDApiKeyAccounts::privateKey(account.keyId);
+    if (key.isEmpty())
+        return fail(account, QStringLiteral("No private key of %1 is in the keyring: add the account again with its .p8 file.")
+                                 .arg(account.displayName()));
+
+    QByteArray bearer;
+    QDateTime issued;
+    const auto currentToken = [&](QString *error) {
+        const QDateTime moment = now();
+        if (bearer.isEmpty() || issued.secsTo(moment) >= kTokenRenewal || moment < issued) {
+            bearer = token(account, key, moment, error);
+            issued = moment;
+        }
+        return bearer;
+    };
+
+    MDProceedsCurrencies proceedsCurrencies;
+    proceedsCurrencies.load();
+    bool learnt = false;
+    const auto saveLearnt = qScopeGuard([&] {
+        if (learnt)
+            proceedsCurrencies.save();
+    });
+
+    HttpClient &client = http();
+    const QList<QDateTime> days = windowOfDays();
+    for (const QDateTime &day : days) {
+        if (m_importer->isExistsSalesForAccount(account.accountName(), day))
+            continue;
+        if (isCanceled())
+            continue;
+        const QString name = m_importer->dayName(day);
+        changePhaseWithMessage(QStringLiteral("Checking report for %1").arg(name));
+
+        const QString address = reportAddress(account.vendor, calendarDay(day));
+        HttpClient::Response response;
+        for (int attempt = 1;; ++attempt) {
+            QString error;
+            const QByteArray jwt = currentToken(&error);
+            if (jwt.isEmpty())
+                return fail(account, error);
+            const HttpClient::Headers headers = {
+                {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + QString::fromLatin1(jwt)},
+                {QStringLiteral("Accept"), QStringLiteral("application/a-gzip, application/json")},
+            };
+            response = client.get(address, headers);
+            if (response.canceled)
+                return false;
+            if (response.failed)
+                return fail(account, response.errorDescription);
+            if (response.status != 429)
+                break;
+            if (attempt >= kMaxAttempts)
+                return fail(account, QStringLiteral("App Store Connect keeps answering \"too many requests\" for %1; try again later.")
+                                         .arg(account.displayName()));
+            // Back off: the server's "Retry-After" when it gives one, else 5, 10, 20 … seconds.
+            bool numeric = false;
+            int wait = response.header(QStringLiteral("Retry-After")).trimmed().toInt(&numeric);
+            if (!numeric || wait < 1)
+                wait = 5 << (attempt - 1);
+            wait = std::min(wait, kMaxRetryWait);
+            changePhaseWithMessage(QStringLiteral("Too many requests, waiting %1 seconds").arg(wait));
+            pause(wait);
+            if (isCanceled())
+                return false;
+        }
+
+        if (response.status == 404) {
+            bool hasErrors = false;
+            errorDetail(response.body, &hasErrors);
+            if (!hasErrors)
+                return fail(account, QStringLiteral("The App Store Connect API at %1 answered HTTP 404 without an error list: check the address (MARDEL_ASC_API_URL).")
+                                         .arg(Config::ascApiUrl()));
+            notify(account.displayName(), QStringLiteral("Report for %1 not available").arg(name));
+            Settings::setValue(kStatusKey, QStringLiteral("Report not available"));
+            changePhaseWithMessage(QStringLiteral("Report not available"));
+            continue;
+        }
+        if (response.status == 401)
+            return fail(account, QStringLiteral("App Store Connect did not accept %1 (HTTP 401): check the issuer ID and the key ID, "
+                                                "that the key has not been revoked, and that this computer's clock is right.")
+                                     .arg(account.displayName()));
+        if (response.status == 403)
+            return fail(account, QStringLiteral("App Store Connect refused the sales reports to %1 (HTTP 403): check that the key "
+                                                "has the Sales or Finance role and that the vendor number is right.")
+                                     .arg(account.displayName()));
+        if (response.status != 200) {
+            const QString detail = errorDetail(response.body);
+            return fail(account, detail.isEmpty()
+                                     ? QStringLiteral("App Store Connect answered HTTP %1 for %2").arg(response.status).arg(account.displayName())
+                                     : QStringLiteral("App Store Connect answered HTTP %1 for %2: %3")
+                                           .arg(response.status)
+                                           .arg(account.displayName(), detail));
+        }
+
+        changePhaseWithMessage(QStringLiteral("Downloading report"));
+        QByteArray report;
+        if (!MDGzip::decompress(response.body, &report))
+            return fail(account, QStringLiteral("Invalid report received: the report is not gzip data"));
+        // The name is ours, from checked parts: the service's own naming of daily summaries.
+        const QString fileName = QStringLiteral("S_D_%1_%2.txt").arg(account.vendor, calendarDay(day).toString(QStringLiteral("yyyyMMdd")));
+        const QString folder = Settings::stringValue(QStringLiteral("Download Path"));
+        const QString path = QDir(folder).filePath(fileName);
+        QString reason;
+        if (!writeAtomically(folder, path, report, &reason))
+            return fail(account, QStringLiteral("The report could not be saved to %1: %2").arg(path, reason));
+
+        changePhaseWithMessage(QStringLiteral("Importing report"));
+        const MDReportDownloader::ImportResult imported = m_importer->importFile(path, account.accountName());
+        if (imported.status == MDReportDownloader::ImportResult::DatabaseError)
+            return fail(account, imported.error);
+        if (!imported.ok()) {
+            // A report the import cannot read is no reason to stop the other days.
+            notify(account.displayName(), imported.error);
+            Settings::setValue(kStatusKey, imported.error);
+            continue;
+        }
+        learnt |= proceedsCurrencies.learnFromReport(report);
+
+        const QString done = QStringLiteral("Report for %1 downloaded").arg(name);
+        notify(account.displayName(), done);
+        Settings::setValue(kStatusKey, done);
+    }
+    return true;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "mdapikeyaccounts.h"
+
+#include "platform/mdworker.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include <sqlite3.h>
+
+class HttpClient;
+class MDReportDownloader;
+
+// Downloads the daily Sales Summary reports of the API key accounts through the App Store
+// Connect API: for every account, each missing day of the window (the 14 days before today,
+// or more for a backfill) is asked for with a signed token, saved in the "Download Path"
+// folder and imported like any report file. Writes the same status settings and posts the
+// same notifications as the auto-ingestion download. Runs on the calling job's thread.
+class MDApiReportDownloader : public MDWorker
+{
+public:
+    using Sleeper = std::function<void(int seconds)>;
+    using Poster = std::function<void(const QString &title, const QString &text, const QString &name)>;
+    using Clock = std::function<QDateTime()>;
+
+    // The longest window a run may ask for.
+    static constexpr int kMaxDays = 365;
+    // A token's lifetime: the API accepts at most 20 minutes.
+    static constexpr int kTokenLifetime = 1200;
+    // Attempts of one request answered 429 before the run gives up.
+    static constexpr int kMaxAttempts = 6;
+
+    explicit MDApiReportDownloader(sqlite3 *db);
+    ~MDApiReportDownloader() override;
+
+    // Days before today to fetch, 1 to kMaxDays; 14 by default.
+    void setDays(int days);
+    int days() const { return m_days; }
+
+    // The whole run for every account of "API Key Accounts". Answers false when it ended on an
+    // error (the status setting and a notification say which), true otherwise.
+    bool download();
+    // True when the account's days were all handled, false when the run must stop.
+    bool downloadDailyReportsForAccount(const MDApiKeyAccount &account);
+
+    // The days of the window, oldest first (local midnights).
+    QList<QDateTime> windowOfDays() const;
+    // Whether any account lacks a day of the window.
+    bool isAnythingMissing() const;
+
+    // The signed token (JWT, ES256) for the account at the moment given; empty with error set
+    // when the key cannot sign.
+    static QByteArray token(const MDApiKeyAccount &account, const QByteArray &privateKeyPem,
+                            const QDateTime &now, QString *error);
+    // The request's address for the vendor and day.
+    static QString reportAddress(const QString &vendor, const QDate &day);
+
+    // Test seams, as in the auto-ingestion download.
+    void setSleeper(Sleeper sleeper) { m_sleeper = std::move(sleeper); }
+    void setPoster(Poster poster) { m_poster = std::move(poster); }
+    void setClock(Clock clock);
+
+private:
+    QDateTime now() const;
+    void pause(int seconds) const;
+    void notify(const QString &title, const QString &text) const;
+    bool fail(const MDApiKeyAccount &account, const QString &message);
+    HttpClient &http();
+
+    sqlite3 *m_db;
+    int m_days = 14;
+    Sleeper m_sleeper;
+    Poster m_poster;
+    Clock m_clock;
+    std::unique_ptr<HttpClient> m_http;
+    std::unique_ptr<MDReportDownloader> m_importer;
+};
