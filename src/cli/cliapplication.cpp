@@ -5,6 +5,7 @@
 #include "exportcommand.h"
 #include "importcommand.h"
 #include "summarycommand.h"
+#include "synccommand.h"
 #include "totalscommand.h"
 
 #include "platform/config.h"
@@ -21,6 +22,7 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<DownloadCommand>());
     m_commands.push_back(std::make_unique<AccountCommand>());
     m_commands.push_back(std::make_unique<ExportCommand>());
+    m_commands.push_back(std::make_unique<SyncCommand>());
 }
 
 CliApplication::~CliApplication() = default;
