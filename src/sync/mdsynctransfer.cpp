@@ -98,18 +98,20 @@ MDSyncTransfer::Result perform(CURL *curl, const QString &url, const MDSyncTrans
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     result.status = int(status);
-    result.tooLarge = transfer.tooLarge;
+    result.tooLarge = transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED;
     result.canceled = transfer.canceled;
     if (code != CURLE_OK) {
         result.failed = true;
         if (transfer.canceled)
             result.errorDescription = QStringLiteral("Cancelled");
-        else if (transfer.tooLarge)
-            result.errorDescription = QStringLiteral("The file is larger than %1 MB").arg(transfer.maxBytes / (1024 * 1024));
+        else if (result.tooLarge)
+            result.errorDescription = transfer.maxBytes >= 1024 * 1024
+                ? QStringLiteral("the file is larger than the limit of %1 MB").arg(transfer.maxBytes / (1024 * 1024))
+                : QStringLiteral("the file is larger than the limit of %1 bytes").arg(transfer.maxBytes);
         else if (transfer.writeFailed)
             result.errorDescription = QStringLiteral("The temporary file could not be written");
         else if (code == CURLE_OPERATION_TIMEDOUT)
-            result.errorDescription = QStringLiteral("The transfer stalled for %1 seconds").arg(idleTimeout);
+            result.errorDescription = QStringLiteral("the transfer stalled for %1 seconds").arg(idleTimeout);
         else
             result.errorDescription = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
                                                      : QString::fromUtf8(curl_easy_strerror(code));
