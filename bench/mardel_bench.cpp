@@ -458,7 +458,13 @@ const QString &salesCopy()
         }
         sqlExec(db, "COMMIT");
         sqlite3_close_v2(db);
-        note(QStringLiteral("merge copy: %1 sales rows").arg(kMergeRows));
+        // What every sync does to a copy before the merge: checks, and the index it reads by.
+        QElapsedTimer timer;
+        timer.start();
+        const MDSyncCopy::Result prepared = MDSyncCopy::prepare(file);
+        note(QStringLiteral("merge copy: %1 sales rows, prepared (%2) in %3 ms")
+                 .arg(kMergeRows).arg(prepared.status == MDSyncCopy::Ready ? QStringLiteral("ready") : prepared.message)
+                 .arg(timer.elapsed()));
         return file;
     }();
     return path;

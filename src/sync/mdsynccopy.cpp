@@ -151,8 +151,8 @@ MDSyncCopy::Result MDSyncCopy::prepare(const QString &path)
         }
     }
 
-    // The merge walks the copy's sales by product and day.
-    if (!sqlExec(db.get(), "CREATE INDEX IF NOT EXISTS sales_ad_index ON sales (apple_id, date)"))
+    // The merge walks the copy's sales by day and product.
+    if (!sqlExec(db.get(), "CREATE INDEX IF NOT EXISTS sales_da_index ON sales (date, apple_id)"))
         return fail(NotDatabase, notDatabase);
 
     result.status = Ready;

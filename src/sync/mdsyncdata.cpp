@@ -13,7 +13,7 @@ namespace {
 
 // Rows written per transaction: large enough to keep commits rare, small enough that other
 // jobs wait for the writer lock only briefly.
-constexpr int kRowsPerTransaction = 20000;
+constexpr int kRowsPerTransaction = 100000;
 
 // One step of a look-up: 1 a row, 0 none, -1 the look-up failed.
 int lookUp(SqlStatement &statement)
@@ -130,8 +130,9 @@ void MDSyncData::syncSales()
         tx.commit();
     }
 
-    // Columns 0-16 are copied; apple_id (3) and date (10) mark the unit.
-    SqlStatement rows(m_syncDB, "SELECT developer, application_name, application_id, apple_id, type_id, units, currency_code, country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad FROM sales ORDER BY apple_id, date");
+    // Columns 0-16 are copied; apple_id (3) and date (10) mark the unit. Day by day, the order
+    // the local indexes grow in, so inserting touches few of their pages.
+    SqlStatement rows(m_syncDB, "SELECT developer, application_name, application_id, apple_id, type_id, units, currency_code, country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad FROM sales ORDER BY date, apple_id");
     SqlStatement exists(m_originalDB, "SELECT 1 FROM sales WHERE apple_id IS ? AND date = ? LIMIT 1");
     SqlStatement insert(m_originalDB, "INSERT INTO sales (developer, application_name, application_id, apple_id, type_id, units, currency_code, country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (!rows.isValid() || !exists.isValid() || !insert.isValid()) {
