@@ -50,7 +50,7 @@ void MDOAuthSigner::setTimestampAndNonce(const QString &timestamp, const QString
 
 QString MDOAuthSigner::encode(const QString &text)
 {
-    return QString::fromLatin1(text.toUtf8().toPercentEncoding(QByteArray(), "-._~"));
+    return QString::fromLatin1(text.toUtf8().toPercentEncoding());
 }
 
 QString MDOAuthSigner::plaintextSignature(const QString &consumerSecret, const QString &tokenSecret)
