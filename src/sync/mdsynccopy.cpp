@@ -218,7 +218,8 @@ bool MDSyncCopy::snapshot(sqlite3 *local, const QString &target, QString *error)
         sqlite3_busy_timeout(own.get(), 10000);
         source = own.get();
     }
-    QFile::remove(target);
+    // The target is usually an empty private temporary file: written in place, it keeps its
+    // owner-only permissions.
     DbHandle dest = open(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!dest)
         return setError(QStringLiteral("The snapshot file could not be created."));

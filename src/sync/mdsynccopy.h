@@ -44,7 +44,7 @@ public:
     // Opens the prepared copy read-only for the merge, with the schema distrusted; null on failure.
     static sqlite3 *openReadOnly(const QString &path);
 
-    // Writes a consistent snapshot of the local database into target (SQLite's online backup
+    // Writes a consistent snapshot of the local database into target (an empty or absent file) (SQLite's online backup
     // from a connection of its own, so it holds committed data only). False with a reason.
     static bool snapshot(sqlite3 *local, const QString &target, QString *error);
 

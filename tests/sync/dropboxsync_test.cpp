@@ -313,3 +313,21 @@ TEST_F(DropboxSyncTest, ASyncFolderSettingTakesTheFolder)
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("Database.mardel"))));
     EXPECT_EQ(m_server.requestCount(), 0);
 }
+
+TEST_F(DropboxSyncTest, AStalledDownloadGivesUpAfterTheIdleLimit)
+{
+    sqlite3 *a = machine(QStringLiteral("a"));
+    storeAccessToken();
+    m_server.on(QStringLiteral("GET"), QStringLiteral("/0/files/dropbox/Database.mardel"),
+                [this](const httplib::Request &, httplib::Response &res) {
+                    m_server.pause(std::chrono::seconds(5));
+                    res.status = 200;
+                    res.set_content("late", "application/octet-stream");
+                });
+    auto sync = worker(a);
+    sync->transfer().setIdleTimeout(1);
+    const MDSyncOutcome outcome = run(*sync);
+    EXPECT_EQ(outcome.status, MDSyncOutcome::Failed);
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("stalled"))) << outcome.message.toStdString();
+    EXPECT_EQ(m_fake.uploads(), 0);
+}

@@ -4,6 +4,8 @@
 #include "platform/settings.h"
 #include "storage/mdupdater.h"
 
+#include <QTemporaryFile>
+
 class SyncCopyTest : public SyncTest
 {
 protected:
@@ -95,11 +97,17 @@ TEST_F(SyncCopyTest, SnapshotHoldsCommittedDataOnly)
     exec(local, "BEGIN IMMEDIATE");
     addSales(local, "200", 1, 5);
     QString error;
-    const QString file = path(QStringLiteral("snapshot.sqlite"));
+    QTemporaryFile privateFile(path(QStringLiteral("snapshot-XXXXXX.sqlite")));
+    ASSERT_TRUE(privateFile.open());
+    privateFile.close();
+    const QString file = privateFile.fileName();
     const bool made = MDSyncCopy::snapshot(local, file, &error);
     exec(local, "ROLLBACK");
     ASSERT_TRUE(made) << error.toStdString();
     sqlite3 *snap = open(file);
     EXPECT_EQ(count(snap, "SELECT COUNT(*) FROM sales"), 5);
     EXPECT_EQ(rows(snap, "PRAGMA integrity_check"), QStringList({"ok"}));
+    // Still readable by its owner only.
+    EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 }
