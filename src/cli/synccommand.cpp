@@ -67,7 +67,6 @@ int SyncCommand::run(const QStringList &arguments)
     });
     // No browser from a terminal: the outcome prints the approval address.
     sync.setBrowserOpener([](const QUrl &) { return false; });
-    sync.init();
     const MDSyncOutcome outcome = options.isSet(QStringLiteral("--folder"))
         ? sync.syncWithFolder(options.value(QStringLiteral("--folder")))
         : sync.startSync();

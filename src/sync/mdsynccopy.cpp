@@ -98,7 +98,7 @@ MDSyncCopy::Result MDSyncCopy::prepare(const QString &path)
     // A view or virtual table under a merged table's name would run the copy's own SQL.
     bool hasSales = false;
     {
-        SqlStatement kinds(db.get(), "SELECT name, type FROM sqlite_master WHERE name IN ('sales', 'reviews', 'ratings', 'ranks', 'applications', 'schema') COLLATE NOCASE");
+        SqlStatement kinds(db.get(), "SELECT name, type FROM sqlite_master WHERE lower(name) IN ('sales', 'reviews', 'ratings', 'ranks', 'applications', 'schema')");
         if (!kinds.isValid())
             return fail(NotDatabase, notDatabase);
         while (kinds.next()) {

@@ -38,6 +38,17 @@ TEST_F(SyncCopyTest, RefusesWhatIsNotAMardelDatabase)
              exec(db, "CREATE TABLE notes (text TEXT)");
              return path("foreign.sqlite");
          }, MDSyncCopy::NoSales},
+        {"a file from before 1.3.9", [&] {
+             sqlite3 *db = open(path("ancient.sqlite"));
+             exec(db, "CREATE TABLE sales (apple_id INTEGER, units INTEGER, date REAL)");
+             return path("ancient.sqlite");
+         }, MDSyncCopy::TooOld},
+        {"a view named in capitals", [&] {
+             sqlite3 *db = open(path("caps.sqlite"));
+             exec(db, "CREATE TABLE sales (apple_id TEXT, date TEXT)");
+             exec(db, "CREATE VIEW RANKS AS SELECT 1 AS store_id");
+             return path("caps.sqlite");
+         }, MDSyncCopy::NoSales},
         {"sales as a view", [&] {
              sqlite3 *db = open(path("view.sqlite"));
              exec(db, "CREATE TABLE t (x)");
