@@ -5,6 +5,7 @@
 #include "storage/sqlstatement.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <memory>
@@ -212,6 +213,8 @@ bool MDSyncCopy::snapshot(sqlite3 *local, const QString &target, QString *error)
     DbHandle own;
     sqlite3 *source = local;
     if (file && *file) {
+        if (QFileInfo(QFile::decodeName(file)).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+            return setError(QStringLiteral("The snapshot cannot be written over the database itself."));
         own = open(QFile::decodeName(file), SQLITE_OPEN_READONLY);
         if (!own)
             return setError(QStringLiteral("The local database could not be read."));

@@ -201,7 +201,7 @@ TEST_F(SyncDataTest, CancelledMergeLeavesWholeUnitsAndASecondRunCompletesIt)
             for (int c = 0; c < 10; ++c)
                 addSale(other, QString::number(1000 + p), day(d), 1, QStringLiteral("C%1").arg(c));
     exec(other, "COMMIT");
-    const QString file = copyOf(other, QStringLiteral("other.sqlite"));
+    const QString file = copyOf(other, QStringLiteral("other-copy.sqlite"));
 
     // A cancel that arrives while the copy is being walked.
     std::atomic<bool> cancel{false};
