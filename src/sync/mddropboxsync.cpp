@@ -60,7 +60,7 @@ void MDDropboxSync::init()
 MDOAuthToken MDDropboxSync::loadToken(const QString &prefix)
 {
     MDOAuthToken token = MDOAuthToken::fromResponseBody(
-        KTKeychain::passwordForLabel(keychainService(), prefix).toUtf8());
+        KTKeychain::passwordForLabel(m_keychainService, prefix).toUtf8());
     if (token.isValid())
         return token;
     // A token an earlier version kept in the settings moves into the keyring; the settings
@@ -80,15 +80,15 @@ MDOAuthToken MDDropboxSync::loadToken(const QString &prefix)
 
 bool MDDropboxSync::storeToken(const QString &prefix, const MDOAuthToken &token)
 {
-    return KTKeychain::addKeychainPassword(QString::fromUtf8(token.toResponseBody()), keychainService(), prefix);
+    return KTKeychain::addKeychainPassword(QString::fromUtf8(token.toResponseBody()), m_keychainService, prefix);
 }
 
 void MDDropboxSync::forgetTokens()
 {
     m_requestToken = MDOAuthToken();
     m_accessToken = MDOAuthToken();
-    KTKeychain::deleteKeychainPasswordForLabel(keychainService(), requestPrefix());
-    KTKeychain::deleteKeychainPasswordForLabel(keychainService(), accessPrefix());
+    KTKeychain::deleteKeychainPasswordForLabel(m_keychainService, requestPrefix());
+    KTKeychain::deleteKeychainPasswordForLabel(m_keychainService, accessPrefix());
 }
 
 QString MDDropboxSync::authorization(const MDOAuthToken &token, const MDOAuthSigner::Parameters &extra) const
@@ -269,7 +269,7 @@ MDDropboxSync::Step MDDropboxSync::accessTokenTicket()
     m_accessToken = token;
     // The request token is used up.
     m_requestToken = MDOAuthToken();
-    KTKeychain::deleteKeychainPasswordForLabel(keychainService(), requestPrefix());
+    KTKeychain::deleteKeychainPasswordForLabel(m_keychainService, requestPrefix());
     return loadFromDropbox();
 }
 

@@ -54,6 +54,8 @@ public:
 
     // Keyring service of the token items and the accounts of the two tokens.
     static QString keychainService() { return QStringLiteral("Dropbox"); }
+    // Another service name for the items (tests running side by side on one keyring).
+    void setKeychainService(const QString &service) { m_keychainService = service; }
     static QString requestPrefix() { return QStringLiteral("Request"); }
     static QString accessPrefix() { return QStringLiteral("Access"); }
     // Settings names under which earlier versions kept a token: "OAUTH_<prefix>_Dropbox_KEY"
@@ -80,6 +82,7 @@ private:
     void finish(MDSyncOutcome::Status status, const QString &message);
 
     sqlite3 *m_local = nullptr;
+    QString m_keychainService = keychainService();
     MDOAuthToken m_consumer;
     MDOAuthToken m_requestToken;
     MDOAuthToken m_accessToken;

@@ -5,6 +5,7 @@
 #include "platform/settings.h"
 #include "sync/mddropboxsync.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -57,26 +58,33 @@ protected:
         SyncTest::TearDown();
     }
 
+    // Test processes run side by side on one keyring: each keeps its tokens under a name of its own.
+    static QString service()
+    {
+        return QStringLiteral("Dropbox-test-%1").arg(QCoreApplication::applicationPid());
+    }
+
     static void forgetStoredTokens()
     {
-        KTKeychain::deleteKeychainPasswordForLabel(MDDropboxSync::keychainService(), MDDropboxSync::requestPrefix());
-        KTKeychain::deleteKeychainPasswordForLabel(MDDropboxSync::keychainService(), MDDropboxSync::accessPrefix());
+        KTKeychain::deleteKeychainPasswordForLabel(service(), MDDropboxSync::requestPrefix());
+        KTKeychain::deleteKeychainPasswordForLabel(service(), MDDropboxSync::accessPrefix());
     }
     static MDOAuthToken stored(const QString &prefix)
     {
-        return MDOAuthToken::fromResponseBody(KTKeychain::passwordForLabel(MDDropboxSync::keychainService(), prefix).toUtf8());
+        return MDOAuthToken::fromResponseBody(KTKeychain::passwordForLabel(service(), prefix).toUtf8());
     }
     static void storeAccessToken()
     {
         ASSERT_TRUE(KTKeychain::addKeychainPassword(
             QString::fromUtf8(MDOAuthToken{FakeDropbox::accessKey(), FakeDropbox::accessSecret()}.toResponseBody()),
-            MDDropboxSync::keychainService(), MDDropboxSync::accessPrefix()));
+            service(), MDDropboxSync::accessPrefix()));
     }
 
     // A worker as the job sets it up: delegate, browser and notifications recorded.
     std::unique_ptr<MDDropboxSync> worker(sqlite3 *local)
     {
         auto sync = std::make_unique<MDDropboxSync>(local);
+        sync->setKeychainService(service());
         sync->setDelegate(&m_phases);
         sync->setBrowserOpener([this](const QUrl &url) { m_opened.append(url); return true; });
         sync->setNotifier([this](const QString &text) { m_notifications.append(text); });
@@ -176,7 +184,7 @@ TEST_F(DropboxSyncTest, RefusedTokensAreDeletedAndTheApprovalStartsAgain)
             storeAccessToken();
         else
             ASSERT_TRUE(KTKeychain::addKeychainPassword(QString::fromUtf8(MDOAuthToken{FakeDropbox::requestKey(), FakeDropbox::requestSecret()}.toResponseBody()),
-                                                        MDDropboxSync::keychainService(), MDDropboxSync::requestPrefix()));
+                                                        service(), MDDropboxSync::requestPrefix()));
         c.refuse();
         auto sync = worker(a);
         const MDSyncOutcome outcome = run(*sync);

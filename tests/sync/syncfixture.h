@@ -30,6 +30,11 @@ protected:
         Database::close();
         TestHome::reset();
         ASSERT_TRUE(m_dir.isValid());
+        // A temporary folder of the test's own, so that the check for left-over private files
+        // never sees those of another test process running beside it.
+        m_savedTmpDir = qgetenv("TMPDIR");
+        QDir().mkpath(path(QStringLiteral("tmp")));
+        qputenv("TMPDIR", path(QStringLiteral("tmp")).toUtf8());
     }
 
     void TearDown() override
@@ -38,6 +43,10 @@ protected:
             sqlite3_close_v2(db);
         m_open.clear();
         Database::close();
+        if (m_savedTmpDir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_savedTmpDir);
     }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -175,5 +184,6 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    QByteArray m_savedTmpDir;
     std::vector<sqlite3 *> m_open;
 };
