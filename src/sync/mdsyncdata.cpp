@@ -36,6 +36,31 @@ void copyColumns(SqlStatement &to, const SqlStatement &from, int count, int firs
         sqlite3_bind_value(to.handle(), firstParameter + i, sqlite3_column_value(from.handle(), firstColumn + i));
 }
 
+// Binds the current row's columns without copying them: the values stay valid until the
+// source statement steps again, and the insert is stepped before that.
+void bindColumnsInPlace(sqlite3_stmt *to, sqlite3_stmt *from, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        switch (sqlite3_column_type(from, i)) {
+        case SQLITE_INTEGER:
+            sqlite3_bind_int64(to, i + 1, sqlite3_column_int64(from, i));
+            break;
+        case SQLITE_FLOAT:
+            sqlite3_bind_double(to, i + 1, sqlite3_column_double(from, i));
+            break;
+        case SQLITE_TEXT:
+            sqlite3_bind_text(to, i + 1, reinterpret_cast<const char *>(sqlite3_column_text(from, i)),
+                              sqlite3_column_bytes(from, i), SQLITE_STATIC);
+            break;
+        case SQLITE_BLOB:
+            sqlite3_bind_blob(to, i + 1, sqlite3_column_blob(from, i), sqlite3_column_bytes(from, i), SQLITE_STATIC);
+            break;
+        default:
+            sqlite3_bind_null(to, i + 1);
+        }
+    }
+}
+
 // A batch of whole units in one write transaction on the local connection.
 class Batch
 {
@@ -190,7 +215,7 @@ void MDSyncData::syncSales()
         }
         if (!copying)
             continue;
-        copyColumns(insert, rows, 17);
+        bindColumnsInPlace(insert.handle(), select, 17);
         if (!step(insert)) {
             // Drop the half-written batch: the units of it stay missing until the next run.
             batch.rollback();
