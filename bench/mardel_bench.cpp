@@ -857,3 +857,194 @@ BENCHMARK(BM_CompareRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareCompareSelects)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+// Sync: merging another machine's copy. Each case builds its own copy once, in the bench's home.
+
+#include "sync/mdsynccopy.h"
+#include "sync/mdsyncdata.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kMergeRows = 1000000;
+constexpr int kMergeReviews = 10000;
+constexpr int kMergeRanks = 50000;
+
+QString benchFile(const QString &name)
+{
+    return QDir(qEnvironmentVariable("XDG_CACHE_HOME")).filePath(name);
+}
+
+// A fresh database from the template at path.
+sqlite3 *templateDatabase(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
+    QFile::copy(Paths::resource(QStringLiteral("Database.sqlite")), path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    Database::ensureIndexes(db);
+    return db;
+}
+
+// 1,000,000 sales rows over three years: 58 products a day in 16 countries.
+const QString &salesCopy()
+{
+    static const QString path = [] {
+        const QString file = benchFile(QStringLiteral("merge-sales-copy.sqlite"));
+        sqlite3 *db = templateDatabase(file);
+        sqlExec(db, "BEGIN");
+        SqlStatement insert(db, kInsertSql);
+        const char *const countries[] = {"US", "DE", "GB", "FR", "JP", "AU", "CA", "IT", "ES", "NL", "SE", "CH", "BR", "MX", "CN", "RU"};
+        for (int i = 0; i < kMergeRows; ++i) {
+            const int idx = i % 914;
+            const QByteArray day = kFirstDay.addDays(i / 914).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+            const QByteArray product = QByteArray::number(400000000 + idx / 16);
+            sqlite3_stmt *h = insert.handle();
+            sqlite3_reset(h);
+            sqlite3_bind_text(h, 1, "Developer", -1, SQLITE_STATIC);
+            sqlite3_bind_text(h, 2, "Product", -1, SQLITE_STATIC);
+            sqlite3_bind_text(h, 3, "SKU", -1, SQLITE_STATIC);
+            sqlite3_bind_text(h, 4, product.constData(), int(product.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(h, 5, "1", -1, SQLITE_STATIC);
+            sqlite3_bind_int(h, 6, 1 + i % 7);
+            sqlite3_bind_text(h, 7, "USD", -1, SQLITE_STATIC);
+            sqlite3_bind_text(h, 8, countries[idx % 16], -1, SQLITE_STATIC);
+            sqlite3_bind_double(h, 9, 0.99);
+            sqlite3_bind_double(h, 10, 0.7);
+            sqlite3_bind_text(h, 11, day.constData(), int(day.size()), SQLITE_TRANSIENT);
+            for (int c = 0; c < 6; ++c)
+                sqlite3_bind_double(h, 12 + c, 0.7 + c);
+            sqlite3_step(h);
+        }
+        sqlExec(db, "COMMIT");
+        sqlite3_close_v2(db);
+        // What every sync does to a copy before the merge: checks, and the index it reads by.
+        QElapsedTimer timer;
+        timer.start();
+        const MDSyncCopy::Result prepared = MDSyncCopy::prepare(file);
+        note(QStringLiteral("merge copy: %1 sales rows, prepared (%2) in %3 ms")
+                 .arg(kMergeRows).arg(prepared.status == MDSyncCopy::Ready ? QStringLiteral("ready") : prepared.message)
+                 .arg(timer.elapsed()));
+        return file;
+    }();
+    return path;
+}
+
+// The merge of a whole copy into an empty database, as a new machine's first sync does.
+void BM_MergeSales(benchmark::State &state)
+{
+    const QString copyPath = salesCopy();
+    qint64 merged = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3 *local = templateDatabase(benchFile(QStringLiteral("merge-local.sqlite")));
+        sqlite3 *copy = MDSyncCopy::openReadOnly(copyPath);
+        state.ResumeTiming();
+        MDSyncData merger(local, copy);
+        merger.startSync();
+        state.PauseTiming();
+        merged += merger.counts().salesRows;
+        sqlite3_close_v2(copy);
+        sqlite3_close_v2(local);
+        state.ResumeTiming();
+    }
+    if (merged != qint64(kMergeRows) * qint64(state.iterations()))
+        state.SkipWithError("the merge did not copy every row");
+    state.counters["rows_per_second"] = benchmark::Counter(double(kMergeRows), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// For comparison: the bare copy of the same rows from the attached copy, in one statement.
+void BM_BareAttachCopy(benchmark::State &state)
+{
+    const QString copyPath = salesCopy();
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3 *local = templateDatabase(benchFile(QStringLiteral("merge-local.sqlite")));
+        state.ResumeTiming();
+        SqlStatement attach(local, "ATTACH DATABASE ? AS other");
+        attach.bind(1, copyPath);
+        attach.exec();
+        sqlExec(local, "BEGIN IMMEDIATE");
+        sqlExec(local, "INSERT INTO main.sales SELECT developer, application_name, application_id, apple_id, type_id, units, currency_code, country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad FROM other.sales");
+        sqlExec(local, "COMMIT");
+        sqlExec(local, "DETACH DATABASE other");
+        state.PauseTiming();
+        sqlite3_close_v2(local);
+        state.ResumeTiming();
+    }
+    state.counters["rows_per_second"] = benchmark::Counter(double(kMergeRows), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void fillReviewsAndRanks(sqlite3 *db, int reviews, int ranks)
+{
+    sqlExec(db, "BEGIN");
+    SqlStatement review(db, "INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new) VALUES (?, ?, ?, ?, 'Review text of some length, as the store sends it.', 4, '1.2', '2013-05-01', 1)");
+    for (int i = 0; i < reviews; ++i) {
+        review.reset();
+        review.bind(1, 143441 + i % 40);
+        review.bind(2, 400000000 + i % 20);
+        review.bind(3, QStringLiteral("Title %1").arg(i));
+        review.bind(4, QStringLiteral("nick%1").arg(i % 997));
+        review.exec();
+    }
+    SqlStatement rank(db, "INSERT INTO ranks (store_id, category_id, pop_id, application_id, place, date) VALUES (?, ?, ?, ?, ?, ?)");
+    for (int i = 0; i < ranks; ++i) {
+        rank.reset();
+        rank.bind(1, 143441 + i % 40);
+        rank.bind(2, 6014);
+        rank.bind(3, 27 + (i / 40) % 2 * 3);
+        rank.bind(4, 400000000 + (i / 80) % 20);
+        rank.bind(5, 1 + i % 200);
+        rank.bind(6, kFirstDay.addDays(i / 1600).toString(QStringLiteral("yyyy-MM-dd")));
+        rank.exec();
+    }
+    sqlExec(db, "COMMIT");
+}
+
+// 10,000 reviews and 50,000 ranks into a database that already has nine tenths of them.
+void BM_MergeReviewsAndRanks(benchmark::State &state)
+{
+    static const QString copyPath = [] {
+        const QString file = benchFile(QStringLiteral("merge-store-copy.sqlite"));
+        sqlite3 *db = templateDatabase(file);
+        fillReviewsAndRanks(db, kMergeReviews, kMergeRanks);
+        sqlite3_close_v2(db);
+        return file;
+    }();
+    static const QString basePath = [] {
+        const QString file = benchFile(QStringLiteral("merge-store-base.sqlite"));
+        sqlite3 *db = templateDatabase(file);
+        fillReviewsAndRanks(db, kMergeReviews * 9 / 10, kMergeRanks * 9 / 10);
+        sqlite3_close_v2(db);
+        return file;
+    }();
+    qint64 added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString localPath = benchFile(QStringLiteral("merge-store-local.sqlite"));
+        QFile::remove(localPath);
+        QFile::copy(basePath, localPath);
+        sqlite3 *local = nullptr;
+        sqlite3_open_v2(QFile::encodeName(localPath).constData(), &local, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        sqlite3 *copy = MDSyncCopy::openReadOnly(copyPath);
+        state.ResumeTiming();
+        MDSyncData merger(local, copy);
+        merger.startSync();
+        state.PauseTiming();
+        added += merger.counts().reviews + merger.counts().ranks;
+        sqlite3_close_v2(copy);
+        sqlite3_close_v2(local);
+        state.ResumeTiming();
+    }
+    if (added != qint64(kMergeReviews + kMergeRanks) / 10 * qint64(state.iterations()))
+        state.SkipWithError("the merge did not add the missing reviews and ranks");
+}
+
+} // namespace
+
+BENCHMARK(BM_MergeSales)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareAttachCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MergeReviewsAndRanks)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -11,6 +11,7 @@
 #include "selectcommand.h"
 #include "ratescommand.h"
 #include "summarycommand.h"
+#include "synccommand.h"
 #include "totalscommand.h"
 
 #include "platform/config.h"
@@ -33,6 +34,7 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<RanksCommand>());
     m_commands.push_back(std::make_unique<SelectCommand>());
     m_commands.push_back(std::make_unique<RatesCommand>());
+    m_commands.push_back(std::make_unique<SyncCommand>());
 }
 
 CliApplication::~CliApplication() = default;

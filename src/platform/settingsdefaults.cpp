@@ -19,6 +19,7 @@ void registerDefaults()
     setDefault("Update Ranks Every", 0);
     // "Currency" stays absent and reads as 0 (US dollars).
     setDefault("Translate To", 11);
+    setDefault("Sync Folder", QString());
     Settings::sync();
 }
 

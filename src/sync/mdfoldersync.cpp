@@ -1,0 +1,212 @@
+#include "mdfoldersync.h"
+
+#include "mdsynccopy.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+namespace {
+
+// Names sync clients give the losing side of a conflict: "Database (conflicted copy ...).mardel"
+// (Dropbox and others), "Database.sync-conflict-....mardel" (Syncthing),
+// "Database (conflicted copy 2026-12-14 101500).mardel" (Nextcloud).
+const QRegularExpression &conflictPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^Database( \\(.*conflicted copy.*\\)|\\.sync-conflict-[^/]*)\\.mardel$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+constexpr int kAttempts = 3;
+
+} // namespace
+
+MDFolderSync::MDFolderSync(MDWorker &worker, sqlite3 *local)
+    : m_worker(worker)
+    , m_local(local)
+{
+}
+
+QStringList MDFolderSync::conflictCopies(const QString &folder)
+{
+    QStringList copies;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (conflictPattern().match(entry.fileName()).hasMatch())
+            copies.append(entry.absoluteFilePath());
+    }
+    return copies;
+}
+
+MDFolderSync::Fingerprint MDFolderSync::fingerprint(const QString &path)
+{
+    Fingerprint print;
+    QFile file(path);
+    const QFileInfo info(path);
+    if (!info.exists() || !file.open(QIODevice::ReadOnly))
+        return print;
+    print.exists = true;
+    print.size = info.size();
+    print.modified = info.lastModified();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    print.hash = hash.result();
+    return print;
+}
+
+bool MDFolderSync::copyToPrivate(const QString &path, const QString &target, Fingerprint *read)
+{
+    QFile in(path);
+    QFile out(target);
+    const QFileInfo info(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    read->exists = true;
+    read->size = info.size();
+    read->modified = info.lastModified();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray buffer;
+    qint64 total = 0;
+    while (!(buffer = in.read(1 << 20)).isEmpty()) {
+        hash.addData(buffer);
+        total += buffer.size();
+        if (out.write(buffer) != buffer.size())
+            return false;
+    }
+    read->hash = hash.result();
+    // A file that grew or shrank while it was read is read again by the caller.
+    read->size = total;
+    return out.flush();
+}
+
+MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
+{
+    MDSyncOutcome outcome;
+    const QFileInfo folderInfo(folderPath);
+    if (folderPath.isEmpty() || !folderInfo.isDir()) {
+        outcome.message = QStringLiteral("The sync folder \"%1\" does not exist.").arg(folderPath);
+        return outcome;
+    }
+    const QDir folder(folderInfo.absoluteFilePath());
+    const QString sharedPath = folder.filePath(sharedFileName());
+    if (!m_local) {
+        outcome.message = QStringLiteral("The local database is not open.");
+        return outcome;
+    }
+
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (m_worker.isCanceled()) {
+            outcome.status = MDSyncOutcome::Canceled;
+            outcome.message = QStringLiteral("Sync cancelled.");
+            return outcome;
+        }
+
+        // 1. The shared copy.
+        m_worker.changePhaseWithMessage(QStringLiteral("Reading the shared copy..."));
+        Fingerprint sharedRead;
+        const bool sharedExists = QFileInfo::exists(sharedPath);
+        if (sharedExists) {
+            QTemporaryFile copy(QDir(QDir::tempPath()).filePath(QStringLiteral("mardel-sync-XXXXXX.sqlite")));
+            if (!copy.open()) {
+                outcome.message = QStringLiteral("No private temporary file could be made.");
+                return outcome;
+            }
+            copy.close();
+            if (!copyToPrivate(sharedPath, copy.fileName(), &sharedRead)) {
+                outcome.message = QStringLiteral("The shared copy %1 could not be read; nothing was changed.").arg(sharedPath);
+                return outcome;
+            }
+            m_worker.changePhaseWithMessage(QStringLiteral("Sync data..."));
+            const MDSyncCopy::Result merged = MDSyncCopy::merge(m_local, copy.fileName(), m_worker.cancelFlag(), &outcome.counts);
+            if (merged.status != MDSyncCopy::Ready) {
+                outcome.message = QStringLiteral("%1 (%2) Nothing was written to the sync folder.").arg(merged.message, sharedPath);
+                return outcome;
+            }
+        }
+
+        // 2. Conflict copies beside it: merged, and removed only after the write-back.
+        QList<QPair<QString, Fingerprint>> mergedConflicts;
+        QStringList unreadable;
+        for (const QString &conflict : conflictCopies(folder.path())) {
+            if (m_worker.isCanceled())
+                break;
+            QTemporaryFile copy(QDir(QDir::tempPath()).filePath(QStringLiteral("mardel-sync-XXXXXX.sqlite")));
+            Fingerprint read;
+            if (!copy.open()) {
+                unreadable.append(QFileInfo(conflict).fileName());
+                continue;
+            }
+            copy.close();
+            if (!copyToPrivate(conflict, copy.fileName(), &read)) {
+                unreadable.append(QFileInfo(conflict).fileName());
+                continue;
+            }
+            const MDSyncCopy::Result merged = MDSyncCopy::merge(m_local, copy.fileName(), m_worker.cancelFlag(), &outcome.counts);
+            if (merged.status == MDSyncCopy::Ready)
+                mergedConflicts.append({conflict, read});
+            else
+                unreadable.append(QFileInfo(conflict).fileName());
+        }
+        if (m_worker.isCanceled()) {
+            outcome.status = MDSyncOutcome::Canceled;
+            outcome.message = QStringLiteral("Sync cancelled; nothing was written to the sync folder.");
+            return outcome;
+        }
+
+        // 3. The merged database, written beside the shared file and renamed over it.
+        m_worker.changePhaseWithMessage(QStringLiteral("Writing the shared copy..."));
+        QTemporaryFile snapshot(QDir(QDir::tempPath()).filePath(QStringLiteral("mardel-sync-XXXXXX.sqlite")));
+        if (!snapshot.open()) {
+            outcome.message = QStringLiteral("No private temporary file could be made.");
+            return outcome;
+        }
+        snapshot.close();
+        QString error;
+        if (!MDSyncCopy::snapshot(m_local, snapshot.fileName(), &error)) {
+            outcome.message = error;
+            return outcome;
+        }
+        QSaveFile out(sharedPath);
+        out.setDirectWriteFallback(false);
+        QFile in(snapshot.fileName());
+        if (!out.open(QIODevice::WriteOnly) || !in.open(QIODevice::ReadOnly)) {
+            outcome.message = QStringLiteral("The sync folder %1 cannot be written to.").arg(folder.path());
+            return outcome;
+        }
+        QByteArray buffer;
+        while (!(buffer = in.read(1 << 20)).isEmpty()) {
+            if (out.write(buffer) != buffer.size())
+                break;
+        }
+        // Another machine's client may have put a new shared copy in place meanwhile: merge
+        // that one too instead of writing over it.
+        const Fingerprint now = fingerprint(sharedPath);
+        const bool unchanged = sharedExists ? now == sharedRead : !now.exists;
+        if (!unchanged) {
+            out.cancelWriting();
+            out.commit();
+            continue;
+        }
+        if (!out.commit()) {
+            outcome.message = QStringLiteral("The shared copy %1 could not be written: %2").arg(sharedPath, out.errorString());
+            return outcome;
+        }
+        for (const auto &conflict : mergedConflicts) {
+            if (fingerprint(conflict.first) == conflict.second)
+                QFile::remove(conflict.first);
+        }
+        outcome.status = MDSyncOutcome::Completed;
+        outcome.message = QStringLiteral("Sync completed through %1.").arg(folder.path());
+        if (!unreadable.isEmpty())
+            outcome.message += QStringLiteral(" Left in place, not readable as a Mardel database: %1.").arg(unreadable.join(QStringLiteral(", ")));
+        return outcome;
+    }
+    outcome.message = QStringLiteral("The shared copy in %1 kept changing while it was merged; nothing was written. Sync again later.").arg(folder.path());
+    return outcome;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "mdsyncoutcome.h"
+
+#include "platform/mdworker.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+// Sync through a folder that a desktop sync client keeps in step between machines (Dropbox's
+// own client, Nextcloud, Syncthing, a network share): "Database.mardel" in the folder is
+// merged into the local database, the conflict copies a sync client left beside it are merged
+// too, and the merged database is written back atomically (a temporary file in the same
+// folder, then a rename). It is written only when the shared file has not changed since it was
+// read; otherwise it is read and merged again. A conflict copy is removed only once it was
+// checked and merged. A shared file that cannot be read stops the run and is left alone.
+class MDFolderSync
+{
+public:
+    // The worker gives progress and the cancel flag; the local connection stays the caller's.
+    MDFolderSync(MDWorker &worker, sqlite3 *local);
+
+    MDSyncOutcome sync(const QString &folder);
+
+    // The conflict copies in the folder, by name order.
+    static QStringList conflictCopies(const QString &folder);
+    static QString sharedFileName() { return QStringLiteral("Database.mardel"); }
+
+    // What identifies one state of a file: size, modification time and content hash.
+    struct Fingerprint
+    {
+        bool exists = false;
+        qint64 size = 0;
+        QDateTime modified;
+        QByteArray hash;
+        bool operator==(const Fingerprint &other) const = default;
+    };
+    static Fingerprint fingerprint(const QString &path);
+
+private:
+    // Copies path into a private temporary file, answering the fingerprint of what was copied.
+    static bool copyToPrivate(const QString &path, const QString &target, Fingerprint *read);
+
+    MDWorker &m_worker;
+    sqlite3 *m_local;
+};

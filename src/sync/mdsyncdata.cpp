@@ -1,0 +1,451 @@
+#include "mdsyncdata.h"
+
+#include "storage/mddate.h"
+#include "storage/mdwritetransaction.h"
+#include "storage/sqlstatement.h"
+
+#include <QDateTime>
+
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// Rows written per transaction: large enough to keep commits rare, small enough that other
+// jobs wait for the writer lock only briefly.
+constexpr int kRowsPerTransaction = 100000;
+
+// One step of a look-up: 1 a row, 0 none, -1 the look-up failed.
+int lookUp(SqlStatement &statement)
+{
+    const int rc = sqlite3_step(statement.handle());
+    const int found = rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
+    return found;
+}
+
+bool step(SqlStatement &statement)
+{
+    const int rc = sqlite3_step(statement.handle());
+    sqlite3_reset(statement.handle());
+    return rc == SQLITE_DONE || rc == SQLITE_ROW;
+}
+
+void copyColumns(SqlStatement &to, const SqlStatement &from, int count, int firstParameter = 1, int firstColumn = 0)
+{
+    for (int i = 0; i < count; ++i)
+        sqlite3_bind_value(to.handle(), firstParameter + i, sqlite3_column_value(from.handle(), firstColumn + i));
+}
+
+// Binds the current row's columns without copying them: the values stay valid until the
+// source statement steps again, and the insert is stepped before that.
+void bindColumnsInPlace(sqlite3_stmt *to, sqlite3_stmt *from, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        switch (sqlite3_column_type(from, i)) {
+        case SQLITE_INTEGER:
+            sqlite3_bind_int64(to, i + 1, sqlite3_column_int64(from, i));
+            break;
+        case SQLITE_FLOAT:
+            sqlite3_bind_double(to, i + 1, sqlite3_column_double(from, i));
+            break;
+        case SQLITE_TEXT:
+            sqlite3_bind_text(to, i + 1, reinterpret_cast<const char *>(sqlite3_column_text(from, i)),
+                              sqlite3_column_bytes(from, i), SQLITE_STATIC);
+            break;
+        case SQLITE_BLOB:
+            sqlite3_bind_blob(to, i + 1, sqlite3_column_blob(from, i), sqlite3_column_bytes(from, i), SQLITE_STATIC);
+            break;
+        default:
+            sqlite3_bind_null(to, i + 1);
+        }
+    }
+}
+
+// A batch of whole units in one write transaction on the local connection.
+class Batch
+{
+public:
+    explicit Batch(sqlite3 *db) : m_db(db) {}
+    // Starts a transaction when none is open; false when none can be.
+    bool ensure()
+    {
+        if (!m_tx) {
+            m_tx.emplace(m_db);
+            m_rows = 0;
+            if (!m_tx->isActive()) {
+                m_tx.reset();
+                return false;
+            }
+        }
+        return true;
+    }
+    void added(int rows = 1) { m_rows += rows; }
+    bool isFull() const { return m_tx && m_rows >= kRowsPerTransaction; }
+    bool commit()
+    {
+        if (!m_tx)
+            return true;
+        const bool ok = m_tx->commit();
+        m_tx.reset();
+        return ok;
+    }
+    void rollback() { m_tx.reset(); }
+
+private:
+    sqlite3 *m_db;
+    std::optional<MDWriteTransaction> m_tx;
+    int m_rows = 0;
+};
+
+} // namespace
+
+MDSyncData::MDSyncData(sqlite3 *originalDB, sqlite3 *syncDB)
+    : m_originalDB(originalDB)
+    , m_syncDB(syncDB)
+{
+}
+
+bool MDSyncData::isWellFormedDay(const char *text, int length)
+{
+    if (!text || length != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    const int month = (text[5] - '0') * 10 + (text[6] - '0');
+    const int day = (text[8] - '0') * 10 + (text[9] - '0');
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+bool MDSyncData::copyHasTable(const char *name) const
+{
+    SqlStatement kind(m_syncDB, "SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE");
+    kind.bind(1, name);
+    if (!kind.next())
+        return false;
+    // A view under a table's name would run the copy's own SQL: it is not read.
+    return kind.columnText(0) == QLatin1String("table");
+}
+
+bool MDSyncData::startSync()
+{
+    m_counts = Counts();
+    if (!m_originalDB || !m_syncDB) {
+        m_counts.complete = false;
+        return false;
+    }
+    syncSales();
+    syncReviews();
+    syncRatings();
+    syncRanks();
+    syncApplications();
+    if (isCanceled())
+        m_counts.complete = false;
+    return m_counts.complete;
+}
+
+void MDSyncData::syncSales()
+{
+    if (isCanceled() || !copyHasTable("sales"))
+        return;
+    {
+        MDWriteTransaction tx(m_originalDB);
+        // The look-up of a local (product, day) needs it; the application creates it at start.
+        sqlExec(m_originalDB, "CREATE INDEX IF NOT EXISTS sales_ad_index ON sales (apple_id, date)");
+        tx.commit();
+    }
+
+    // Columns 0-16 are copied; apple_id (3) and date (10) mark the unit. Day by day, the order
+    // the local indexes grow in, so inserting touches few of their pages.
+    SqlStatement rows(m_syncDB, "SELECT developer, application_name, application_id, apple_id, type_id, units, currency_code, country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad FROM sales ORDER BY date, apple_id");
+    SqlStatement exists(m_originalDB, "SELECT 1 FROM sales WHERE apple_id IS ? AND date = ? LIMIT 1");
+    SqlStatement insert(m_originalDB, "INSERT INTO sales (developer, application_name, application_id, apple_id, type_id, units, currency_code, country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    if (!rows.isValid() || !exists.isValid() || !insert.isValid()) {
+        m_counts.complete = false;
+        return;
+    }
+
+    Batch batch(m_originalDB);
+    QByteArray unitProduct;
+    bool unitProductNull = false;
+    QByteArray unitDay;
+    bool haveUnit = false;
+    bool copying = false;
+    sqlite3_stmt *const select = rows.handle();
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        const char *day = reinterpret_cast<const char *>(sqlite3_column_text(select, 10));
+        const int dayLength = sqlite3_column_bytes(select, 10);
+        if (!isWellFormedDay(day, dayLength)) {
+            ++m_counts.skippedRows;
+            continue;
+        }
+        const bool productNull = sqlite3_column_type(select, 3) == SQLITE_NULL;
+        const char *product = reinterpret_cast<const char *>(sqlite3_column_text(select, 3));
+        const int productLength = sqlite3_column_bytes(select, 3);
+        const bool sameUnit = haveUnit && productNull == unitProductNull
+            && productLength == unitProduct.size()
+            && std::memcmp(product ? product : "", unitProduct.constData(), productLength) == 0
+            && dayLength == unitDay.size() && std::memcmp(day, unitDay.constData(), dayLength) == 0;
+        if (!sameUnit) {
+            // Transactions end only between units, so a unit is always whole.
+            if (batch.isFull() && !batch.commit()) {
+                m_counts.complete = false;
+                return;
+            }
+            if (isCanceled())
+                break;
+            if (!batch.ensure()) {
+                m_counts.complete = false;
+                return;
+            }
+            haveUnit = true;
+            unitProductNull = productNull;
+            unitProduct = QByteArray(product ? product : "", productLength);
+            unitDay = QByteArray(day, dayLength);
+            sqlite3_bind_value(exists.handle(), 1, sqlite3_column_value(select, 3));
+            sqlite3_bind_text(exists.handle(), 2, day, dayLength, SQLITE_TRANSIENT);
+            const int found = lookUp(exists);
+            sqlite3_reset(exists.handle());
+            if (found < 0)
+                m_counts.complete = false;
+            copying = found == 0;
+            if (copying)
+                ++m_counts.salesUnits;
+        }
+        if (!copying)
+            continue;
+        bindColumnsInPlace(insert.handle(), select, 17);
+        if (!step(insert)) {
+            // Drop the half-written batch: the units of it stay missing until the next run.
+            batch.rollback();
+            m_counts.complete = false;
+            return;
+        }
+        ++m_counts.salesRows;
+        batch.added();
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        m_counts.complete = false;
+    if (!batch.commit())
+        m_counts.complete = false;
+}
+
+void MDSyncData::syncReviews()
+{
+    if (isCanceled() || !copyHasTable("reviews"))
+        return;
+    {
+        MDWriteTransaction tx(m_originalDB);
+        sqlExec(m_originalDB, "CREATE INDEX IF NOT EXISTS reviews_satn_index ON reviews (application_id, store_id, title, name)");
+        tx.commit();
+    }
+    SqlStatement rows(m_syncDB, "SELECT store_id, application_id, title, name, text, rating, version, date, is_new FROM reviews");
+    SqlStatement exists(m_originalDB, "SELECT 1 FROM reviews WHERE store_id IS ? AND application_id IS ? AND title IS ? AND name IS ? LIMIT 1");
+    SqlStatement insert(m_originalDB, "INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    if (!rows.isValid() || !exists.isValid() || !insert.isValid()) {
+        m_counts.complete = false;
+        return;
+    }
+    Batch batch(m_originalDB);
+    while (rows.next()) {
+        if (batch.isFull() && !batch.commit())
+            break;
+        if (isCanceled())
+            break;
+        if (!batch.ensure()) {
+            m_counts.complete = false;
+            return;
+        }
+        copyColumns(exists, rows, 4);
+        const int found = lookUp(exists);
+        sqlite3_reset(exists.handle());
+        if (found < 0) {
+            m_counts.complete = false;
+            continue;
+        }
+        if (found > 0)
+            continue;
+        copyColumns(insert, rows, 9);
+        if (step(insert)) {
+            ++m_counts.reviews;
+            batch.added();
+        } else {
+            m_counts.complete = false;
+        }
+    }
+    if (!batch.commit())
+        m_counts.complete = false;
+}
+
+void MDSyncData::syncRatings()
+{
+    if (isCanceled() || !copyHasTable("ratings"))
+        return;
+    SqlStatement rows(m_syncDB, "SELECT store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date FROM ratings");
+    SqlStatement local(m_originalDB, "SELECT id, date FROM ratings WHERE store_id IS ? AND application_id IS ? ORDER BY date DESC LIMIT 1");
+    SqlStatement update(m_originalDB, "UPDATE ratings SET store_id = ?, application_id = ?, stars_5 = ?, stars_4 = ?, stars_3 = ?, stars_2 = ?, stars_1 = ?, average = ?, date = ? WHERE id = ?");
+    SqlStatement insert(m_originalDB, "INSERT INTO ratings (store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    if (!rows.isValid() || !local.isValid() || !update.isValid() || !insert.isValid()) {
+        m_counts.complete = false;
+        return;
+    }
+    Batch batch(m_originalDB);
+    while (rows.next()) {
+        if (batch.isFull() && !batch.commit())
+            break;
+        if (isCanceled())
+            break;
+        if (!batch.ensure()) {
+            m_counts.complete = false;
+            return;
+        }
+        copyColumns(local, rows, 2);
+        const int found = lookUp(local);
+        if (found < 0) {
+            sqlite3_reset(local.handle());
+            m_counts.complete = false;
+            continue;
+        }
+        bool written = false;
+        if (found > 0) {
+            const qint64 id = local.columnInt64(0);
+            const bool localHasDate = !local.columnIsNull(1);
+            const QString localDate = local.columnText(1);
+            sqlite3_reset(local.handle());
+            const bool otherHasDate = sqlite3_column_type(rows.handle(), 8) != SQLITE_NULL;
+            const QString otherDate = rows.columnText(8);
+            // The later day wins; an undated local rating loses to a dated one.
+            if (otherHasDate && (!localHasDate || localDate < otherDate)) {
+                copyColumns(update, rows, 9);
+                update.bind(10, id);
+                written = step(update);
+                if (!written)
+                    m_counts.complete = false;
+            }
+        } else {
+            sqlite3_reset(local.handle());
+            copyColumns(insert, rows, 9);
+            written = step(insert);
+            if (!written)
+                m_counts.complete = false;
+        }
+        if (written) {
+            ++m_counts.ratings;
+            batch.added();
+        }
+    }
+    if (!batch.commit())
+        m_counts.complete = false;
+}
+
+void MDSyncData::syncRanks()
+{
+    if (isCanceled() || !copyHasTable("ranks"))
+        return;
+    {
+        MDWriteTransaction tx(m_originalDB);
+        sqlExec(m_originalDB, "CREATE INDEX IF NOT EXISTS ranks_scapd_index ON ranks (store_id, category_id, application_id, pop_id, date)");
+        tx.commit();
+    }
+    SqlStatement rows(m_syncDB, "SELECT store_id, category_id, application_id, pop_id, date, place FROM ranks");
+    SqlStatement exists(m_originalDB, "SELECT 1 FROM ranks WHERE store_id IS ? AND category_id IS ? AND application_id IS ? AND pop_id IS ? AND date IS ? LIMIT 1");
+    SqlStatement insert(m_originalDB, "INSERT INTO ranks (store_id, category_id, application_id, pop_id, date, place) VALUES (?, ?, ?, ?, ?, ?)");
+    if (!rows.isValid() || !exists.isValid() || !insert.isValid()) {
+        m_counts.complete = false;
+        return;
+    }
+    Batch batch(m_originalDB);
+    while (rows.next()) {
+        if (batch.isFull() && !batch.commit())
+            break;
+        if (isCanceled())
+            break;
+        if (!batch.ensure()) {
+            m_counts.complete = false;
+            return;
+        }
+        copyColumns(exists, rows, 5);
+        const int found = lookUp(exists);
+        sqlite3_reset(exists.handle());
+        if (found < 0) {
+            m_counts.complete = false;
+            continue;
+        }
+        if (found > 0)
+            continue;
+        copyColumns(insert, rows, 6);
+        if (step(insert)) {
+            ++m_counts.ranks;
+            batch.added();
+        } else {
+            m_counts.complete = false;
+        }
+    }
+    if (!batch.commit())
+        m_counts.complete = false;
+}
+
+void MDSyncData::syncApplications()
+{
+    if (isCanceled() || !copyHasTable("applications"))
+        return;
+    SqlStatement rows(m_syncDB, "SELECT id, name, type, account FROM applications WHERE id IS NOT NULL");
+    // The copy's values win unless they are empty where the local ones are not (a product
+    // imported by hand has no account). Unchanged rows are not rewritten.
+    SqlStatement upsert(m_originalDB,
+                        "INSERT INTO applications (id, name, type, account) VALUES (?1, ?2, ?3, ?4) "
+                        "ON CONFLICT (id) DO UPDATE SET "
+                        "name = CASE WHEN IFNULL(excluded.name, '') = '' AND IFNULL(applications.name, '') <> '' THEN applications.name ELSE excluded.name END, "
+                        "type = CASE WHEN IFNULL(excluded.type, '') = '' AND IFNULL(applications.type, '') <> '' THEN applications.type ELSE excluded.type END, "
+                        "account = CASE WHEN IFNULL(excluded.account, '') = '' AND IFNULL(applications.account, '') <> '' THEN applications.account ELSE excluded.account END "
+                        "WHERE applications.name IS NOT (CASE WHEN IFNULL(excluded.name, '') = '' AND IFNULL(applications.name, '') <> '' THEN applications.name ELSE excluded.name END) "
+                        "OR applications.type IS NOT (CASE WHEN IFNULL(excluded.type, '') = '' AND IFNULL(applications.type, '') <> '' THEN applications.type ELSE excluded.type END) "
+                        "OR applications.account IS NOT (CASE WHEN IFNULL(excluded.account, '') = '' AND IFNULL(applications.account, '') <> '' THEN applications.account ELSE excluded.account END)");
+    if (!rows.isValid() || !upsert.isValid()) {
+        m_counts.complete = false;
+        return;
+    }
+    MDWriteTransaction tx(m_originalDB);
+    if (!tx.isActive()) {
+        m_counts.complete = false;
+        return;
+    }
+    qint64 written = 0;
+    while (rows.next()) {
+        copyColumns(upsert, rows, 4);
+        const int rc = sqlite3_step(upsert.handle());
+        sqlite3_reset(upsert.handle());
+        if (rc != SQLITE_DONE)
+            m_counts.complete = false;
+        else
+            written += sqlite3_changes(m_originalDB);
+    }
+    if (tx.commit())
+        m_counts.applications += written;
+    else
+        m_counts.complete = false;
+}
+
+QString MDSyncData::minSalesDate() const
+{
+    SqlStatement s(m_originalDB, "SELECT MIN(date) FROM sales");
+    if (s.next() && !s.columnIsNull(0))
+        return s.columnText(0);
+    return MDDate::dbDateRepresentation(QDateTime::currentDateTime());
+}
+
+QString MDSyncData::maxSalesDate() const
+{
+    SqlStatement s(m_originalDB, "SELECT MAX(date) FROM sales");
+    if (s.next() && !s.columnIsNull(0))
+        return s.columnText(0);
+    return MDDate::dbDateRepresentation(QDateTime::currentDateTime());
+}
+
+int MDSyncData::salesForDate(const QString &day) const
+{
+    SqlStatement s(m_originalDB, "SELECT COUNT(*) FROM sales WHERE date = ?");
+    s.bind(1, day);
+    return s.next() ? s.columnInt(0) : 0;
+}

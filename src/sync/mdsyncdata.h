@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+
+#include <sqlite3.h>
+
+// Merges another copy of the database (read only) into the local one, table by table:
+// - sales by (day, product): a product's day that has no local row takes every row of that
+//   product and day from the copy; days already held locally stay as they are;
+// - reviews and ranks are added when the local database lacks them (compared NULL-safely);
+// - ratings: one per store and product, the later date wins;
+// - products: the copy's name, type and account win, except where the copy's value is empty
+//   and the local one is not.
+// Nothing is ever deleted locally and nothing is written to the copy. Writes go through the
+// process's writer lock in transactions of whole units, with the look-up for local rows inside
+// the transaction, so a merge that is stopped leaves whole units and running it again
+// completes it; merging the same copy again changes nothing.
+class MDSyncData
+{
+public:
+    struct Counts
+    {
+        qint64 salesRows = 0;    // rows copied
+        qint64 salesUnits = 0;   // (day, product) units copied
+        qint64 reviews = 0;
+        qint64 ratings = 0;      // inserted or updated
+        qint64 ranks = 0;
+        qint64 applications = 0; // rows of the copy written
+        qint64 skippedRows = 0;  // malformed rows of the copy, left out
+        bool complete = true;    // false when a look-up or write failed and rows were left out
+
+        qint64 changes() const { return salesRows + reviews + ratings + ranks + applications; }
+    };
+
+    // Both connections stay owned by the caller.
+    MDSyncData(sqlite3 *originalDB, sqlite3 *syncDB);
+    static MDSyncData initWithOriginalDB(sqlite3 *originalDB, sqlite3 *syncDB)
+    {
+        return MDSyncData(originalDB, syncDB);
+    }
+
+    // Stops between units when set.
+    void setCancelFlag(const std::atomic<bool> *flag) { m_cancelFlag = flag; }
+
+    // Runs the five table merges in order; false when the merge is incomplete.
+    bool startSync();
+    void syncSales();
+    void syncReviews();
+    void syncRatings();
+    void syncRanks();
+    void syncApplications();
+
+    const Counts &counts() const { return m_counts; }
+
+    // Local queries: first and last sale day ("yyyy-MM-dd"; today without sales) and the
+    // number of local rows of a day.
+    QString minSalesDate() const;
+    QString maxSalesDate() const;
+    int salesForDate(const QString &day) const;
+
+    // "yyyy-MM-dd" with a month 01-12 and a day 01-31.
+    static bool isWellFormedDay(const char *text, int length);
+
+private:
+    bool isCanceled() const { return m_cancelFlag && m_cancelFlag->load(); }
+    bool copyHasTable(const char *name) const;
+
+    sqlite3 *m_originalDB = nullptr;
+    sqlite3 *m_syncDB = nullptr;
+    const std::atomic<bool> *m_cancelFlag = nullptr;
+    Counts m_counts;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "mdsyncdata.h"
+
+#include <QString>
+
+// How one sync run ended, for the job, the command line and the tests.
+struct MDSyncOutcome
+{
+    enum Status {
+        Completed,        // merged and written back (or uploaded)
+        Canceled,         // stopped by the cancel command; nothing written back
+        Failed,           // message says what went wrong; the shared copy was left as it was
+        AwaitingApproval, // the approval page was opened; sync again after approving
+        NotConfigured,    // no sync folder and no Dropbox key and secret
+    };
+
+    Status status = Failed;
+    QString message;
+    MDSyncData::Counts counts;
+
+    bool isCompleted() const { return status == Completed; }
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <atomic>
+
+// Streaming transfers of whole database files over HTTP(S) with libcurl: a download written
+// into a file, an upload read from a file as a multipart form. Instead of a limit on the whole
+// exchange (a large file on a slow line needs long) a transfer fails when no byte moves for the
+// idle limit, and a download fails past a size cap. Redirects are never followed, TLS
+// certificates are verified, only http and https are spoken.
+class MDSyncTransfer
+{
+public:
+    using Headers = QList<QPair<QString, QString>>;
+
+    struct Result
+    {
+        bool failed = false;     // no HTTP answer, or the transfer broke off
+        bool canceled = false;
+        bool tooLarge = false;   // the download passed the size cap
+        QString errorDescription;
+        int status = 0;
+        QByteArray body;         // the answer of an upload (at most 64 KiB kept)
+
+        bool isSuccess() const { return !failed && status >= 200 && status < 300; }
+    };
+
+    void setIdleTimeout(int seconds) { m_idleTimeout = seconds; }
+    int idleTimeout() const { return m_idleTimeout; }
+    void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
+    qint64 maxBytes() const { return m_maxBytes; }
+    void setCancelFlag(const std::atomic<bool> *flag) { m_cancelFlag = flag; }
+
+    // GET; the body goes into the file (truncated first), whatever the status.
+    Result download(const QString &url, const Headers &headers, const QString &filePath);
+    // POST of one file part read from filePath.
+    Result upload(const QString &url, const Headers &headers, const QString &fieldName,
+                  const QString &fileName, const QString &contentType, const QString &filePath);
+
+    // Default limits: one minute without progress, 2 GiB.
+    static constexpr int defaultIdleTimeout = 60;
+    static constexpr qint64 defaultMaxBytes = qint64(2) * 1024 * 1024 * 1024;
+
+private:
+    int m_idleTimeout = defaultIdleTimeout;
+    qint64 m_maxBytes = defaultMaxBytes;
+    const std::atomic<bool> *m_cancelFlag = nullptr;
+};
