@@ -1,6 +1,7 @@
 #include "exportcommand.h"
 
 #include "clioptions.h"
+#include "exportstorecommand.h"
 
 #include "storage/mddate.h"
 #include "views/mdcsv.h"
@@ -9,7 +10,7 @@
 
 QString ExportCommand::summary() const
 {
-    return QStringLiteral("Write the dashboard's CSV export of a range of days");
+    return QStringLiteral("Write a view's CSV export: dashboard, ranks, reviews or ratings");
 }
 
 QString ExportCommand::help() const
@@ -28,18 +29,23 @@ QString ExportCommand::help() const
         "  --to DAY      Last day, YYYY-MM-DD\n"
         "  --by PERIOD   day, week or month\n"
         "  --product ID  Only the product with this Apple identifier\n"
-        "  -h, --help    Show this help");
+        "  -h, --help    Show this help\n"
+        "\n"
+        "The ranks, reviews and ratings views:\n")
+        + ExportStoreCommand::usage();
 }
 
 int ExportCommand::run(const QStringList &arguments)
 {
+    if (ExportStoreCommand::handles(arguments))
+        return ExportStoreCommand().run(arguments);
     CliOptions options({QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--by"),
                         QStringLiteral("--product")});
     if (!options.parse(arguments))
         return usageError(options.error());
     const QStringList positional = options.positional();
     if (positional.isEmpty() || positional.first() != QLatin1String("dashboard"))
-        return usageError(QStringLiteral("the only view that exports from here is \"dashboard\""));
+        return usageError(QStringLiteral("name the view to export: dashboard, ranks, reviews or ratings"));
     if (positional.size() != 2)
         return usageError(QStringLiteral("give exactly one output FILE"));
     QDateTime from, to;

@@ -3,6 +3,8 @@
 #include "mddashboardcontroller.h"
 #include "mdoutlinemodel.h"
 #include "mdplaceholdercontroller.h"
+#include "mdrankscontroller.h"
+#include "mdreviewsandratingscontroller.h"
 #include "mdsidebarview.h"
 #include "mdstatepane.h"
 
@@ -47,8 +49,11 @@ MDMenuController::MDMenuController(QObject *parent)
     m_mapController = new MDPlaceholderController(tr("Geography"), QStringLiteral("Earth"), this);
     m_applicationController = new MDPlaceholderController(tr("Application"), QStringLiteral("Application"), this);
     m_moneyController = new MDPlaceholderController(tr("Money"), QStringLiteral("Money"), this);
-    m_reviewsAndRatingsController = new MDPlaceholderController(tr("Reviews & Ratings"), QStringLiteral("Reviews"), this);
-    m_ranksController = new MDPlaceholderController(tr("Ranks"), QStringLiteral("Ranks"), this);
+    auto *reviewsAndRatings = new MDReviewsAndRatingsController(this);
+    connect(reviewsAndRatings, &MDReviewsAndRatingsController::reviewRead, this,
+            &MDMenuController::refreshNewReviewMarks);
+    m_reviewsAndRatingsController = reviewsAndRatings;
+    m_ranksController = new MDRanksController(this);
     m_compareController = new MDPlaceholderController(tr("Compare"), QStringLiteral("Compare"), this);
 
     m_infoType = Settings::intValue(kSummaryInfoType, 0) == 1 ? 1 : 0;
@@ -402,6 +407,7 @@ void MDMenuController::refresh()
         m_ratings << std::make_shared<MDOutlineItem>(product.name(), MDOutlineItem::Ratings, product);
         m_ranks << std::make_shared<MDOutlineItem>(product.name(), MDOutlineItem::Ranks, product);
     }
+    m_newReviews = data->newReviewsCountByApplication();
     m_model->endRebuild();
     syncViewExpansion();
 
@@ -654,4 +660,20 @@ void MDMenuController::showFilter()
 {
     if (m_currentController)
         m_currentController->showFilter(m_currentController->filterButton());
+}
+
+// --- New-review marks ---------------------------------------------------------------------------
+
+int MDMenuController::newReviewsCountOfItem(const MDOutlineItem *item) const
+{
+    if (!item || item->type() != MDOutlineItem::Ratings || !item->object())
+        return 0;
+    return m_newReviews.value(item->object()->identifier(), 0);
+}
+
+void MDMenuController::refreshNewReviewMarks()
+{
+    m_newReviews = MDData::sharedData()->newReviewsCountByApplication();
+    if (m_outlineView)
+        m_outlineView->viewport()->update();
 }

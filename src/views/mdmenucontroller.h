@@ -2,6 +2,7 @@
 
 #include "mdoutlineitem.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -118,6 +119,12 @@ public:
     const QList<ItemPointer> &ratings() const { return m_ratings; }
     const QList<ItemPointer> &ranks() const { return m_ranks; }
 
+    // The unread reviews of a row of the REVIEWS & RATINGS group, shown as a mark beside it;
+    // 0 for other rows.
+    int newReviewsCountOfItem(const MDOutlineItem *item) const;
+    // Counts the unread reviews again (a review was read) and redraws the marks.
+    void refreshNewReviewMarks();
+
 signals:
     // The selection handling ran (a row was chosen, cleared, or shown again after a refresh).
     void selectionChanged();
@@ -143,6 +150,7 @@ private:
     QList<ItemPointer> m_ratings;
     QList<ItemPointer> m_ranks;
     QSet<const MDOutlineItem *> m_expanded;
+    QHash<qint64, int> m_newReviews;
 
     MDDashboardController *m_dashboardController = nullptr;
     MDDataController *m_mapController = nullptr;
