@@ -768,6 +768,8 @@ AppDelegate::HandOver AppDelegate::downloadReviewsThread()
             notify(QStringLiteral("Reviews"), count == 1 ? QStringLiteral("You have new review")
                                                          : QStringLiteral("You have %1 new reviews").arg(count));
         } else {
+            // The run rewrote the rows even without new ones: the list must not keep stale ids.
+            runOnMain([this] { refreshMenu(); });
             notify(QStringLiteral("Reviews"), QStringLiteral("No new reviews"));
         }
     }
