@@ -1,6 +1,7 @@
 #include "storedatafixture.h"
 
 #include "views/mdmenucontroller.h"
+#include "views/mdpopover.h"
 #include "views/mdoutlineitem.h"
 #include "views/mdrankdetailscontroller.h"
 #include "views/mdrankscontroller.h"
@@ -367,6 +368,11 @@ TEST_F(StoreViewsTest, ViewsRender)
     ranks.changeView(1);
     QApplication::processEvents();
     EXPECT_TRUE(rankView->grab().save(shotPath(QStringLiteral("ranks-table.png"))));
+    ranks.showFilter(ranks.filterButton());
+    QApplication::processEvents();
+    ASSERT_TRUE(ranks.isFilterShown());
+    EXPECT_TRUE(ranks.popoverController()->grab().save(shotPath(QStringLiteral("ranks-filter.png"))));
+    ranks.popoverController()->close();
 
     MDReviewsAndRatingsController reviews;
     reviews.setApplication(product(500));
