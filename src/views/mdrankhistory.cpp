@@ -9,7 +9,11 @@
 #include "storage/mddate.h"
 #include "storage/mdutilites.h"
 
+#include <QLocale>
+
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 const char *const MDRankHistory::kAutosaveName = "Ranks Details";
 
@@ -53,8 +57,13 @@ MDRankHistory::GraphStyle MDRankHistory::graphStyle(qsizetype points)
 
 QString MDRankHistory::dateLabel(const QDateTime &date, int currentYear)
 {
-    return MDDate::year(date) == currentYear ? MDUtilites::localizedShortDateWithFullMonth(date)
-                                             : MDUtilites::localizedMediumDateWithFullMonth(date);
+    // The record's local calendar day, read without a time zone look-up per call (thousands of
+    // records are labelled on every refresh); English month names as every label.
+    if (!date.isValid())
+        return QString();
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QDate day = date.date();
+    return english.toString(day, day.year() == currentYear ? QStringLiteral("MMMM d") : QStringLiteral("MMMM d, yyyy"));
 }
 
 QString MDRankHistory::markerTitle(const QString &label, int place)
@@ -107,13 +116,31 @@ bool MDRankHistory::clickColumn(const QString &column)
 
 void MDRankHistory::applySort()
 {
-    m_rows = m_records;
     if (m_sortColumn == kDate) {
-        // Records of one day (several downloads a day) keep their id order.
-        std::stable_sort(m_rows.begin(), m_rows.end(), [](const MDRank &a, const MDRank &b) {
-            const int byDate = a.compareDate(b);
-            return byDate != 0 ? byDate < 0 : a.identifier() < b.identifier();
+        // Records are days: ordered by their local calendar day, worked out once per record
+        // (time zone look-ups are costly); records of one day (several downloads a day) keep
+        // their id order.
+        struct Key {
+            qint64 day;
+            qint64 id;
+            qsizetype index;
+        };
+        std::vector<Key> keys;
+        keys.reserve(size_t(m_records.size()));
+        for (qsizetype i = 0; i < m_records.size(); ++i) {
+            const QDateTime &date = m_records.at(i).date();
+            keys.push_back({date.isValid() ? date.date().toJulianDay() : std::numeric_limits<qint64>::min(),
+                            m_records.at(i).identifier(), i});
+        }
+        std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+            return a.day != b.day ? a.day < b.day : a.id < b.id;
         });
+        m_rows.clear();
+        m_rows.reserve(m_records.size());
+        for (const Key &key : keys)
+            m_rows << m_records.at(key.index);
+    } else {
+        m_rows = m_records;
     }
     if (m_sortOrder)
         MDUtilites::reverse(m_rows);

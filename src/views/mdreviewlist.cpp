@@ -14,6 +14,8 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 #include <functional>
 #include <memory>
 
@@ -87,7 +89,22 @@ void MDReviewList::clickColumn(const QString &column)
 
 void MDReviewList::applySort()
 {
-    if (const Compare compare = comparisonFor(m_sortColumn)) {
+    if (m_sortColumn == QLatin1String("date")) {
+        // Review dates are days: ordered by their local calendar day, worked out once per
+        // review (time zone look-ups are costly).
+        std::vector<std::pair<qint64, qsizetype>> keys;
+        keys.reserve(size_t(m_reviews.size()));
+        for (qsizetype i = 0; i < m_reviews.size(); ++i) {
+            const QDateTime &date = m_reviews.at(i).date();
+            keys.emplace_back(date.isValid() ? date.date().toJulianDay() : std::numeric_limits<qint64>::min(), i);
+        }
+        std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        QList<MDReview> sorted;
+        sorted.reserve(m_reviews.size());
+        for (const auto &key : keys)
+            sorted << m_reviews.at(key.second);
+        m_reviews = sorted;
+    } else if (const Compare compare = comparisonFor(m_sortColumn)) {
         std::stable_sort(m_reviews.begin(), m_reviews.end(),
                          [&](const MDReview &a, const MDReview &b) { return compare(a, b) < 0; });
     }

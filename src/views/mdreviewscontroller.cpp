@@ -149,8 +149,10 @@ QVariant MDReviewsController::data(const QModelIndex &index, int role) const
         if (identifier == QLatin1String("title") || identifier == QLatin1String("name"))
             // Store text: escaped inside a rich-text frame, so it always shows as written.
             return QStringLiteral("<qt>%1</qt>").arg(m_list.cellText(index.row(), identifier).toHtmlEscaped());
-        if (identifier == QLatin1String("rating"))
-            return tr("%n star(s)", nullptr, m_list.reviews().at(index.row()).rating());
+        if (identifier == QLatin1String("rating")) {
+            const int stars = m_list.reviews().at(index.row()).rating();
+            return stars == 1 ? tr("1 star") : tr("%1 stars").arg(stars);
+        }
         if (identifier == QLatin1String("icon"))
             return m_list.reviews().at(index.row()).isNew() ? tr("Unread") : tr("Read");
         return QVariant();
