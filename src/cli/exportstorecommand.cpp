@@ -41,9 +41,10 @@ QString ExportStoreCommand::usage()
         "       mardel-cli export ratings --product ID FILE\n"
         "\n"
         "ranks writes the history of the product's place in one chart (store, category and\n"
-        "chart kind identifiers), newest record first, over the chart's recorded days or the\n"
-        "days from --from to --to. reviews and ratings write the product's reviews and its\n"
-        "star ratings per storefront, as the reviews and ratings view exports them.");
+        "chart kind identifiers) over the chart's recorded days or the days from --from to\n"
+        "--to. reviews and ratings write the product's reviews and its star ratings per\n"
+        "storefront. Rows come in the order the view last sorted them (newest first unless\n"
+        "you sorted otherwise), exactly as the view's Export command writes them.");
 }
 
 QString ExportStoreCommand::help() const
