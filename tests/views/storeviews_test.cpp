@@ -390,6 +390,21 @@ TEST_F(StoreViewsTest, ViewsRender)
     QApplication::processEvents();
     EXPECT_TRUE(reviewView->grab().save(shotPath(QStringLiteral("ratings.png"))));
 
+    // The sidebar: the review shown above was the only unread one; two new ones get a mark.
+    MDMenuController menu;
+    menu.refresh();
+    QWidget *sidebar = menu.sidebarWidget();
+    sidebar->resize(260, 330);
+    sidebar->show();
+    QApplication::processEvents();
+    EXPECT_EQ(menu.newReviewsCountOfItem(menu.ratings().value(0).get()), 0);
+    addReview(500, 143443, QStringLiteral("neu"), QStringLiteral("Neu"), QStringLiteral("Neu"), 4, d1.constData(), true);
+    addReview(500, 143443, QStringLiteral("neu2"), QStringLiteral("Neu"), QStringLiteral("Neu"), 4, d1.constData(), true);
+    menu.refreshNewReviewMarks();
+    EXPECT_EQ(menu.newReviewsCountOfItem(menu.ratings().value(0).get()), 2);
+    QApplication::processEvents();
+    EXPECT_TRUE(sidebar->grab().save(shotPath(QStringLiteral("sidebar.png"))));
+
     MDRanksController empty;
     empty.setApplication(product(999));
     empty.initialization();
