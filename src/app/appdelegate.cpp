@@ -605,7 +605,8 @@ MDJob AppDelegate::reviewsJob()
         run();
         const int count = MDData::sharedData()->newReviewsCount();
         MDJobResult result;
-        result.changedData = count > 0;
+        // The run rewrites the rows even without new reviews: the list must not keep stale ids.
+        result.changedData = true;
         result.notices.append({QStringLiteral("Reviews"),
                                count == 0   ? QStringLiteral("No new reviews")
                                : count == 1 ? QStringLiteral("You have new review")

@@ -4,6 +4,7 @@
 #include "exportgeographycommand.h"
 #include "exportproductcommand.h"
 #include "exportcomparecommand.h"
+#include "exportstorecommand.h"
 
 #include "storage/mddate.h"
 #include "viewmodels/mdcsv.h"
@@ -12,7 +13,7 @@
 
 QString ExportCommand::summary() const
 {
-    return QStringLiteral("Write the dashboard's CSV export of a range of days");
+    return QStringLiteral("Write a view's CSV export: dashboard, ranks, reviews or ratings");
 }
 
 QString ExportCommand::help() const
@@ -34,11 +35,16 @@ QString ExportCommand::help() const
         "  --to DAY      Last day, YYYY-MM-DD\n"
         "  --by PERIOD   day, week or month\n"
         "  --product ID  Only the product with this Apple identifier\n"
-        "  -h, --help    Show this help");
+        "  -h, --help    Show this help\n"
+        "\n"
+        "The ranks, reviews and ratings views:\n")
+        + ExportStoreCommand::usage();
 }
 
 int ExportCommand::run(const QStringList &arguments)
 {
+    if (ExportStoreCommand::handles(arguments))
+        return ExportStoreCommand().run(arguments);
     if (arguments.value(0) == QLatin1String("compare")) {
         ExportCompareCommand compare;
         return wantsHelp(arguments) ? (print(compare.help()), Success) : compare.run(arguments.mid(1));
@@ -54,7 +60,7 @@ int ExportCommand::run(const QStringList &arguments)
         return usageError(options.error());
     const QStringList positional = options.positional();
     if (positional.isEmpty() || positional.first() != QLatin1String("dashboard"))
-        return usageError(QStringLiteral("the only view that exports from here is \"dashboard\""));
+        return usageError(QStringLiteral("name the view to export: dashboard, ranks, reviews or ratings"));
     if (positional.size() != 2)
         return usageError(QStringLiteral("give exactly one output FILE"));
     QDateTime from, to;

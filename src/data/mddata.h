@@ -177,4 +177,24 @@ private:
     QStringList m_graphTypes;
     QString m_euroZoneCodes;
     QString m_americasCodes;
+
+public:
+    // Store data for the ranks and reviews views: one statement each, with the store, category
+    // and chart-kind names taken from the reference lists instead of a query per record.
+
+    // The charts the product was ever recorded in (type 0), named "store (category - chart
+    // kind)", sorted by name.
+    QList<MDTop> topsForApplication(qint64 product) const;
+    // The product's records in one chart over [from, to] (days, both included), ordered by day
+    // and then by id, so records of one day keep their order from one refresh to the next.
+    QList<MDRank> rankHistory(const QDateTime &from, const QDateTime &to, qint64 product, const MDTop &top) const;
+    // Every review and every rating of the product, in id order.
+    QList<MDReview> reviewListForApplication(qint64 product) const;
+    QList<MDRating> ratingListForApplication(qint64 product) const;
+    // Unread reviews per product; products without any are absent.
+    QHash<qint64, int> newReviewsCountByApplication() const;
+    // Clears one review's unread mark, writing that flag alone and only while the row still
+    // holds the same review (a reviews download replaces rows and ids are reused). True when a
+    // row was changed.
+    bool markReviewRead(const MDReview &review) const;
 };

@@ -7,6 +7,8 @@
 #include <QAbstractItemView>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTextDocument>
+#include <QTextEdit>
 
 MDDataController::MDDataController(QObject *parent)
     : QObject(parent)
@@ -81,5 +83,10 @@ bool MDDataController::printToPrinter(QPrinter *printer)
         return false;
     if (auto *table = qobject_cast<QAbstractItemView *>(m_printableView.data()))
         return MDPrinter::printItemView(table, printer);
+    // A text page prints its whole document, laid out for the paper.
+    if (auto *page = qobject_cast<QTextEdit *>(m_printableView.data())) {
+        page->document()->print(printer);
+        return true;
+    }
     return MDPrinter::printWidget(m_printableView, printer);
 }

@@ -7,6 +7,8 @@
 #include "mdmoneycontroller.h"
 #include "mdoutlinemodel.h"
 #include "mdplaceholdercontroller.h"
+#include "mdrankscontroller.h"
+#include "mdreviewsandratingscontroller.h"
 #include "mdsidebarview.h"
 #include "mdstatepane.h"
 
@@ -30,8 +32,11 @@ MDMenuController::MDMenuController(QObject *parent)
     m_mapController = new MDMapController(this);
     m_applicationController = new MDApplicationController(this);
     m_moneyController = new MDMoneyController(this);
-    m_reviewsAndRatingsController = new MDPlaceholderController(tr("Reviews & Ratings"), QStringLiteral("Reviews"), this);
-    m_ranksController = new MDPlaceholderController(tr("Ranks"), QStringLiteral("Ranks"), this);
+    auto *reviewsAndRatings = new MDReviewsAndRatingsController(this);
+    connect(reviewsAndRatings, &MDReviewsAndRatingsController::reviewRead, this,
+            &MDMenuController::refreshNewReviewMarks);
+    m_reviewsAndRatingsController = reviewsAndRatings;
+    m_ranksController = new MDRanksController(this);
     m_compareController = new MDCompareController(this);
 
     m_infoType = MDSummaryInfo::formFromStored(Settings::intValue(kSummaryInfoType, 0));
@@ -203,6 +208,7 @@ void MDMenuController::refresh()
     m_model->beginRebuild();
     // The old rows live on (shared) while anything still points at them.
     m_outline.rebuild();
+    m_newReviews = MDData::sharedData()->newReviewsCountByApplication();
     m_model->endRebuild();
     syncViewExpansion();
 
@@ -438,4 +444,20 @@ void MDMenuController::showFilter()
 {
     if (m_currentController)
         m_currentController->showFilter(m_currentController->filterButton());
+}
+
+// --- New-review marks ---------------------------------------------------------------------------
+
+int MDMenuController::newReviewsCountOfItem(const MDOutlineItem *item) const
+{
+    if (!item || item->type() != MDOutlineItem::Ratings || !item->object())
+        return 0;
+    return m_newReviews.value(item->object()->identifier(), 0);
+}
+
+void MDMenuController::refreshNewReviewMarks()
+{
+    m_newReviews = MDData::sharedData()->newReviewsCountByApplication();
+    if (m_outlineView)
+        m_outlineView->viewport()->update();
 }

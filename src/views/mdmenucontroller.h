@@ -3,6 +3,7 @@
 #include "viewmodels/mdoutline.h"
 #include "viewmodels/mdsummaryinfo.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -116,6 +117,12 @@ public:
     const QList<ItemPointer> &ratings() const { return m_outline.ratings(); }
     const QList<ItemPointer> &ranks() const { return m_outline.ranks(); }
 
+    // The unread reviews of a row of the REVIEWS & RATINGS group, shown as a mark beside it;
+    // 0 for other rows.
+    int newReviewsCountOfItem(const MDOutlineItem *item) const;
+    // Counts the unread reviews again (a review was read) and redraws the marks.
+    void refreshNewReviewMarks();
+
 signals:
     // The selection handling ran (a row was chosen, cleared, or shown again after a refresh).
     void selectionChanged();
@@ -130,6 +137,7 @@ private:
     void storeExpansion(const MDOutlineItem *item, bool expanded);
 
     MDOutline m_outline;
+    QHash<qint64, int> m_newReviews;
 
     MDDashboardController *m_dashboardController = nullptr;
     MDDataController *m_mapController = nullptr;

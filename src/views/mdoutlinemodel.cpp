@@ -69,6 +69,8 @@ QVariant MDOutlineModel::data(const QModelIndex &index, int role) const
     }
     case IsGroupRole:
         return m_controller->isGroupItem(item);
+    case NewReviewsRole:
+        return m_controller->newReviewsCountOfItem(item);
     default:
         return QVariant();
     }

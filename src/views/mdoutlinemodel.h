@@ -14,6 +14,8 @@ class MDOutlineModel : public QAbstractItemModel
 public:
     enum Roles {
         IsGroupRole = Qt::UserRole + 1,
+        // Unread reviews of a reviews row, 0 for none.
+        NewReviewsRole,
     };
 
     explicit MDOutlineModel(MDMenuController *controller, QObject *parent = nullptr);

@@ -98,9 +98,29 @@ void MDSidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         icon.paint(painter, iconRect, Qt::AlignCenter, inverted ? QIcon::Selected : QIcon::Normal);
         x += kIconSize + 8;
     }
+    // Unread reviews: a count in a pill at the row's right end.
+    int right = rect.right() - 12;
+    const int unread = index.data(MDOutlineModel::NewReviewsRole).toInt();
+    if (unread > 0) {
+        QFont badgeFont = option.font;
+        badgeFont.setBold(true);
+        badgeFont.setPointSizeF(badgeFont.pointSizeF() * 0.85);
+        const QFontMetrics metrics(badgeFont);
+        const QString count = QString::number(unread);
+        const int height = metrics.height() + 2;
+        const int width = qMax(height, metrics.horizontalAdvance(count) + 12);
+        const QRectF pill(right - width, rect.center().y() - height / 2.0 + 0.5, width, height);
+        QPainterPath path;
+        path.addRoundedRect(pill, height / 2.0, height / 2.0);
+        painter->fillPath(path, inverted ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Highlight));
+        painter->setFont(badgeFont);
+        painter->setPen(inverted ? pal.color(QPalette::Highlight) : pal.color(QPalette::HighlightedText));
+        painter->drawText(pill, Qt::AlignCenter, count);
+        right = int(pill.left()) - 6;
+    }
     painter->setFont(option.font);
     painter->setPen(textColor);
-    const QRect textRect(x, rect.top(), rect.right() - 12 - x, rect.height());
+    const QRect textRect(x, rect.top(), right - x, rect.height());
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(option.font).elidedText(text, Qt::ElideRight, textRect.width()));
     painter->restore();

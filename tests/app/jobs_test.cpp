@@ -370,7 +370,8 @@ TEST_F(JobRules, ReviewsJobNotifiesTheNewReviews)
         int refreshes;
     };
     const QList<Case> cases = {
-        {0, false, {QStringLiteral("notify:Reviews:No new reviews")}, 0},
+        // Without new reviews the views reload too: the run replaced the rows.
+        {0, false, {QStringLiteral("notify:Reviews:No new reviews")}, 1},
         {1, false, {QStringLiteral("notify:Reviews:You have new review")}, 1},
         {3, false, {QStringLiteral("notify:Reviews:You have 3 new reviews")}, 1},
         // A failing worker cancels itself: no reload, no completion notice.

@@ -108,8 +108,9 @@ TEST_F(OutsideChanges, AChangeDuringAJobIsShownWhenTheJobHasEnded)
 
     gate.open();
     ASSERT_TRUE(waitIdle());
-    // The reviews job found no new review, so only the outside change refreshes.
-    EXPECT_EQ(log.count(QStringLiteral("refresh")), 1);
-    EXPECT_EQ(log.count(QStringLiteral("refreshSelectedItem")), 1);
+    // The reviews job refreshes after every run (its rows were rewritten); the outside change,
+    // held back until then, reloads and refreshes once more.
+    EXPECT_EQ(log.count(QStringLiteral("refresh")), 2);
+    EXPECT_EQ(log.count(QStringLiteral("refreshSelectedItem")), 2);
     EXPECT_TRUE(knowsProduct());
 }

@@ -232,7 +232,7 @@ TEST_F(MenuControllerTest, PrintAndExportFollowTheSelectedView)
     };
     for (const Case &c : {Case{"Dashboard", MDOutlineItem::Report, true}, Case{"Money", MDOutlineItem::Report, false},
                           Case{"Geography", MDOutlineItem::Report, true}, Case{"Zeta", MDOutlineItem::Product, true},
-                          Case{"Dashboard", MDOutlineItem::Report, true}, Case{"Zeta", MDOutlineItem::Ranks, false}}) {
+                          Case{"Dashboard", MDOutlineItem::Report, true}, Case{"Zeta", MDOutlineItem::Ranks, true}}) {
         SCOPED_TRACE(c.name);
         menu.selectRow(rowNamed(menu, QString::fromLatin1(c.name), c.type));
         EXPECT_EQ(menu.currentItem()->name(), QString::fromLatin1(c.name));

@@ -1,0 +1,202 @@
+#include "mdrankhistory.h"
+
+#include "mdcsv.h"
+#include "mdperiodgrouping.h"
+#include "mdsettings.h"
+
+#include "data/mddata.h"
+#include "storage/mdcompare.h"
+#include "storage/mddate.h"
+#include "storage/mdutilites.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+const char *const MDRankHistory::kAutosaveName = "Ranks Details";
+
+namespace {
+
+const QString kDate = QStringLiteral("date");
+
+QString sortColumnKey()
+{
+    return QString::fromLatin1(MDRankHistory::kAutosaveName) + QStringLiteral(" Sorting Column");
+}
+
+QString sortOrderKey()
+{
+    return QString::fromLatin1(MDRankHistory::kAutosaveName) + QStringLiteral(" Sort Order");
+}
+
+} // namespace
+
+QString MDRankHistory::topKey(const MDTop &top)
+{
+    return QStringLiteral("%1_%2_%3_%4")
+        .arg(top.store() ? top.store()->identifier() : 0)
+        .arg(top.category() ? top.category()->identifier() : 0)
+        .arg(top.pop() ? top.pop()->identifier() : 0)
+        .arg(0);
+}
+
+int MDRankHistory::indexOfTopKey(const QList<MDTop> &tops, const QString &key)
+{
+    for (qsizetype i = 0; i < tops.size(); ++i)
+        if (topKey(tops.at(i)) == key)
+            return int(i);
+    return 0;
+}
+
+MDRankHistory::GraphStyle MDRankHistory::graphStyle(qsizetype points)
+{
+    return points <= 69 ? GraphStyle{true, 1.8} : GraphStyle{false, 1.4};
+}
+
+QString MDRankHistory::dateLabel(const QDateTime &date, int currentYear)
+{
+    // The record's local calendar day, read without a time zone look-up per call (thousands of
+    // records are labelled on every refresh); English month names as every label.
+    if (!date.isValid())
+        return QString();
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QDate day = date.date();
+    return english.toString(day, day.year() == currentYear ? QStringLiteral("MMMM d") : QStringLiteral("MMMM d, yyyy"));
+}
+
+QString MDRankHistory::markerTitle(const QString &label, int place)
+{
+    return QStringLiteral("%1\n%2").arg(label, QString::number(place));
+}
+
+void MDRankHistory::setRanks(const QList<MDRank> &ranks, int currentYear)
+{
+    m_currentYear = currentYear;
+    m_records = ranks;
+    m_series.clear();
+    m_places.clear();
+    m_series.reserve(ranks.size());
+    m_places.reserve(ranks.size());
+    for (const MDRank &rank : ranks) {
+        m_series << dateLabel(rank.date(), currentYear);
+        m_places << double(rank.place());
+    }
+    sort();
+}
+
+void MDRankHistory::clear()
+{
+    setRanks({}, m_currentYear);
+}
+
+void MDRankHistory::sort()
+{
+    const QVariant column = MDSettings::filterValueForKey(sortColumnKey());
+    if (column.isValid()) {
+        m_sortColumn = column.toString();
+        m_sortOrder = MDSettings::filterBoolForKey(sortOrderKey(), false);
+    } else {
+        m_sortColumn = kDate;
+        m_sortOrder = true;
+    }
+    applySort();
+}
+
+bool MDRankHistory::clickColumn(const QString &column)
+{
+    if (column != kDate)
+        return false;
+    m_sortOrder = m_sortColumn == kDate ? !m_sortOrder : true;
+    m_sortColumn = kDate;
+    applySort();
+    return true;
+}
+
+void MDRankHistory::applySort()
+{
+    if (m_sortColumn == kDate) {
+        // Records are days: ordered by their local calendar day, worked out once per record
+        // (time zone look-ups are costly); records of one day (several downloads a day) keep
+        // their id order.
+        struct Key {
+            qint64 day;
+            qint64 id;
+            qsizetype index;
+        };
+        std::vector<Key> keys;
+        keys.reserve(size_t(m_records.size()));
+        for (qsizetype i = 0; i < m_records.size(); ++i) {
+            const QDateTime &date = m_records.at(i).date();
+            keys.push_back({date.isValid() ? date.date().toJulianDay() : std::numeric_limits<qint64>::min(),
+                            m_records.at(i).identifier(), i});
+        }
+        std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+            return a.day != b.day ? a.day < b.day : a.id < b.id;
+        });
+        m_rows.clear();
+        m_rows.reserve(m_records.size());
+        for (const Key &key : keys)
+            m_rows << m_records.at(key.index);
+    } else {
+        m_rows = m_records;
+    }
+    if (m_sortOrder)
+        MDUtilites::reverse(m_rows);
+    MDSettings::setFilterValue(m_sortColumn, sortColumnKey());
+    MDSettings::setFilterValue(m_sortOrder, sortOrderKey());
+}
+
+int MDRankHistory::change(qsizetype row) const
+{
+    if (row < 0 || row + 1 >= m_rows.size())
+        return 0;
+    // A 32-bit difference, as the places themselves are.
+    return int(qint32(quint32(m_rows.at(row + 1).place()) - quint32(m_rows.at(row).place())));
+}
+
+MDRankHistory::ChangeImage MDRankHistory::changeImage(qsizetype row) const
+{
+    const int c = change(row);
+    return c > 0 ? Up : (c < 0 ? Down : NoImage);
+}
+
+QString MDRankHistory::cellText(qsizetype row, const QString &column) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return QString();
+    const MDRank &rank = m_rows.at(row);
+    if (column == kDate)
+        return dateLabel(rank.date(), m_currentYear);
+    if (column == QLatin1String("rank"))
+        return rank.place() == -1 ? QStringLiteral("-") : QString::number(rank.place());
+    if (column == QLatin1String("change")) {
+        const int c = change(row);
+        return c > 0 ? QStringLiteral("+%1").arg(c) : (c < 0 ? QString::number(c) : QString());
+    }
+    return QString();
+}
+
+QString MDRankHistory::headerLine()
+{
+    return MDCsv::line({QStringLiteral("DATE"), QStringLiteral("RANK"), QStringLiteral("CHANGE")});
+}
+
+QString MDRankHistory::csv() const
+{
+    QString text = headerLine();
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const MDRank &rank = m_rows.at(i);
+        text += MDCsv::line({MDDate::dbDateRepresentation(rank.date()), QString::number(rank.place()),
+                             QString::number(change(i))});
+    }
+    return text;
+}
+
+QString MDRankHistory::csv(qint64 product, const MDTop &top, const QDateTime &from, const QDateTime &to)
+{
+    MDRankHistory history;
+    history.setRanks(MDData::sharedData()->rankHistory(from, to, product, top), MDPeriodGrouping::currentYear());
+    return history.csv();
+}

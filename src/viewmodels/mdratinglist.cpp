@@ -1,0 +1,151 @@
+#include "mdratinglist.h"
+
+#include "mdcsv.h"
+#include "mdsettings.h"
+
+#include "data/mddata.h"
+#include "storage/mdutilites.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+const char *const MDRatingList::kAutosaveName = "Ratings";
+
+namespace {
+
+using Compare = std::function<int(const MDRating &, const MDRating &)>;
+
+Compare comparisonFor(const QString &column)
+{
+    if (column == QLatin1String("store"))
+        return [](const MDRating &a, const MDRating &b) { return a.compareStore(b); };
+    if (column == QLatin1String("average"))
+        return [](const MDRating &a, const MDRating &b) { return a.compareAverage(b); };
+    if (column == QLatin1String("stars_5"))
+        return [](const MDRating &a, const MDRating &b) { return a.compareStars5(b); };
+    if (column == QLatin1String("stars_4"))
+        return [](const MDRating &a, const MDRating &b) { return a.compareStars4(b); };
+    if (column == QLatin1String("stars_3"))
+        return [](const MDRating &a, const MDRating &b) { return a.compareStars3(b); };
+    if (column == QLatin1String("stars_2"))
+        return [](const MDRating &a, const MDRating &b) { return a.compareStars2(b); };
+    if (column == QLatin1String("stars_1"))
+        return [](const MDRating &a, const MDRating &b) { return a.compareStars1(b); };
+    return nullptr;
+}
+
+QString key(const char *suffix)
+{
+    return QString::fromLatin1(MDRatingList::kAutosaveName) + QLatin1String(suffix);
+}
+
+int starCount(const MDRating &rating, const QString &column)
+{
+    const int stars = column.mid(6).toInt();
+    switch (stars) {
+    case 5: return rating.stars5();
+    case 4: return rating.stars4();
+    case 3: return rating.stars3();
+    case 2: return rating.stars2();
+    default: return rating.stars1();
+    }
+}
+
+} // namespace
+
+QStringList MDRatingList::columns()
+{
+    return {QStringLiteral("icon"),    QStringLiteral("store"),   QStringLiteral("average"), QStringLiteral("stars_5"),
+            QStringLiteral("stars_4"), QStringLiteral("stars_3"), QStringLiteral("stars_2"), QStringLiteral("stars_1")};
+}
+
+void MDRatingList::setRatings(const QList<MDRating> &ratings)
+{
+    m_ratings = ratings;
+    sort();
+}
+
+void MDRatingList::sort()
+{
+    const QVariant column = MDSettings::filterValueForKey(key(" Sorting Column"));
+    if (column.isValid()) {
+        m_sortColumn = column.toString();
+        m_sortOrder = MDSettings::filterBoolForKey(key(" Sort Order"), false);
+    } else {
+        m_sortColumn = QStringLiteral("date");
+        m_sortOrder = true;
+    }
+    applySort();
+}
+
+void MDRatingList::clickColumn(const QString &column)
+{
+    m_sortOrder = column == m_sortColumn ? !m_sortOrder : true;
+    m_sortColumn = column;
+    applySort();
+}
+
+void MDRatingList::applySort()
+{
+    if (const Compare compare = comparisonFor(m_sortColumn)) {
+        std::stable_sort(m_ratings.begin(), m_ratings.end(),
+                         [&](const MDRating &a, const MDRating &b) { return compare(a, b) < 0; });
+    }
+    if (m_sortOrder)
+        MDUtilites::reverse(m_ratings);
+    MDSettings::setFilterValue(m_sortColumn, key(" Sorting Column"));
+    MDSettings::setFilterValue(m_sortOrder, key(" Sort Order"));
+}
+
+int MDRatingList::roundedStars(double average)
+{
+    return int(std::lround(average));
+}
+
+QString MDRatingList::starsName(qsizetype row) const
+{
+    if (row < 0 || row >= m_ratings.size())
+        return QString();
+    return QStringLiteral("Stars%1").arg(roundedStars(m_ratings.at(row).average()));
+}
+
+QString MDRatingList::cellText(qsizetype row, const QString &column) const
+{
+    if (row < 0 || row >= m_ratings.size())
+        return QString();
+    const MDRating &rating = m_ratings.at(row);
+    if (column == QLatin1String("store"))
+        return rating.store() ? rating.store()->name() : QString();
+    if (column.startsWith(QLatin1String("stars_"))) {
+        const int count = starCount(rating, column);
+        return count == 0 ? QStringLiteral("-") : QString::number(count);
+    }
+    return QString();
+}
+
+QString MDRatingList::headerLine()
+{
+    return MDCsv::line({QStringLiteral("STORE"), QStringLiteral("AVERAGE"), QStringLiteral("5 STARS"),
+                        QStringLiteral("4 STARS"), QStringLiteral("3 STARS"), QStringLiteral("2 STARS"),
+                        QStringLiteral("1 STAR")});
+}
+
+QString MDRatingList::csv() const
+{
+    QString text = headerLine();
+    for (const MDRating &rating : m_ratings) {
+        text += MDCsv::line({rating.store() ? rating.store()->name() : QString(),
+                             QString::asprintf("%.2f", rating.average()), QString::number(rating.stars5()),
+                             QString::number(rating.stars4()), QString::number(rating.stars3()),
+                             QString::number(rating.stars2()), QString::number(rating.stars1())});
+    }
+    return text;
+}
+
+QString MDRatingList::csv(qint64 product)
+{
+    MDRatingList list;
+    list.setRatings(MDData::sharedData()->ratingListForApplication(product));
+    return list.csv();
+}

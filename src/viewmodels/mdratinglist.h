@@ -1,0 +1,46 @@
+#pragma once
+
+#include "storage/mdrating.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the ratings table shows of one product: one row per storefront in display order, the
+// cells and the CSV text. No widgets: the view and the command line both use it.
+//
+// Columns "icon", "store", "average", "stars_5" … "stars_1"; the sort is kept under "Ratings
+// Sorting Column" and "Ratings Sort Order". A column without an order (the default, "date",
+// and "icon") leaves the rows as they came before the flag reverses them.
+class MDRatingList
+{
+public:
+    static const char *const kAutosaveName;
+    static QStringList columns();
+
+    void setRatings(const QList<MDRating> &ratings);
+    const QList<MDRating> &ratings() const { return m_ratings; }
+    qsizetype count() const { return m_ratings.size(); }
+
+    const QString &sortColumn() const { return m_sortColumn; }
+    bool sortOrder() const { return m_sortOrder; }
+    void sort();
+    void clickColumn(const QString &column);
+
+    // "Stars0" … "Stars5": the average rounded half away from zero.
+    QString starsName(qsizetype row) const;
+    static int roundedStars(double average);
+    // "store", the counts ("-" for none); empty for the image columns and others.
+    QString cellText(qsizetype row, const QString &column) const;
+
+    static QString headerLine();
+    QString csv() const;
+    static QString csv(qint64 product);
+
+private:
+    void applySort();
+
+    QList<MDRating> m_ratings;
+    QString m_sortColumn = QStringLiteral("date");
+    bool m_sortOrder = true;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "storage/mdreview.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the reviews list shows of one product: the reviews in display order, their cells, the
+// review page and the CSV text. No widgets: the view and the command line both use it.
+//
+// Sorting follows the clicked column ("icon", "name", "title", "store", "rating", "date"),
+// kept under "Reviews Sorting Column" and "Reviews Sort Order"; with the flag set the sorted
+// list is reversed, so the default shows the newest review first.
+class MDReviewList
+{
+public:
+    static const char *const kAutosaveName;
+    static QStringList columns();
+
+    // Takes a new list and sorts it by the saved column.
+    void setReviews(const QList<MDReview> &reviews, int currentYear);
+    const QList<MDReview> &reviews() const { return m_reviews; }
+    qsizetype count() const { return m_reviews.size(); }
+
+    const QString &sortColumn() const { return m_sortColumn; }
+    bool sortOrder() const { return m_sortOrder; }
+    void sort();
+    // A click on a column heading: the sort column again flips the flag, another column
+    // becomes the sort column with the flag set.
+    void clickColumn(const QString &column);
+
+    // The unread mark's image name ("Point" unread, "User" read) and the stars image
+    // ("Stars0" … "Stars5") of a row.
+    QString iconName(qsizetype row) const;
+    QString starsName(qsizetype row) const;
+    // Text of "date", "name", "title", "store"; empty for the image columns and others.
+    QString cellText(qsizetype row, const QString &column) const;
+
+    // The row holding the same review (same id, store, title and nickname), -1 when gone.
+    qsizetype indexOf(const MDReview &review) const;
+    static bool isSameReview(const MDReview &a, const MDReview &b);
+    // Clears the unread mark of a row in the database (that flag alone) and in the list.
+    // False when the row was read already or the write changed nothing.
+    bool markRead(qsizetype row);
+
+    // The review page: title as a heading, then the text, both escaped, no base address.
+    static QString pageHtml(const MDReview &review);
+    static QString escaped(const QString &text);
+
+    static QString headerLine();
+    QString csv() const;
+    // What the view exports for a product in the saved order. For the command line.
+    static QString csv(qint64 product);
+
+    // A date as the user's locale writes it at medium length, without time.
+    static QString mediumDate(const QDateTime &date);
+    // Store text for a spreadsheet: a leading =, +, - or @ gets an apostrophe in front, so it
+    // is never run as a formula.
+    static QString spreadsheetText(const QString &text);
+
+private:
+    void applySort();
+
+    QList<MDReview> m_reviews;
+    QString m_sortColumn = QStringLiteral("date");
+    bool m_sortOrder = true;
+    int m_currentYear = 0;
+};

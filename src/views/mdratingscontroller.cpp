@@ -1,0 +1,123 @@
+#include "mdratingscontroller.h"
+
+#include "mdstarsdelegate.h"
+#include "mdviewicons.h"
+
+#include <QHeaderView>
+
+MDRatingsController::MDRatingsController(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+const QStringList &MDRatingsController::columnIdentifiers()
+{
+    static const QStringList identifiers = MDRatingList::columns();
+    return identifiers;
+}
+
+void MDRatingsController::setRatings(const QList<MDRating> &ratings)
+{
+    beginResetModel();
+    m_list.setRatings(ratings);
+    endResetModel();
+    updateSortIndicator();
+}
+
+void MDRatingsController::refresh()
+{
+    beginResetModel();
+    m_list.sort();
+    endResetModel();
+    updateSortIndicator();
+}
+
+void MDRatingsController::sortByColumn(const QString &identifier)
+{
+    beginResetModel();
+    m_list.clickColumn(identifier);
+    endResetModel();
+    updateSortIndicator();
+}
+
+void MDRatingsController::attachView(QTreeView *view)
+{
+    m_view = view;
+    view->setModel(this);
+    view->setRootIsDecorated(false);
+    view->setItemDelegateForColumn(int(columnIdentifiers().indexOf(QStringLiteral("average"))),
+                                   new MDStarsDelegate(view));
+    QHeaderView *header = view->header();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int section) { sortByColumn(columnIdentifiers().value(section)); });
+    updateSortIndicator();
+}
+
+void MDRatingsController::updateSortIndicator()
+{
+    if (!m_view)
+        return;
+    const int column = int(columnIdentifiers().indexOf(m_list.sortColumn()));
+    m_view->header()->setSortIndicator(column, m_list.sortOrder() ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+int MDRatingsController::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_list.count());
+}
+
+int MDRatingsController::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(columnIdentifiers().size());
+}
+
+QVariant MDRatingsController::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const QString &identifier = columnIdentifiers().value(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_list.cellText(index.row(), identifier);
+    case Qt::DecorationRole:
+        if (identifier == QLatin1String("icon"))
+            return MDViewIcons::icon(QStringLiteral("Ranks"));
+        return QVariant();
+    case Qt::ToolTipRole:
+        if (identifier == QLatin1String("average"))
+            return QString::asprintf("%.2f", m_list.ratings().at(index.row()).average());
+        return QVariant();
+    case MDStarsDelegate::StarsRole:
+        if (identifier == QLatin1String("average"))
+            return m_list.starsName(index.row());
+        return QVariant();
+    case Qt::TextAlignmentRole:
+        if (identifier.startsWith(QLatin1String("stars_")))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant MDRatingsController::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return QVariant();
+    if (role == Qt::TextAlignmentRole && section >= 3)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    switch (section) {
+    case 1: return tr("Store");
+    case 2: return tr("Average");
+    case 3: return tr("5 Stars");
+    case 4: return tr("4 Stars");
+    case 5: return tr("3 Stars");
+    case 6: return tr("2 Stars");
+    case 7: return tr("1 Star");
+    default: return QString();
+    }
+}

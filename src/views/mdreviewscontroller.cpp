@@ -1,0 +1,191 @@
+#include "mdreviewscontroller.h"
+
+#include "mdperiodgrouping.h"
+#include "mdreviewicons.h"
+#include "mdreviewpage.h"
+#include "mdstarsdelegate.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTextDocument>
+
+#include <optional>
+
+MDReviewsController::MDReviewsController(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+const QStringList &MDReviewsController::columnIdentifiers()
+{
+    static const QStringList identifiers = MDReviewList::columns();
+    return identifiers;
+}
+
+template<typename Change>
+void MDReviewsController::keepingSelection(Change change)
+{
+    const int before = selectedRow();
+    std::optional<MDReview> selected;
+    if (before >= 0 && before < m_list.count())
+        selected = m_list.reviews().at(before);
+    m_restoring = true;
+    beginResetModel();
+    change();
+    endResetModel();
+    const qsizetype after = selected ? m_list.indexOf(*selected) : -1;
+    selectRow(int(after));
+    m_restoring = false;
+    updateSortIndicator();
+    // The page follows the selection: the same review again, or blank when it is gone.
+    showReview(int(after));
+}
+
+void MDReviewsController::setReviews(const QList<MDReview> &reviews)
+{
+    keepingSelection([&] { m_list.setReviews(reviews, MDPeriodGrouping::currentYear()); });
+}
+
+void MDReviewsController::refresh()
+{
+    keepingSelection([&] { m_list.sort(); });
+}
+
+void MDReviewsController::sortByColumn(const QString &identifier)
+{
+    keepingSelection([&] { m_list.clickColumn(identifier); });
+}
+
+void MDReviewsController::showReview(int row)
+{
+    if (row < 0 || row >= m_list.count()) {
+        if (m_page)
+            m_page->setHtml(QString());
+        return;
+    }
+    if (m_page) {
+        m_page->setHtml(MDReviewList::pageHtml(m_list.reviews().at(row)));
+        m_page->document()->setDocumentMargin(12);
+    }
+    if (m_list.reviews().at(row).isNew()) {
+        m_list.markRead(row);
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        emit reviewRead();
+    }
+}
+
+void MDReviewsController::selectRow(int row)
+{
+    if (!m_view)
+        return;
+    QItemSelectionModel *selection = m_view->selectionModel();
+    if (row < 0 || row >= m_list.count()) {
+        selection->clear();
+        return;
+    }
+    selection->setCurrentIndex(index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+int MDReviewsController::selectedRow() const
+{
+    if (!m_view)
+        return -1;
+    const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void MDReviewsController::selectionDidChange()
+{
+    if (m_restoring)
+        return;
+    showReview(selectedRow());
+}
+
+void MDReviewsController::attachView(QTreeView *table, MDReviewPage *page)
+{
+    m_view = table;
+    m_page = page;
+    table->setModel(this);
+    table->setRootIsDecorated(false);
+    table->setItemDelegateForColumn(int(columnIdentifiers().indexOf(QStringLiteral("rating"))),
+                                    new MDStarsDelegate(table));
+    QHeaderView *header = table->header();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int section) { sortByColumn(columnIdentifiers().value(section)); });
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MDReviewsController::selectionDidChange);
+    updateSortIndicator();
+}
+
+void MDReviewsController::updateSortIndicator()
+{
+    if (!m_view)
+        return;
+    const int column = int(columnIdentifiers().indexOf(m_list.sortColumn()));
+    m_view->header()->setSortIndicator(column, m_list.sortOrder() ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+int MDReviewsController::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_list.count());
+}
+
+int MDReviewsController::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(columnIdentifiers().size());
+}
+
+QVariant MDReviewsController::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const QString &identifier = columnIdentifiers().value(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_list.cellText(index.row(), identifier);
+    case Qt::ToolTipRole:
+        if (identifier == QLatin1String("title") || identifier == QLatin1String("name"))
+            // Store text: escaped inside a rich-text frame, so it always shows as written.
+            return QStringLiteral("<qt>%1</qt>").arg(m_list.cellText(index.row(), identifier).toHtmlEscaped());
+        if (identifier == QLatin1String("rating")) {
+            const int stars = m_list.reviews().at(index.row()).rating();
+            return stars == 1 ? tr("1 star") : tr("%1 stars").arg(stars);
+        }
+        if (identifier == QLatin1String("icon"))
+            return m_list.reviews().at(index.row()).isNew() ? tr("Unread") : tr("Read");
+        return QVariant();
+    case Qt::DecorationRole:
+        if (identifier == QLatin1String("icon"))
+            return MDReviewIcons::icon(m_list.iconName(index.row()));
+        return QVariant();
+    case MDStarsDelegate::StarsRole:
+        if (identifier == QLatin1String("rating"))
+            return m_list.starsName(index.row());
+        return QVariant();
+    case Qt::FontRole:
+        if (m_list.reviews().at(index.row()).isNew()) {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant MDReviewsController::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    switch (section) {
+    case 1: return tr("Date");
+    case 2: return tr("Nickname");
+    case 3: return tr("Title");
+    case 4: return tr("Store");
+    case 5: return tr("Rating");
+    default: return QString();
+    }
+}
