@@ -1,11 +1,11 @@
 #include "mddashboardview.h"
 
+#include "mddetailscontroller.h"
 #include "mdgraphspart.h"
 #include "mdsegmentedcontrol.h"
 #include "mdviewbar.h"
 #include "mdviewicons.h"
 
-#include <QFrame>
 #include <QHeaderView>
 #include <QStackedWidget>
 #include <QTreeView>
@@ -32,16 +32,7 @@ MDDashboardView::MDDashboardView(QWidget *parent)
     m_graphsPart->setObjectName(QStringLiteral("DashboardGraphs"));
     m_parts->addWidget(m_graphsPart);
 
-    m_detailsOutline = new QTreeView(m_parts);
-    m_detailsOutline->setObjectName(QStringLiteral("DashboardDetails"));
-    m_detailsOutline->setFrameShape(QFrame::NoFrame);
-    m_detailsOutline->setUniformRowHeights(true);
-    m_detailsOutline->setAlternatingRowColors(true);
-    m_detailsOutline->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_detailsOutline->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_detailsOutline->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_detailsOutline->setAllColumnsShowFocus(true);
-    m_detailsOutline->setIconSize(QSize(16, 16));
+    m_detailsOutline = MDDetailsController::makeOutline(QStringLiteral("DashboardDetails"), m_parts);
     m_parts->addWidget(m_detailsOutline);
 }
 

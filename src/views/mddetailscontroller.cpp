@@ -2,6 +2,7 @@
 
 #include "mdviewicons.h"
 
+#include <QFrame>
 #include <QHeaderView>
 #include <QTreeView>
 
@@ -38,6 +39,21 @@ void MDDetailsController::sortByColumn(const QString &identifier)
     m_table.sortByColumn(identifier);
     endResetModel();
     updateSortIndicator();
+}
+
+QTreeView *MDDetailsController::makeOutline(const QString &objectName, QWidget *parent)
+{
+    auto *outline = new QTreeView(parent);
+    outline->setObjectName(objectName);
+    outline->setFrameShape(QFrame::NoFrame);
+    outline->setUniformRowHeights(true);
+    outline->setAlternatingRowColors(true);
+    outline->setSelectionBehavior(QAbstractItemView::SelectRows);
+    outline->setSelectionMode(QAbstractItemView::SingleSelection);
+    outline->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    outline->setAllColumnsShowFocus(true);
+    outline->setIconSize(QSize(16, 16));
+    return outline;
 }
 
 void MDDetailsController::attachView(QTreeView *view)
