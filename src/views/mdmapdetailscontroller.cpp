@@ -1,9 +1,8 @@
 #include "mdmapdetailscontroller.h"
 
 #include "mdflags.h"
+#include "viewmodels/mddetailstable.h"
 #include "viewmodels/mdgeographyreport.h"
-
-#include "storage/mdutilites.h"
 
 MDMapDetailsController::MDMapDetailsController(const QString &autosaveName, QObject *parent)
     : QAbstractTableModel(parent)
@@ -52,19 +51,7 @@ QString MDMapDetailsController::cellText(const MDCountrySale &row, const QString
 {
     if (identifier == QLatin1String("country"))
         return row.name().isEmpty() ? row.code() : row.name();
-    if (identifier == QLatin1String("total"))
-        return MDUtilites::countString(row.total());
-    if (identifier == QLatin1String("downloads"))
-        return MDUtilites::countString(row.downloads());
-    if (identifier == QLatin1String("sales"))
-        return MDUtilites::countString(row.sales());
-    if (identifier == QLatin1String("updates"))
-        return MDUtilites::countString(row.updates());
-    if (identifier == QLatin1String("refunds"))
-        return MDUtilites::countString(row.refunds());
-    if (identifier == QLatin1String("revenue"))
-        return MDUtilites::moneyString(row.revenue());
-    return QString();
+    return MDDetailsTable::figureText(row, identifier);
 }
 
 int MDMapDetailsController::rowCount(const QModelIndex &parent) const
