@@ -159,10 +159,16 @@ QVariant MDDetailsController::data(const QModelIndex &index, int role) const
 
 QVariant MDDetailsController::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
-        return QVariant();
     static const QStringList titles{QString(), tr("Date"), tr("Total"), tr("Downloads"), tr("Sales"),
                                     tr("Updates"), tr("Refunds"), tr("Revenue")};
+    return tableHeaderData(titles, section, orientation, role);
+}
+
+QVariant MDDetailsController::tableHeaderData(const QStringList &titles, int section, Qt::Orientation orientation,
+                                              int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= titles.size())
+        return QVariant();
     if (role == Qt::DisplayRole)
         return titles.at(section);
     if (role == Qt::TextAlignmentRole)

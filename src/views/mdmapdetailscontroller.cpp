@@ -1,5 +1,6 @@
 #include "mdmapdetailscontroller.h"
 
+#include "mddetailscontroller.h"
 #include "mdflags.h"
 #include "viewmodels/mddetailstable.h"
 #include "viewmodels/mdgeographyreport.h"
@@ -97,15 +98,9 @@ QVariant MDMapDetailsController::data(const QModelIndex &index, int role) const
 
 QVariant MDMapDetailsController::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
-        return QVariant();
     static const QStringList titles{QString(), tr("Country"), tr("Total"), tr("Downloads"), tr("Sales"),
                                     tr("Updates"), tr("Refunds"), tr("Revenue")};
-    if (role == Qt::DisplayRole)
-        return titles.at(section);
-    if (role == Qt::TextAlignmentRole)
-        return section <= 1 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    return QVariant();
+    return MDDetailsController::tableHeaderData(titles, section, orientation, role);
 }
 
 Qt::ItemFlags MDMapDetailsController::flags(const QModelIndex &index) const
