@@ -1,11 +1,5 @@
 #include "rankscommand.h"
 
-#include "clioptions.h"
-#include "phaseprinter.h"
-
-#include "data/mddata.h"
-#include "platform/notifications.h"
-#include "platform/settings.h"
 #include "storage/database.h"
 #include "store/mdrankparser.h"
 
@@ -39,29 +33,10 @@ QString RanksCommand::help() const
 
 int RanksCommand::run(const QStringList &arguments)
 {
-    CliOptions options({}, {QStringLiteral("--no-notifications"), QStringLiteral("--quiet")});
-    if (!options.parse(arguments))
-        return usageError(options.error());
-    if (!options.positional().isEmpty())
-        return usageError(QStringLiteral("unexpected argument %1").arg(options.positional().first()));
-
-    const bool desktop = !options.isSet(QStringLiteral("--no-notifications"));
-    const auto notify = [desktop](const QString &title, const QString &text, const QString &name) {
-        print(QStringLiteral("%1: %2").arg(title, text));
-        if (desktop)
-            Notifications::post(title, text, name);
-    };
-
-    MDData::sharedData()->reloadData();
-    PhasePrinter printer(options.isSet(QStringLiteral("--quiet")));
-    const auto parser = MDRankParser::initWithDatabase(Database::sharedDatabase());
-    parser->setDelegate(&printer);
-    parser->setPoster(notify);
-    parser->setIsCanceled(false);
-    const bool completed = parser->parse();
-    if (completed && !parser->isCanceled())
-        notify(QStringLiteral("Ranks"), QStringLiteral("Ranks checked successfully"), QStringLiteral("New event"));
-    Settings::sync();
-    print(QStringLiteral("Status: %1").arg(Settings::stringValue(QStringLiteral("Last Ranks Update Status"))));
-    return completed ? Success : Failure;
+    Run run;
+    run.makeWorker = [] { return MDRankParser::initWithDatabase(Database::sharedDatabase()); };
+    run.noticeTitle = QStringLiteral("Ranks");
+    run.noticeText = [] { return QStringLiteral("Ranks checked successfully"); };
+    run.statusKey = QStringLiteral("Last Ranks Update Status");
+    return runWorker(arguments, run);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "clicommand.h"
+#include "storeworkercommand.h"
 
 // mardel-cli ranks: the chart ranks update of the application, without a window.
-class RanksCommand : public CliCommand
+class RanksCommand : public StoreWorkerCommand
 {
 public:
     QString name() const override { return QStringLiteral("ranks"); }

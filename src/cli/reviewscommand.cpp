@@ -1,11 +1,6 @@
 #include "reviewscommand.h"
 
-#include "clioptions.h"
-#include "phaseprinter.h"
-
 #include "data/mddata.h"
-#include "platform/notifications.h"
-#include "platform/settings.h"
 #include "storage/database.h"
 #include "store/mdreviewparser.h"
 
@@ -38,32 +33,13 @@ QString ReviewsCommand::help() const
 
 int ReviewsCommand::run(const QStringList &arguments)
 {
-    CliOptions options({}, {QStringLiteral("--no-notifications"), QStringLiteral("--quiet")});
-    if (!options.parse(arguments))
-        return usageError(options.error());
-    if (!options.positional().isEmpty())
-        return usageError(QStringLiteral("unexpected argument %1").arg(options.positional().first()));
-
-    const bool desktop = !options.isSet(QStringLiteral("--no-notifications"));
-    const auto notify = [desktop](const QString &title, const QString &text, const QString &name) {
-        print(QStringLiteral("%1: %2").arg(title, text));
-        if (desktop)
-            Notifications::post(title, text, name);
-    };
-
-    MDData::sharedData()->reloadData();
-    PhasePrinter printer(options.isSet(QStringLiteral("--quiet")));
-    const auto parser = MDReviewParser::initWithDatabase(Database::sharedDatabase());
-    parser->setDelegate(&printer);
-    parser->setPoster(notify);
-    parser->setIsCanceled(false);
-    const bool completed = parser->parse();
-    if (completed && !parser->isCanceled()) {
+    Run run;
+    run.makeWorker = [] { return MDReviewParser::initWithDatabase(Database::sharedDatabase()); };
+    run.noticeTitle = QStringLiteral("Reviews");
+    run.noticeText = [] {
         // The completion notice of the application's reviews job.
-        const int count = MDData::sharedData()->newReviewsCount();
-        notify(QStringLiteral("Reviews"), MDReviewParser::completionText(count), QStringLiteral("New event"));
-    }
-    Settings::sync();
-    print(QStringLiteral("Status: %1").arg(Settings::stringValue(QStringLiteral("Last Reviews Update Status"))));
-    return completed ? Success : Failure;
+        return MDReviewParser::completionText(MDData::sharedData()->newReviewsCount());
+    };
+    run.statusKey = QStringLiteral("Last Reviews Update Status");
+    return runWorker(arguments, run);
 }

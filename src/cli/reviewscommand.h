@@ -1,9 +1,9 @@
 #pragma once
 
-#include "clicommand.h"
+#include "storeworkercommand.h"
 
 // mardel-cli reviews: the reviews and ratings download of the application, without a window.
-class ReviewsCommand : public CliCommand
+class ReviewsCommand : public StoreWorkerCommand
 {
 public:
     QString name() const override { return QStringLiteral("reviews"); }

@@ -3,6 +3,7 @@
 #include "mdgzip.h"
 #include "mdproceedscurrencies.h"
 #include "mdreportdownloader.h"
+#include "mdreportfile.h"
 
 #include "platform/config.h"
 #include "platform/httpclient.h"
@@ -13,21 +14,16 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -37,32 +33,6 @@ const QString kStatusKey = QStringLiteral("Last Reports Check Status");
 constexpr qint64 kTokenRenewal = 900;
 // Longest wait a "Retry-After" may ask of one attempt.
 constexpr int kMaxRetryWait = 300;
-
-// Writes the report beside its final name and renames it into place: a reader never sees half
-// a report, and a symbolic link of that name is replaced, never followed out of the folder.
-bool writeAtomically(const QString &folder, const QString &path, const QByteArray &data, QString *error)
-{
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        *error = QStringLiteral("the download folder does not exist");
-        return false;
-    }
-    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".report-XXXXXX.part")));
-    if (!temporary.open()) {
-        *error = temporary.errorString();
-        return false;
-    }
-    if (temporary.write(data) != data.size() || !temporary.flush() || ::fsync(temporary.handle()) != 0) {
-        *error = temporary.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : temporary.errorString();
-        return false;
-    }
-    temporary.close();
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    temporary.setAutoRemove(false);
-    return true;
-}
 
 // The first error's detail (or title) of a JSON:API error answer; empty when there is none.
 QString errorDetail(const QByteArray &body, bool *hasErrors = nullptr)
@@ -340,7 +310,7 @@ bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount
         const QString folder = Settings::stringValue(QStringLiteral("Download Path"));
         const QString path = QDir(folder).filePath(fileName);
         QString reason;
-        if (!writeAtomically(folder, path, report, &reason))
+        if (!MDReportFile::writeAtomically(folder, path, report, &reason))
             return fail(account, QStringLiteral("The report could not be saved to %1: %2").arg(path, reason));
 
         changePhaseWithMessage(QStringLiteral("Importing report"));

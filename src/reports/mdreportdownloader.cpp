@@ -2,6 +2,7 @@
 
 #include "mdaccounts.h"
 #include "mdgzip.h"
+#include "mdreportfile.h"
 #include "mdreportformat.h"
 #include "mdreportimporter.h"
 #include "mdtiertable.h"
@@ -17,16 +18,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -60,33 +56,6 @@ QString reportFileName(const QString &header)
         || name.startsWith(QLatin1Char('.')) || name.contains(QChar(0)))
         return QString();
     return name;
-}
-
-// Writes the file beside its final name and renames it into place, so that a reader never
-// sees half a report. The rename replaces the directory entry itself: a symbolic link of that
-// name is replaced, never followed out of the folder.
-bool writeAtomically(const QString &folder, const QString &path, const QByteArray &data, QString *error)
-{
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        *error = QStringLiteral("the download folder does not exist");
-        return false;
-    }
-    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".report-XXXXXX.part")));
-    if (!temporary.open()) {
-        *error = temporary.errorString();
-        return false;
-    }
-    if (temporary.write(data) != data.size() || !temporary.flush() || ::fsync(temporary.handle()) != 0) {
-        *error = temporary.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : temporary.errorString();
-        return false;
-    }
-    temporary.close();
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    temporary.setAutoRemove(false);
-    return true;
 }
 
 } // namespace
@@ -389,7 +358,7 @@ bool MDReportDownloader::downloadDailyReportsForAccount(const QString &appleId, 
         const QString folder = Settings::stringValue(QStringLiteral("Download Path"));
         const QString path = QDir(folder).filePath(fileName);
         QString reason;
-        if (!writeAtomically(folder, path, report, &reason))
+        if (!MDReportFile::writeAtomically(folder, path, report, &reason))
             return fail(appleId, QStringLiteral("The report could not be saved to %1: %2").arg(path, reason));
 
         changePhaseWithMessage(QStringLiteral("Importing report"));

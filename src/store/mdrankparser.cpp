@@ -2,7 +2,6 @@
 
 #include "data/mddata.h"
 #include "platform/config.h"
-#include "platform/notifications.h"
 #include "platform/settings.h"
 #include "storage/mdcompare.h"
 #include "storage/mddate.h"
@@ -46,7 +45,7 @@ bool isLineTerminator(QChar c)
 } // namespace
 
 MDRankParser::MDRankParser(sqlite3 *db)
-    : m_db(db)
+    : MDStoreWorker(db)
 {
 }
 
@@ -55,31 +54,6 @@ MDRankParser::~MDRankParser() = default;
 std::unique_ptr<MDRankParser> MDRankParser::initWithDatabase(sqlite3 *db)
 {
     return std::make_unique<MDRankParser>(db);
-}
-
-QDateTime MDRankParser::now() const
-{
-    return m_clock ? m_clock() : QDateTime::currentDateTime();
-}
-
-void MDRankParser::notify(const QString &title, const QString &text) const
-{
-    const QString name = QStringLiteral("New event");
-    if (m_poster)
-        m_poster(title, text, name);
-    else
-        Notifications::post(title, text, name);
-}
-
-HttpClient &MDRankParser::http()
-{
-    if (!m_http) {
-        m_http = std::make_unique<HttpClient>();
-        m_http->setTimeout(60);
-        m_http->setMaxBodySize(kMaxAnswerBytes);
-        m_http->setCancelFlag(cancelFlag());
-    }
-    return *m_http;
 }
 
 QString MDRankParser::entryName(const MDCategory &category, const MDStore &store)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "mdstoreworker.h"
+
 #include "platform/httpclient.h"
-#include "platform/mdworker.h"
 #include "storage/mdtop.h"
 
 #include <QDateTime>
@@ -21,12 +22,9 @@
 // broken off by a network failure leaves the name of its last finished chart in
 // "Last Ranks Update Key", and a run started within the update period resumes from there.
 // Runs on the calling job's thread, one request at a time.
-class MDRankParser : public MDWorker
+class MDRankParser : public MDStoreWorker
 {
 public:
-    using Poster = std::function<void(const QString &title, const QString &text, const QString &name)>;
-    using Clock = std::function<QDateTime()>;
-
     // One application found on a page.
     struct Find
     {
@@ -34,20 +32,15 @@ public:
         int place = 0;
     };
 
-    // Largest page read; a longer one fails its request.
-    static constexpr qint64 kMaxAnswerBytes = 32 * 1024 * 1024;
-
     explicit MDRankParser(sqlite3 *db);
     ~MDRankParser() override;
     static std::unique_ptr<MDRankParser> initWithDatabase(sqlite3 *db);
-
-    sqlite3 *db() const { return m_db; }
 
     // The whole run. Answers false when it failed: a transport error (the resume key stays),
     // or every chart request answered with an error. The status setting and a notification
     // say which, and the worker is then cancelled so its job skips its completion notice. A
     // cancelled run answers true.
-    bool parse();
+    bool parse() override;
 
     // The chosen charts, one per chosen category and storefront, sorted by name.
     static QList<MDTop> chartEntries();
@@ -70,19 +63,8 @@ public:
     // The identifiers named by the piece's adam-id="..." attributes, as written.
     static QSet<QString> adamIds(QStringView piece);
 
-    void setPoster(Poster poster) { m_poster = std::move(poster); }
-    void setClock(Clock clock) { m_clock = std::move(clock); }
-
 private:
-    QDateTime now() const;
-    void notify(const QString &title, const QString &text) const;
-    HttpClient &http();
     // Stores the finds of one page in one transaction; false with SQLite's message in error
     // when that failed.
     bool saveFinds(const MDTop &top, const QList<Find> &finds, QString *error);
-
-    sqlite3 *m_db;
-    Poster m_poster;
-    Clock m_clock;
-    std::unique_ptr<HttpClient> m_http;
 };

@@ -2,7 +2,6 @@
 
 #include "data/mddata.h"
 #include "platform/config.h"
-#include "platform/notifications.h"
 #include "platform/settings.h"
 #include "storage/mddate.h"
 #include "storage/mdwritetransaction.h"
@@ -80,7 +79,7 @@ bool readStarCounts(const QJsonValue &value, int counts[5])
 } // namespace
 
 MDReviewParser::MDReviewParser(sqlite3 *db)
-    : m_db(db)
+    : MDStoreWorker(db)
 {
 }
 
@@ -89,31 +88,6 @@ MDReviewParser::~MDReviewParser() = default;
 std::unique_ptr<MDReviewParser> MDReviewParser::initWithDatabase(sqlite3 *db)
 {
     return std::make_unique<MDReviewParser>(db);
-}
-
-QDateTime MDReviewParser::now() const
-{
-    return m_clock ? m_clock() : QDateTime::currentDateTime();
-}
-
-void MDReviewParser::notify(const QString &title, const QString &text) const
-{
-    const QString name = QStringLiteral("New event");
-    if (m_poster)
-        m_poster(title, text, name);
-    else
-        Notifications::post(title, text, name);
-}
-
-HttpClient &MDReviewParser::http()
-{
-    if (!m_http) {
-        m_http = std::make_unique<HttpClient>();
-        m_http->setTimeout(60);
-        m_http->setMaxBodySize(kMaxAnswerBytes);
-        m_http->setCancelFlag(cancelFlag());
-    }
-    return *m_http;
 }
 
 QString MDReviewParser::completionText(int newReviews)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "mdstoreworker.h"
+
 #include "platform/httpclient.h"
-#include "platform/mdworker.h"
 #include "storage/mdrating.h"
 #include "storage/mdreview.h"
 
@@ -23,13 +24,9 @@
 // A storefront's stored reviews and rating are replaced only from a usable answer of that
 // storefront, so a storefront that fails keeps what it had; one application's changes are
 // written in one transaction once all its storefronts have answered.
-class MDReviewParser : public MDWorker
+class MDReviewParser : public MDStoreWorker
 {
 public:
-    // Posts a desktop notification (title, text, notification name).
-    using Poster = std::function<void(const QString &title, const QString &text, const QString &name)>;
-    using Clock = std::function<QDateTime()>;
-
     // What one storefront's answer gave.
     struct StoreAnswer
     {
@@ -38,19 +35,14 @@ public:
         std::optional<MDRating> rating;
     };
 
-    // Largest answer read; a longer one fails its request.
-    static constexpr qint64 kMaxAnswerBytes = 32 * 1024 * 1024;
-
     explicit MDReviewParser(sqlite3 *db);
     ~MDReviewParser() override;
     static std::unique_ptr<MDReviewParser> initWithDatabase(sqlite3 *db);
 
-    sqlite3 *db() const { return m_db; }
-
     // The whole run. Answers false when it failed: a transport error, or every request
     // answered with an error (the status setting and a notification say which; the worker is
     // then cancelled, so its job skips its completion notice). A cancelled run answers true.
-    bool parse();
+    bool parse() override;
 
     // Stores the answers of one application's storefronts in one transaction: for each
     // storefront with reviews, its stored reviews are replaced by them; for each with a rating,
@@ -83,19 +75,4 @@ public:
 
     // Creates the index the duplicate look-up and the storefront replacement use, when missing.
     static void ensureIndexes(sqlite3 *db);
-
-    // Test seams; the defaults post through the desktop's notification service and read the
-    // system clock.
-    void setPoster(Poster poster) { m_poster = std::move(poster); }
-    void setClock(Clock clock) { m_clock = std::move(clock); }
-
-private:
-    QDateTime now() const;
-    void notify(const QString &title, const QString &text) const;
-    HttpClient &http();
-
-    sqlite3 *m_db;
-    Poster m_poster;
-    Clock m_clock;
-    std::unique_ptr<HttpClient> m_http;
 };

@@ -27,6 +27,13 @@ const QStringList &MDDetailsTable::columnIdentifiers()
 
 MDDetailsTable::Compare MDDetailsTable::compareFor(const QString &column)
 {
+    if (column == QLatin1String("date"))
+        return [](const MDSale &a, const MDSale &b) { return a.compareDate(b); };
+    return figureCompare(column);
+}
+
+MDDetailsTable::Compare MDDetailsTable::figureCompare(const QString &column)
+{
     if (column == QLatin1String("total"))
         return [](const MDSale &a, const MDSale &b) { return a.compareTotal(b); };
     if (column == QLatin1String("downloads"))
@@ -39,8 +46,6 @@ MDDetailsTable::Compare MDDetailsTable::compareFor(const QString &column)
         return [](const MDSale &a, const MDSale &b) { return a.compareRefunds(b); };
     if (column == QLatin1String("revenue"))
         return [](const MDSale &a, const MDSale &b) { return a.compareRevenue(b); };
-    if (column == QLatin1String("date"))
-        return [](const MDSale &a, const MDSale &b) { return a.compareDate(b); };
     return {};
 }
 
@@ -48,6 +53,11 @@ QString MDDetailsTable::cellText(const MDSale &row, const QString &identifier)
 {
     if (identifier == QLatin1String("date"))
         return row.description();
+    return figureText(row, identifier);
+}
+
+QString MDDetailsTable::figureText(const MDSale &row, const QString &identifier)
+{
     if (identifier == QLatin1String("total"))
         return MDUtilites::countString(row.total());
     if (identifier == QLatin1String("downloads"))

@@ -28,6 +28,10 @@ public:
     // The text of a cell, as shown: the label, counts in the count format, revenue in the money
     // format; nothing for the icon column.
     static QString cellText(const MDSale &row, const QString &identifier);
+    // The six figure columns every sales table shows ("total" to "revenue"), for any kind of
+    // sale row: how they compare and their text; none and nothing for any other column.
+    static Compare figureCompare(const QString &identifier);
+    static QString figureText(const MDSale &row, const QString &identifier);
     // The table's order with nothing stored: by date, newest first.
     static QList<MDSale> inDefaultOrder(QList<MDSale> rows);
 

@@ -1,6 +1,7 @@
 #include "mdgeographyreport.h"
 
 #include "mdcsv.h"
+#include "mddetailstable.h"
 #include "mdfigure.h"
 
 #include "data/mddata.h"
@@ -103,20 +104,10 @@ QString MDGeographyReport::defaultSortColumn()
 
 MDGeographyReport::Compare MDGeographyReport::compareFor(const QString &column)
 {
-    if (column == QLatin1String("total"))
-        return [](const MDCountrySale &a, const MDCountrySale &b) { return a.compareTotal(b); };
-    if (column == QLatin1String("downloads"))
-        return [](const MDCountrySale &a, const MDCountrySale &b) { return a.compareDownloads(b); };
-    if (column == QLatin1String("sales"))
-        return [](const MDCountrySale &a, const MDCountrySale &b) { return a.compareSales(b); };
-    if (column == QLatin1String("updates"))
-        return [](const MDCountrySale &a, const MDCountrySale &b) { return a.compareUpdates(b); };
-    if (column == QLatin1String("refunds"))
-        return [](const MDCountrySale &a, const MDCountrySale &b) { return a.compareRefunds(b); };
-    if (column == QLatin1String("revenue"))
-        return [](const MDCountrySale &a, const MDCountrySale &b) { return a.compareRevenue(b); };
     if (column == QLatin1String("country"))
         return [](const MDCountrySale &a, const MDCountrySale &b) { return a.compareName(b); };
+    if (const MDDetailsTable::Compare figure = MDDetailsTable::figureCompare(column))
+        return figure;
     return {};
 }
 

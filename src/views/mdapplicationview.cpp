@@ -1,5 +1,6 @@
 #include "mdapplicationview.h"
 
+#include "mddetailscontroller.h"
 #include "mdgraphspart.h"
 #include "mdsegmentedcontrol.h"
 #include "mdviewbar.h"
@@ -138,16 +139,7 @@ MDApplicationView::MDApplicationView(QWidget *parent)
     mapLayout->addWidget(m_mapGraphView);
     m_parts->addWidget(m_mapPart);
 
-    m_detailsOutline = new QTreeView(m_parts);
-    m_detailsOutline->setObjectName(QStringLiteral("ApplicationDetails"));
-    m_detailsOutline->setFrameShape(QFrame::NoFrame);
-    m_detailsOutline->setUniformRowHeights(true);
-    m_detailsOutline->setAlternatingRowColors(true);
-    m_detailsOutline->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_detailsOutline->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_detailsOutline->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_detailsOutline->setAllColumnsShowFocus(true);
-    m_detailsOutline->setIconSize(QSize(16, 16));
+    m_detailsOutline = MDDetailsController::makeOutline(QStringLiteral("ApplicationDetails"), m_parts);
     m_parts->addWidget(m_detailsOutline);
 }
 

@@ -1,5 +1,6 @@
 #include "mdcomparecontroller.h"
 
+#include "mdchartsetup.h"
 #include "mdcomparefiltercontroller.h"
 #include "mdcompareview.h"
 #include "mdcsv.h"
@@ -17,15 +18,6 @@
 
 namespace {
 const QString kViewIndex = QStringLiteral("Compare View Index");
-
-void styleMarker(MDMarker *marker)
-{
-    marker->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.8f));
-    marker->setBorderColor(QColor::fromRgbF(0, 0, 0, 0.8f));
-    marker->setTextColor(Qt::white);
-    marker->setType(MDMarker::Callout);
-    marker->setShadow(true);
-}
 } // namespace
 
 MDCompareController::MDCompareController(QObject *parent)
@@ -68,23 +60,18 @@ void MDCompareController::configureCharts()
 {
     MDGraphView *graph = m_view->graph();
     graph->setDataSource(this);
+    MDChartSetup::configureMainGraph(graph);
+    // Several series: the marker follows the pointer and a legend names them.
     graph->setShowMarker(false);
     graph->setShowMarkerNearPoint(true);
-    graph->setLineWidth(1.4);
-    graph->setDrawBullets(false);
-    graph->setHighlightBullet(true);
-    graph->setDrawBottomMarker(false);
-    graph->setUseMinValue(true);
-    graph->setMinValue(0);
     graph->setFormatter([](double value) { return MDUtilites::countString(qint64(std::llround(value))); });
     graph->setDrawLegend(true);
-    styleMarker(graph->marker());
 
     MDPieChartView *pie = m_view->pieChart();
     pie->setDataSource(this);
     pie->setDrawLegend(true);
     pie->setShowMarker(true);
-    styleMarker(pie->marker());
+    MDChartSetup::configureMarker(pie->marker());
 }
 
 void MDCompareController::initialization()

@@ -5,6 +5,7 @@
 class MDGraphView;
 class MDPieChartView;
 class MDSegmentedControl;
+class MDViewBar;
 class QStackedWidget;
 class QToolButton;
 
@@ -17,8 +18,8 @@ class MDCompareView : public QWidget
 public:
     explicit MDCompareView(QWidget *parent = nullptr);
 
-    QToolButton *filterButton() const { return m_filterButton; }
-    MDSegmentedControl *changeViewButton() const { return m_changeViewButton; }
+    QToolButton *filterButton() const;
+    MDSegmentedControl *changeViewButton() const;
     MDGraphView *graph() const { return m_graph; }
     MDPieChartView *pieChart() const { return m_pieChart; }
 
@@ -27,8 +28,7 @@ public:
     QWidget *shownPart() const;
 
 private:
-    QToolButton *m_filterButton = nullptr;
-    MDSegmentedControl *m_changeViewButton = nullptr;
+    MDViewBar *m_bar = nullptr;
     QStackedWidget *m_parts = nullptr;
     MDGraphView *m_graph = nullptr;
     MDPieChartView *m_pieChart = nullptr;

@@ -3,7 +3,9 @@
 #include <QWidget>
 
 class MDGraphView;
+class MDGraphsPart;
 class MDSegmentedControl;
+class MDViewBar;
 class QStackedWidget;
 class QToolButton;
 class QTreeView;
@@ -17,30 +19,24 @@ class MDDashboardView : public QWidget
 public:
     explicit MDDashboardView(QWidget *parent = nullptr);
 
-    QToolButton *filterButton() const { return m_filterButton; }
-    MDSegmentedControl *changeViewButton() const { return m_changeViewButton; }
+    QToolButton *filterButton() const;
+    MDSegmentedControl *changeViewButton() const;
 
-    QWidget *graphsPart() const { return m_graphsPart; }
+    QWidget *graphsPart() const;
     QTreeView *detailsOutline() const { return m_detailsOutline; }
     // Shows the graphs (0) or the details outline (1).
     void showPart(int segment);
     QWidget *shownPart() const;
 
-    MDGraphView *mainGraph() const { return m_mainGraph; }
-    MDGraphView *downloadsGraph() const { return m_downloadsGraph; }
-    MDGraphView *salesGraph() const { return m_salesGraph; }
-    MDGraphView *updatesGraph() const { return m_updatesGraph; }
-    MDGraphView *revenueGraph() const { return m_revenueGraph; }
+    MDGraphView *mainGraph() const;
+    MDGraphView *downloadsGraph() const;
+    MDGraphView *salesGraph() const;
+    MDGraphView *updatesGraph() const;
+    MDGraphView *revenueGraph() const;
 
 private:
-    QToolButton *m_filterButton = nullptr;
-    MDSegmentedControl *m_changeViewButton = nullptr;
+    MDViewBar *m_bar = nullptr;
     QStackedWidget *m_parts = nullptr;
-    QWidget *m_graphsPart = nullptr;
+    MDGraphsPart *m_graphsPart = nullptr;
     QTreeView *m_detailsOutline = nullptr;
-    MDGraphView *m_mainGraph = nullptr;
-    MDGraphView *m_downloadsGraph = nullptr;
-    MDGraphView *m_salesGraph = nullptr;
-    MDGraphView *m_updatesGraph = nullptr;
-    MDGraphView *m_revenueGraph = nullptr;
 };

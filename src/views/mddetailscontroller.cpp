@@ -2,6 +2,7 @@
 
 #include "mdviewicons.h"
 
+#include <QFrame>
 #include <QHeaderView>
 #include <QTreeView>
 
@@ -38,6 +39,21 @@ void MDDetailsController::sortByColumn(const QString &identifier)
     m_table.sortByColumn(identifier);
     endResetModel();
     updateSortIndicator();
+}
+
+QTreeView *MDDetailsController::makeOutline(const QString &objectName, QWidget *parent)
+{
+    auto *outline = new QTreeView(parent);
+    outline->setObjectName(objectName);
+    outline->setFrameShape(QFrame::NoFrame);
+    outline->setUniformRowHeights(true);
+    outline->setAlternatingRowColors(true);
+    outline->setSelectionBehavior(QAbstractItemView::SelectRows);
+    outline->setSelectionMode(QAbstractItemView::SingleSelection);
+    outline->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    outline->setAllColumnsShowFocus(true);
+    outline->setIconSize(QSize(16, 16));
+    return outline;
 }
 
 void MDDetailsController::attachView(QTreeView *view)
@@ -143,10 +159,16 @@ QVariant MDDetailsController::data(const QModelIndex &index, int role) const
 
 QVariant MDDetailsController::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
-        return QVariant();
     static const QStringList titles{QString(), tr("Date"), tr("Total"), tr("Downloads"), tr("Sales"),
                                     tr("Updates"), tr("Refunds"), tr("Revenue")};
+    return tableHeaderData(titles, section, orientation, role);
+}
+
+QVariant MDDetailsController::tableHeaderData(const QStringList &titles, int section, Qt::Orientation orientation,
+                                              int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= titles.size())
+        return QVariant();
     if (role == Qt::DisplayRole)
         return titles.at(section);
     if (role == Qt::TextAlignmentRole)

@@ -32,6 +32,12 @@ public:
     // A click on a column's header; the icon column does nothing.
     void sortByColumn(const QString &identifier);
 
+    // A details outline as the sales views show it: frameless, whole rows selected one at a
+    // time, read-only, small icons.
+    static QTreeView *makeOutline(const QString &objectName, QWidget *parent);
+    // The header of a sales table whose columns are titled by titles: the icon and label
+    // columns (the first two) to the left, the figures to the right.
+    static QVariant tableHeaderData(const QStringList &titles, int section, Qt::Orientation orientation, int role);
     // Shows the model in a tree view: header clicks sort, the indicator follows the saved sort.
     void attachView(QTreeView *view);
     QTreeView *view() const { return m_view; }

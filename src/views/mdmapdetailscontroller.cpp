@@ -1,9 +1,9 @@
 #include "mdmapdetailscontroller.h"
 
+#include "mddetailscontroller.h"
 #include "mdflags.h"
+#include "viewmodels/mddetailstable.h"
 #include "viewmodels/mdgeographyreport.h"
-
-#include "storage/mdutilites.h"
 
 MDMapDetailsController::MDMapDetailsController(const QString &autosaveName, QObject *parent)
     : QAbstractTableModel(parent)
@@ -52,19 +52,7 @@ QString MDMapDetailsController::cellText(const MDCountrySale &row, const QString
 {
     if (identifier == QLatin1String("country"))
         return row.name().isEmpty() ? row.code() : row.name();
-    if (identifier == QLatin1String("total"))
-        return MDUtilites::countString(row.total());
-    if (identifier == QLatin1String("downloads"))
-        return MDUtilites::countString(row.downloads());
-    if (identifier == QLatin1String("sales"))
-        return MDUtilites::countString(row.sales());
-    if (identifier == QLatin1String("updates"))
-        return MDUtilites::countString(row.updates());
-    if (identifier == QLatin1String("refunds"))
-        return MDUtilites::countString(row.refunds());
-    if (identifier == QLatin1String("revenue"))
-        return MDUtilites::moneyString(row.revenue());
-    return QString();
+    return MDDetailsTable::figureText(row, identifier);
 }
 
 int MDMapDetailsController::rowCount(const QModelIndex &parent) const
@@ -110,15 +98,9 @@ QVariant MDMapDetailsController::data(const QModelIndex &index, int role) const
 
 QVariant MDMapDetailsController::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
-        return QVariant();
     static const QStringList titles{QString(), tr("Country"), tr("Total"), tr("Downloads"), tr("Sales"),
                                     tr("Updates"), tr("Refunds"), tr("Revenue")};
-    if (role == Qt::DisplayRole)
-        return titles.at(section);
-    if (role == Qt::TextAlignmentRole)
-        return section <= 1 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    return QVariant();
+    return MDDetailsController::tableHeaderData(titles, section, orientation, role);
 }
 
 Qt::ItemFlags MDMapDetailsController::flags(const QModelIndex &index) const

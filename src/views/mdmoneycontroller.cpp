@@ -1,5 +1,6 @@
 #include "mdmoneycontroller.h"
 
+#include "mdchartsetup.h"
 #include "mddashboardreport.h"
 #include "mdmoneyfiltercontroller.h"
 #include "mdmoneyview.h"
@@ -57,20 +58,8 @@ void MDMoneyController::configureGraph()
 {
     MDGraphView *graph = m_view->graph();
     graph->setDataSource(this);
-    graph->setShowMarker(true);
-    graph->setLineWidth(1.4);
-    graph->setDrawBullets(false);
-    graph->setHighlightBullet(true);
-    graph->setDrawBottomMarker(false);
-    graph->setUseMinValue(true);
-    graph->setMinValue(0);
+    MDChartSetup::configureMainGraph(graph);
     graph->setFormatter([](double value) { return MDUtilites::moneyString(value); });
-    MDMarker *marker = graph->marker();
-    marker->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.8f));
-    marker->setBorderColor(QColor::fromRgbF(0, 0, 0, 0.8f));
-    marker->setTextColor(Qt::white);
-    marker->setType(MDMarker::Callout);
-    marker->setShadow(true);
 }
 
 void MDMoneyController::initialization()

@@ -2,6 +2,7 @@
 
 #include "viewmodels/mdmoneyreport.h"
 #include "mdsegmentedcontrol.h"
+#include "mdviewbar.h"
 #include "mdviewicons.h"
 
 #include "chartkit/mdgraphview.h"
@@ -10,7 +11,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 MDMoneyView::MDMoneyView(QWidget *parent)
@@ -21,30 +21,12 @@ MDMoneyView::MDMoneyView(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto *bar = new QWidget(this);
-    auto *barLayout = new QGridLayout(bar);
-    barLayout->setContentsMargins(12, 10, 12, 8);
-    m_filterButton = new QToolButton(bar);
-    m_filterButton->setIcon(MDViewIcons::icon(QStringLiteral("Filter")));
-    m_filterButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_filterButton->setAutoRaise(true);
-    m_filterButton->setFocusPolicy(Qt::StrongFocus);
-    m_filterButton->setToolTip(tr("Choose the dates, the grouping and the application"));
-    m_changeViewButton = new MDSegmentedControl(bar);
-    m_changeViewButton->addSegment(MDViewIcons::icon(QStringLiteral("Graphs")), tr("Graph"));
-    m_changeViewButton->addSegment(MDViewIcons::icon(QStringLiteral("Earth")), tr("Regions"));
-    m_changeViewButton->addSegment(MDViewIcons::icon(QStringLiteral("Money")), tr("Currencies"));
-    barLayout->addWidget(m_filterButton, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    barLayout->addWidget(m_changeViewButton, 0, 1, Qt::AlignCenter);
-    barLayout->setColumnStretch(0, 1);
-    barLayout->setColumnStretch(2, 1);
-    outer->addWidget(bar);
-
-    auto *rule = new QFrame(this);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Plain);
-    rule->setForegroundRole(QPalette::Midlight);
-    outer->addWidget(rule);
+    m_bar = new MDViewBar(tr("Choose the dates, the grouping and the application"), this);
+    MDSegmentedControl *change = m_bar->changeViewButton();
+    change->addSegment(MDViewIcons::icon(QStringLiteral("Graphs")), tr("Graph"));
+    change->addSegment(MDViewIcons::icon(QStringLiteral("Earth")), tr("Regions"));
+    change->addSegment(MDViewIcons::icon(QStringLiteral("Money")), tr("Currencies"));
+    outer->addWidget(m_bar);
 
     m_parts = new QStackedWidget(this);
     outer->addWidget(m_parts, 1);
@@ -139,10 +121,20 @@ void MDMoneyView::showPart(int segment)
 {
     const int index = segment >= 0 && segment < m_parts->count() ? segment : 0;
     m_parts->setCurrentIndex(index);
-    m_changeViewButton->setSelectedSegment(index);
+    m_bar->changeViewButton()->setSelectedSegment(index);
 }
 
 QWidget *MDMoneyView::shownPart() const
 {
     return m_parts->currentWidget();
+}
+
+QToolButton *MDMoneyView::filterButton() const
+{
+    return m_bar->filterButton();
+}
+
+MDSegmentedControl *MDMoneyView::changeViewButton() const
+{
+    return m_bar->changeViewButton();
 }

@@ -5,6 +5,7 @@
 
 class MDGraphView;
 class MDSegmentedControl;
+class MDViewBar;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -18,8 +19,8 @@ class MDMoneyView : public QWidget
 public:
     explicit MDMoneyView(QWidget *parent = nullptr);
 
-    QToolButton *filterButton() const { return m_filterButton; }
-    MDSegmentedControl *changeViewButton() const { return m_changeViewButton; }
+    QToolButton *filterButton() const;
+    MDSegmentedControl *changeViewButton() const;
     MDGraphView *graph() const { return m_graph; }
 
     // Shows the graph (0), the regions (1) or the currencies (2).
@@ -34,8 +35,7 @@ private:
     QWidget *makeAmountsPart(const QStringList &titles, const QStringList &subtitles, int columns,
                              QList<QLabel *> *fields, const QString &heading);
 
-    QToolButton *m_filterButton = nullptr;
-    MDSegmentedControl *m_changeViewButton = nullptr;
+    MDViewBar *m_bar = nullptr;
     QStackedWidget *m_parts = nullptr;
     MDGraphView *m_graph = nullptr;
     QList<QLabel *> m_regionFields;

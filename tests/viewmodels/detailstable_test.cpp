@@ -4,6 +4,7 @@
 #include "viewmodels/mddetailstable.h"
 #include "viewmodels/mdsettings.h"
 
+#include "storage/mdcountrysale.h"
 #include "storage/mddate.h"
 #include "storage/mdutilites.h"
 
@@ -130,6 +131,39 @@ TEST(DetailsTable, CellsShowTheLabelCountsAndMoney)
         EXPECT_EQ(MDDetailsTable::cellText(sale, QString::fromLatin1(column)), text) << column;
     EXPECT_FALSE(MDDetailsTable::compareFor(QStringLiteral("icon"))) << "the icon column does not sort";
     EXPECT_EQ(MDDetailsTable::columnIdentifiers().size(), 8);
+}
+
+// The figure columns serve every kind of sale row (the country table uses them too); the label
+// columns stay with each table.
+TEST(DetailsTable, FigureColumnsServeAnySaleRowAndLeaveLabelsAlone)
+{
+    MDCountrySale country;
+    country.setName(QStringLiteral("France"));
+    country.setDescription(QStringLiteral("July 1"));
+    country.setTotal(7);
+    country.setRevenue(2.5);
+    MDCountrySale more = country;
+    more.setTotal(9);
+    more.setRevenue(1.0);
+
+    const std::pair<const char *, QString> texts[] = {
+        {"total", QStringLiteral("7")},
+        {"revenue", MDUtilites::moneyString(2.5)},
+        {"date", QString()},
+        {"country", QString()},
+        {"icon", QString()},
+    };
+    for (const auto &[column, text] : texts)
+        EXPECT_EQ(MDDetailsTable::figureText(country, QString::fromLatin1(column)), text) << column;
+
+    const std::pair<const char *, int> compares[] = {{"total", -1}, {"revenue", 1}};
+    for (const auto &[column, sign] : compares) {
+        const MDDetailsTable::Compare compare = MDDetailsTable::figureCompare(QString::fromLatin1(column));
+        ASSERT_TRUE(compare) << column;
+        EXPECT_EQ(compare(country, more) < 0 ? -1 : 1, sign) << column;
+    }
+    for (const char *column : {"date", "country", "icon"})
+        EXPECT_FALSE(MDDetailsTable::figureCompare(QString::fromLatin1(column))) << column;
 }
 
 TEST(GraphStyle, BulletsUpTo69RowsThinLineFrom70)

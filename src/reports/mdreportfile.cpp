@@ -1,0 +1,35 @@
+#include "mdreportfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+bool MDReportFile::writeAtomically(const QString &folder, const QString &path, const QByteArray &data, QString *error)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        *error = QStringLiteral("the download folder does not exist");
+        return false;
+    }
+    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".report-XXXXXX.part")));
+    if (!temporary.open()) {
+        *error = temporary.errorString();
+        return false;
+    }
+    if (temporary.write(data) != data.size() || !temporary.flush() || ::fsync(temporary.handle()) != 0) {
+        *error = temporary.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : temporary.errorString();
+        return false;
+    }
+    temporary.close();
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    temporary.setAutoRemove(false);
+    return true;
+}
