@@ -59,6 +59,8 @@ int RanksCommand::run(const QStringList &arguments)
     parser->setPoster(notify);
     parser->setIsCanceled(false);
     const bool completed = parser->parse();
+    if (completed)
+        Database::noteBulkChange();
     if (completed && !parser->isCanceled())
         notify(QStringLiteral("Ranks"), QStringLiteral("Ranks checked successfully"), QStringLiteral("New event"));
     Settings::sync();

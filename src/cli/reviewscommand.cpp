@@ -58,6 +58,9 @@ int ReviewsCommand::run(const QStringList &arguments)
     parser->setPoster(notify);
     parser->setIsCanceled(false);
     const bool completed = parser->parse();
+    // Reviews of storefronts were replaced: the window compacts at its next quit.
+    if (completed)
+        Database::noteBulkChange();
     if (completed && !parser->isCanceled()) {
         // The completion notice of the application's reviews job.
         const int count = MDData::sharedData()->newReviewsCount();
