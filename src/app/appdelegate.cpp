@@ -5,6 +5,7 @@
 #include "mdmainwindow.h"
 #include "mdprefscontroller.h"
 #include "mdprogresspanel.h"
+#include "mdstartupfigures.h"
 #include "prefswindow.h"
 
 #include "data/mddata.h"
@@ -23,6 +24,7 @@
 #include "storage/mdupdater.h"
 #include "store/mdrankparser.h"
 #include "store/mdreviewparser.h"
+#include "views/mddashboardcontroller.h"
 #include "views/mdmenucontroller.h"
 
 #include <QAction>
@@ -34,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -41,6 +44,7 @@
 
 #include <chrono>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -113,6 +117,7 @@ AppDelegate::~AppDelegate()
     cancelDownloads();
     m_jobs->shutdown(kQuitWaitMs);
     m_jobs.reset();
+    waitForStartUpFigures();
 }
 
 // --- Start-up and shutdown ---
@@ -269,17 +274,53 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 
 void AppDelegate::fillWindow()
 {
-    if (m_startUpComplete)
+    if (m_startUpComplete || m_figuresThread || m_terminated)
         return;
     if (QWindow *handle = m_mainWindow->windowHandle())
         handle->removeEventFilter(this);
     m_mainWindow->repaint();
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    if (m_menuRefresh)
-        m_menuRefresh();
+
+    // The summary line's totals and the dashboard's report read the whole sales table: they are
+    // computed on a thread of their own, so the window takes input meanwhile, and handed to the
+    // controllers when they are done. The sidebar is then filled as before.
+    auto figures = std::make_shared<MDStartUpFigures>();
+    const MDSummaryInfo::Form form = m_menuController ? m_menuController->infoType() : MDSummaryInfo::Short;
+    m_figuresThread = QThread::create([figures, form] { *figures = MDStartUpFigures::compute(form); });
+    m_figuresThread->setObjectName(QStringLiteral("Mardel start-up figures"));
+    connect(m_figuresThread, &QThread::finished, this, [this, figures] {
+        QThread *thread = std::exchange(m_figuresThread, nullptr);
+        thread->wait();
+        thread->deleteLater();
+        QApplication::restoreOverrideCursor();
+        if (m_terminated)
+            return;
+        MDDashboardController *dashboard = m_menuController ? m_menuController->dashboardController() : nullptr;
+        if (m_menuController) {
+            m_menuController->setPrecomputedSummaryInfo(figures->summaryForm, figures->summaryInfo);
+            dashboard->setPrecomputedReport(figures->from, figures->to, figures->groupBy, std::move(figures->report));
+        }
+        if (m_menuRefresh)
+            m_menuRefresh();
+        // Another view was selected: the report would only grow stale.
+        if (dashboard)
+            dashboard->discardPrecomputedReport();
+        m_startUpComplete = true;
+        emit startUpCompleted();
+    });
+    m_figuresThread->start();
+}
+
+void AppDelegate::waitForStartUpFigures()
+{
+    if (!m_figuresThread)
+        return;
+    QThread *thread = std::exchange(m_figuresThread, nullptr);
+    // Quitting: the window is not filled any more.
+    thread->disconnect(this);
+    thread->wait();
+    delete thread;
     QApplication::restoreOverrideCursor();
-    m_startUpComplete = true;
-    emit startUpCompleted();
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
@@ -320,6 +361,8 @@ void AppDelegate::applicationShouldTerminate()
     if (m_terminated)
         return;
     m_terminated = true;
+    // The figures' thread reads through the connection about to be closed.
+    waitForStartUpFigures();
     if (m_databaseUnusable) {
         // Nothing was read or written: the file stays byte for byte as it was.
         Database::close();

@@ -20,6 +20,7 @@ class MDPrefsController;
 class MDRankParser;
 class MDReportDownloader;
 class MDReviewParser;
+class QThread;
 class QTimer;
 
 // The application object: start-up in two stages, the repeating download timers, reopen, files
@@ -127,6 +128,7 @@ public:
 
     MDJobQueue *jobQueue() const { return m_jobs.get(); }
     MDMainWindow *mainWindow() const { return m_mainWindow.get(); }
+    MDMenuController *menuController() const { return m_menuController.get(); }
     MDPrefsController *preferencesController() const { return m_preferencesController.get(); }
     // The last repeating timer armed by the default factory.
     QTimer *timer() const { return m_timer; }
@@ -164,6 +166,7 @@ private:
     void clearBadge();
     void reloadAfterOutsideChange();
     void fillWindow();
+    void waitForStartUpFigures();
 
     // The job descriptions.
     MDJob reportsJob();
@@ -191,6 +194,8 @@ private:
     TimerFactory m_timerFactory;
     Alerter m_alerter;
     QTimer *m_timer = nullptr;
+    // Computes the start-up figures; main thread only.
+    QThread *m_figuresThread = nullptr;
 
     // Main thread only.
     qint64 m_badgeCount = 0;
