@@ -5,17 +5,26 @@
 #include "mdmainwindow.h"
 #include "mdprefscontroller.h"
 #include "mdprogresspanel.h"
+#include "mdstartupfigures.h"
 #include "prefswindow.h"
 
 #include "data/mddata.h"
 #include "platform/config.h"
-#include "platform/ktkeychain.h"
+#include "platform/httpclient.h"
 #include "platform/launcherentry.h"
+#include "platform/mddownloadlock.h"
 #include "platform/notifications.h"
 #include "platform/settings.h"
+#include "reports/mdaccounts.h"
+#include "reports/mdapikeyaccounts.h"
+#include "reports/mdapireportdownloader.h"
 #include "reports/mdreportdownloader.h"
+#include "reports/mdrevenueconverter.h"
 #include "storage/database.h"
 #include "storage/mdupdater.h"
+#include "store/mdrankparser.h"
+#include "store/mdreviewparser.h"
+#include "views/mddashboardcontroller.h"
 #include "views/mdmenucontroller.h"
 
 #include <QAction>
@@ -27,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -34,6 +44,7 @@
 
 #include <chrono>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -42,6 +53,25 @@ const QString kReviewsTitle = QStringLiteral("Updating reviews...");
 const QString kRanksTitle = QStringLiteral("Updating ranks...");
 const QString kImportTitle = QStringLiteral("Importing reports...");
 const QString kSyncTitle = QStringLiteral("Sync with Dropbox");
+const QString kAnotherDownload = QStringLiteral("Another download is running");
+
+// The days the reports job asks the API for, as the auto-ingestion download does.
+constexpr int kApiDays = 14;
+// How long the conversion waits for the exchange rates' file.
+constexpr int kRatesTimeoutSeconds = 300;
+
+// Converts the lines that match no price tier; answers the notice about lines left without
+// revenue (empty when there are none) and whether any line was converted.
+MDRevenueConversion convertPendingRevenue(const QStringList &reportFiles = QStringList())
+{
+    HttpClient http;
+    http.setTimeout(kRatesTimeoutSeconds);
+    MDRevenueConversion conversion =
+        MDRevenueConverter(Database::sharedDatabase()).convertPendingRevenue(&http, false, reportFiles);
+    if (!conversion.error.isEmpty())
+        qWarning("Mardel: %s", qPrintable(conversion.error));
+    return conversion;
+}
 
 // How long quitting waits for cancelled jobs to end.
 constexpr int kQuitWaitMs = 10000;
@@ -66,6 +96,9 @@ AppDelegate::AppDelegate(QObject *parent)
         if (!busy && m_outsideChangePending)
             reloadAfterOutsideChange();
     });
+    m_alerter = [this](const QString &message) {
+        QMessageBox::critical(m_mainWindow.get(), tr("Mardel"), message);
+    };
     m_timerFactory = [this](qint64 periodSeconds, std::function<void()> fire) {
         auto *timer = new QTimer(this);
         // Hours apart: a second either way does not matter, and the system may batch wake-ups.
@@ -84,17 +117,30 @@ AppDelegate::~AppDelegate()
     cancelDownloads();
     m_jobs->shutdown(kQuitWaitMs);
     m_jobs.reset();
+    waitForStartUpFigures();
 }
 
 // --- Start-up and shutdown ---
 
-void AppDelegate::awakeFromNib()
+bool AppDelegate::awakeFromNib()
 {
     sqlite3 *db = Database::sharedDatabase();
-    {
-        MDUpdater updater = MDUpdater::initWithDatabase(db);
-        updater.update();
+    MDUpdateResult updated;
+    if (db) {
+        updated = MDUpdater::initWithDatabase(db).update();
+    } else {
+        updated.status = MDUpdateResult::Status::Failed;
+        updated.message = tr("The database %1 cannot be opened.").arg(Database::defaultPath());
     }
+    if (!updated.ok()) {
+        // A locked, unreadable or foreign file is left exactly as it is: no window, no jobs, and
+        // no compaction at quit.
+        m_databaseUnusable = true;
+        m_alerter(updated.message);
+        return false;
+    }
+    // A rebuild of an old file reopened the connection.
+    db = Database::sharedDatabase();
     MDData::sharedData()->reloadData();
 
     m_mainWindow = std::make_unique<MDMainWindow>();
@@ -124,12 +170,45 @@ void AppDelegate::awakeFromNib()
     MDJobQueue *jobs = m_jobs.get();
     m_reportDownloader->setSleeper([jobs](int seconds) { jobs->pause(seconds); });
     MDReportDownloader *downloader = m_reportDownloader.get();
+    const ImportFile importFile = [downloader](const QString &path) {
+        const MDReportDownloader::ImportResult result = downloader->importFile(path, QString());
+        return result.ok() ? QString() : result.error;
+    };
+
+    // The API key accounts download after the auto-ingestion one, in the same job.
+    m_apiReportDownloader = std::make_unique<MDApiReportDownloader>(db);
+    m_apiReportDownloader->setDays(kApiDays);
+    m_apiReportDownloader->setDelegate(this);
+    m_apiReportDownloader->setSleeper([jobs](int seconds) { jobs->pause(seconds); });
+    MDApiReportDownloader *apiDownloader = m_apiReportDownloader.get();
     setReportWorker(
-        downloader, [downloader] { downloader->download(); },
-        [downloader](const QString &path) {
-            const MDReportDownloader::ImportResult result = downloader->importFile(path, QString());
-            return result.ok() ? QString() : result.error;
-        });
+        downloader,
+        [downloader, apiDownloader] {
+            downloader->download();
+            if (downloader->isCanceled() || MDApiKeyAccounts::accounts().isEmpty())
+                return;
+            apiDownloader->setIsCanceled(false);
+            apiDownloader->download();
+            // A stop asked for during the API run stops the job as a whole.
+            if (apiDownloader->isCanceled())
+                downloader->setIsCanceled(true);
+        },
+        importFile);
+
+    // The store's reviews and chart ranks; their own failures are posted through the queue.
+    const auto poster = [jobs](const QString &title, const QString &text, const QString &) {
+        jobs->notify(title, text);
+    };
+    m_reviewParser = MDReviewParser::initWithDatabase(Database::sharedDatabase());
+    m_reviewParser->setDelegate(this);
+    m_reviewParser->setPoster(poster);
+    MDReviewParser *reviewParser = m_reviewParser.get();
+    setReviewWorker(reviewParser, [reviewParser] { reviewParser->parse(); });
+    m_rankParser = MDRankParser::initWithDatabase(Database::sharedDatabase());
+    m_rankParser->setDelegate(this);
+    m_rankParser->setPoster(poster);
+    MDRankParser *rankParser = m_rankParser.get();
+    setRankWorker(rankParser, [rankParser] { rankParser->parse(); });
 
     m_dataWatcher = std::make_unique<MDDataWatcher>(db);
     connect(m_dataWatcher.get(), &MDDataWatcher::changed, this, [this] {
@@ -140,10 +219,13 @@ void AppDelegate::awakeFromNib()
         else
             reloadAfterOutsideChange();
     });
+    return true;
 }
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    if (m_databaseUnusable || !m_mainWindow)
+        return;
     // The window first, the sidebar and the figures right after its first paint: on a large
     // database they take a moment, and an empty window at once is better than none.
     m_mainWindow->show();
@@ -192,17 +274,53 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 
 void AppDelegate::fillWindow()
 {
-    if (m_startUpComplete)
+    if (m_startUpComplete || m_figuresThread || m_terminated)
         return;
     if (QWindow *handle = m_mainWindow->windowHandle())
         handle->removeEventFilter(this);
     m_mainWindow->repaint();
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    if (m_menuRefresh)
-        m_menuRefresh();
+
+    // The summary line's totals and the dashboard's report read the whole sales table: they are
+    // computed on a thread of their own, so the window takes input meanwhile, and handed to the
+    // controllers when they are done. The sidebar is then filled as before.
+    auto figures = std::make_shared<MDStartUpFigures>();
+    const MDSummaryInfo::Form form = m_menuController ? m_menuController->infoType() : MDSummaryInfo::Short;
+    m_figuresThread = QThread::create([figures, form] { *figures = MDStartUpFigures::compute(form); });
+    m_figuresThread->setObjectName(QStringLiteral("Mardel start-up figures"));
+    connect(m_figuresThread, &QThread::finished, this, [this, figures] {
+        QThread *thread = std::exchange(m_figuresThread, nullptr);
+        thread->wait();
+        thread->deleteLater();
+        QApplication::restoreOverrideCursor();
+        if (m_terminated)
+            return;
+        MDDashboardController *dashboard = m_menuController ? m_menuController->dashboardController() : nullptr;
+        if (m_menuController) {
+            m_menuController->setPrecomputedSummaryInfo(figures->summaryForm, figures->summaryInfo);
+            dashboard->setPrecomputedReport(figures->from, figures->to, figures->groupBy, std::move(figures->report));
+        }
+        if (m_menuRefresh)
+            m_menuRefresh();
+        // Another view was selected: the report would only grow stale.
+        if (dashboard)
+            dashboard->discardPrecomputedReport();
+        m_startUpComplete = true;
+        emit startUpCompleted();
+    });
+    m_figuresThread->start();
+}
+
+void AppDelegate::waitForStartUpFigures()
+{
+    if (!m_figuresThread)
+        return;
+    QThread *thread = std::exchange(m_figuresThread, nullptr);
+    // Quitting: the window is not filled any more.
+    thread->disconnect(this);
+    thread->wait();
+    delete thread;
     QApplication::restoreOverrideCursor();
-    m_startUpComplete = true;
-    emit startUpCompleted();
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
@@ -243,6 +361,13 @@ void AppDelegate::applicationShouldTerminate()
     if (m_terminated)
         return;
     m_terminated = true;
+    // The figures' thread reads through the connection about to be closed.
+    waitForStartUpFigures();
+    if (m_databaseUnusable) {
+        // Nothing was read or written: the file stays byte for byte as it was.
+        Database::close();
+        return;
+    }
     if (m_mainWindow)
         m_mainWindow->saveFrame();
     if (m_dataWatcher)
@@ -390,18 +515,18 @@ void AppDelegate::downloadReports()
         m_jobs->setPending(MDJobQueue::Request::Reports, true);
         return;
     }
-    const QVariantList accounts = Settings::listValue(QStringLiteral("Accounts"));
-    if (accounts.isEmpty()) {
+    // Every account, of either kind, must be able to sign in, or the accounts pane says which
+    // is not.
+    const QList<MDApiKeyAccount> apiKeyAccounts = MDApiKeyAccounts::accounts();
+    const MDAccounts::Check check = MDAccounts::check();
+    const bool passwordsReady =
+        check == MDAccounts::Check::Ready || (check == MDAccounts::Check::NoAccounts && !apiKeyAccounts.isEmpty());
+    bool keysReady = true;
+    for (const MDApiKeyAccount &account : apiKeyAccounts)
+        keysReady = keysReady && MDApiKeyAccounts::hasPrivateKey(account.keyId);
+    if (!passwordsReady || !keysReady) {
         openAccountsPane();
         return;
-    }
-    for (const QVariant &entry : accounts) {
-        const QString appleId = entry.toMap().value(QStringLiteral("id")).toString();
-        if (appleId.isEmpty()
-            || KTKeychain::passwordForLabel(MDAccountsController::keychainService(), appleId).isEmpty()) {
-            openAccountsPane();
-            return;
-        }
     }
     m_jobs->start(reportsJob());
 }
@@ -460,6 +585,8 @@ void AppDelegate::cancelDownloads()
         if (slot->worker)
             slot->worker->setIsCanceled(true);
     }
+    if (m_apiReportDownloader)
+        m_apiReportDownloader->setIsCanceled(true);
     m_jobs->cancel();
 }
 
@@ -570,12 +697,26 @@ MDJob AppDelegate::reportsJob()
     // Units already added are shown even when the run was stopped half-way.
     job.reloadEvenIfCanceled = true;
     job.handOver = MDJob::HandOver::Ranks;
-    job.body = [this, run = m_reports.run](MDJobQueue &jobs) {
+    job.body = [this, run = m_reports.run, worker = m_reports.worker](MDJobQueue &jobs) {
+        MDJobResult result;
+        // One download at a time across the window, mardel-cli and the scheduled runs.
+        MDDownloadLock lock;
+        if (!lock.tryLock()) {
+            jobs.notify(QStringLiteral("Reports"), kAnotherDownload);
+            return result;
+        }
         MDData *data = MDData::sharedData();
         const qint64 before = data->totalDownloads();
         run();
         const qint64 added = data->totalDownloads() - before;
-        MDJobResult result;
+        if (!worker->isCanceled()) {
+            const MDRevenueConversion conversion = convertPendingRevenue();
+            if (conversion.convertedLines > 0)
+                result.changedData = true;
+            const QString unconverted = conversion.notificationText();
+            if (!unconverted.isEmpty())
+                result.notices.append({QStringLiteral("Reports"), unconverted});
+        }
         if (added > 0) {
             Database::noteBulkChange();
             jobs.runOnMain([this, added] {
@@ -601,16 +742,21 @@ MDJob AppDelegate::reviewsJob()
         const QVariantMap selected = Settings::mapValue(QStringLiteral("Selected Apps"));
         return int(selected.size() * MDData::sharedData()->stores().size());
     };
-    job.body = [run = m_reviews.run](MDJobQueue &) {
-        run();
-        const int count = MDData::sharedData()->newReviewsCount();
+    job.body = [run = m_reviews.run, worker = m_reviews.worker](MDJobQueue &jobs) {
         MDJobResult result;
+        MDDownloadLock lock;
+        if (!lock.tryLock()) {
+            jobs.notify(QStringLiteral("Reviews"), kAnotherDownload);
+            return result;
+        }
+        run();
+        // A failed run cancelled its worker and posted its own notice.
+        if (worker->isCanceled())
+            return result;
+        const int count = MDData::sharedData()->newReviewsCount();
         // The run rewrites the rows even without new reviews: the list must not keep stale ids.
         result.changedData = true;
-        result.notices.append({QStringLiteral("Reviews"),
-                               count == 0   ? QStringLiteral("No new reviews")
-                               : count == 1 ? QStringLiteral("You have new review")
-                                            : QStringLiteral("You have %1 new reviews").arg(count)});
+        result.notices.append({QStringLiteral("Reviews"), MDReviewParser::completionText(count)});
         return result;
     };
     return job;
@@ -624,24 +770,17 @@ MDJob AppDelegate::ranksJob()
     job.worker = m_ranks.worker;
     job.clears = MDJob::Clears::Ranks;
     job.handOver = MDJob::HandOver::Reports;
-    job.maximum = [] {
-        MDData *data = MDData::sharedData();
-        const QVariantMap selectedTops = Settings::mapValue(QStringLiteral("Selected Tops"));
-        const QVariantMap selectedStores = Settings::mapValue(QStringLiteral("Selected Stores"));
-        int charts = 0;
-        for (const MDCategory &category : data->categories()) {
-            if (selectedTops.value(QString::number(category.identifier())).toBool())
-                ++charts;
+    job.reload = MDJob::Reload::Data;
+    job.maximum = [] { return int(MDRankParser::chartEntries().size()); };
+    job.body = [run = m_ranks.run, worker = m_ranks.worker](MDJobQueue &jobs) {
+        MDDownloadLock lock;
+        if (!lock.tryLock()) {
+            jobs.notify(QStringLiteral("Ranks"), kAnotherDownload);
+            return MDJobResult{};
         }
-        int stores = 0;
-        for (const MDStore &store : data->stores()) {
-            if (selectedStores.value(QString::number(store.identifier())).toBool())
-                ++stores;
-        }
-        return stores * charts;
-    };
-    job.body = [run = m_ranks.run](MDJobQueue &) {
         run();
+        if (worker->isCanceled())
+            return MDJobResult{};
         return MDJobResult{true, {{QStringLiteral("Ranks"), QStringLiteral("Ranks checked successfully")}}};
     };
     return job;
@@ -658,6 +797,7 @@ MDJob AppDelegate::importJob(const QStringList &paths)
     job.maximum = [count = int(paths.size())] { return count; };
     job.body = [paths, worker = m_reports.worker, importFile = m_reports.importFile](MDJobQueue &jobs) {
         QStringList failures;
+        QStringList importedPaths;
         QString firstError;
         int imported = 0;
         for (const QString &path : paths) {
@@ -668,6 +808,7 @@ MDJob AppDelegate::importJob(const QStringList &paths)
             const QString error = importFile(path);
             if (error.isEmpty()) {
                 ++imported;
+                importedPaths.append(path);
             } else {
                 failures.append(name);
                 if (firstError.isEmpty())
@@ -675,8 +816,12 @@ MDJob AppDelegate::importJob(const QStringList &paths)
             }
             jobs.incrementProgressIndicatorBy(1);
         }
-        if (imported > 0)
+        QString unconverted;
+        if (imported > 0) {
             Database::noteBulkChange();
+            // Lines whose proceeds match no price tier get their revenue from the exchange rates.
+            unconverted = convertPendingRevenue(importedPaths).notificationText();
+        }
         jobs.pause(1);
 
         MDJobResult result;
@@ -692,6 +837,8 @@ MDJob AppDelegate::importJob(const QStringList &paths)
                                             .arg(paths.size())
                                             .arg(failures.join(QStringLiteral(", ")), firstError)});
         }
+        if (!unconverted.isEmpty())
+            result.notices.append({QStringLiteral("Import"), unconverted});
         return result;
     };
     return job;

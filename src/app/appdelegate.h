@@ -14,9 +14,13 @@
 
 class MDDataWatcher;
 class MDMainWindow;
+class MDApiReportDownloader;
 class MDMenuController;
 class MDPrefsController;
+class MDRankParser;
 class MDReportDownloader;
+class MDReviewParser;
+class QThread;
 class QTimer;
 
 // The application object: start-up in two stages, the repeating download timers, reopen, files
@@ -41,13 +45,19 @@ public:
     using Poster = MDJobQueue::Poster;
     // Arms a repeating timer of the period that calls fire at every period.
     using TimerFactory = std::function<void(qint64 periodSeconds, std::function<void()> fire)>;
+    // Shows a critical message (the database cannot be used) and waits for the user.
+    using Alerter = std::function<void(const QString &message)>;
 
     explicit AppDelegate(QObject *parent = nullptr);
     ~AppDelegate() override;
 
     // --- Start-up and shutdown ---
     // First stage: database, schema update, data layer, main window, defaults, workers.
-    void awakeFromNib();
+    // False when the database is locked, unreadable or no Mardel database: the message has been
+    // shown, the file is left as it was, and the application must quit (nothing else starts).
+    bool awakeFromNib();
+    // The database could not be used: quitting closes it without re-indexing or compacting.
+    bool isDatabaseUnusable() const { return m_databaseUnusable; }
     // Second stage: main window shown, start-up downloads, timers; the sidebar is filled
     // (with the selected view's figures) as soon as the window has painted.
     void applicationDidFinishLaunching();
@@ -72,6 +82,9 @@ public:
     void setRankWorker(MDWorker *worker, Run parse);
     void setSyncWorker(MDWorker *worker, Run startSync);
     MDReportDownloader *reportDownloader() const { return m_reportDownloader.get(); }
+    MDApiReportDownloader *apiReportDownloader() const { return m_apiReportDownloader.get(); }
+    MDReviewParser *reviewParser() const { return m_reviewParser.get(); }
+    MDRankParser *rankParser() const { return m_rankParser.get(); }
 
     // --- Hooks ---
     // The sidebar's refresh and refreshSelectedItem: refreshMenu calls both, in this order;
@@ -80,6 +93,8 @@ public:
     void setSleeper(Sleeper sleeper) { m_jobs->setSleeper(std::move(sleeper)); }
     void setPoster(Poster poster) { m_jobs->setPoster(std::move(poster)); }
     void setTimerFactory(TimerFactory factory) { m_timerFactory = std::move(factory); }
+    // Set before awakeFromNib; the default shows a critical message box.
+    void setAlerter(Alerter alerter) { m_alerter = std::move(alerter); }
 
     // --- Commands (main thread) ---
     void downloadReports();
@@ -113,6 +128,7 @@ public:
 
     MDJobQueue *jobQueue() const { return m_jobs.get(); }
     MDMainWindow *mainWindow() const { return m_mainWindow.get(); }
+    MDMenuController *menuController() const { return m_menuController.get(); }
     MDPrefsController *preferencesController() const { return m_preferencesController.get(); }
     // The last repeating timer armed by the default factory.
     QTimer *timer() const { return m_timer; }
@@ -150,6 +166,7 @@ private:
     void clearBadge();
     void reloadAfterOutsideChange();
     void fillWindow();
+    void waitForStartUpFigures();
 
     // The job descriptions.
     MDJob reportsJob();
@@ -164,6 +181,9 @@ private:
     std::unique_ptr<MDMenuController> m_menuController;
     std::unique_ptr<MDPrefsController> m_preferencesController;
     std::unique_ptr<MDReportDownloader> m_reportDownloader;
+    std::unique_ptr<MDApiReportDownloader> m_apiReportDownloader;
+    std::unique_ptr<MDReviewParser> m_reviewParser;
+    std::unique_ptr<MDRankParser> m_rankParser;
     WorkerSlot m_reports;
     WorkerSlot m_reviews;
     WorkerSlot m_ranks;
@@ -172,11 +192,15 @@ private:
     Run m_menuRefresh;
     Run m_menuRefreshSelectedItem;
     TimerFactory m_timerFactory;
+    Alerter m_alerter;
     QTimer *m_timer = nullptr;
+    // Computes the start-up figures; main thread only.
+    QThread *m_figuresThread = nullptr;
 
     // Main thread only.
     qint64 m_badgeCount = 0;
     bool m_outsideChangePending = false;
     bool m_startUpComplete = false;
     bool m_terminated = false;
+    bool m_databaseUnusable = false;
 };

@@ -101,7 +101,11 @@ int main(int argc, char **argv)
     // all end here, so the database is always re-indexed, compacted and closed.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationShouldTerminate);
 
-    delegate.awakeFromNib();
+    if (!delegate.awakeFromNib()) {
+        // The message has been shown; the file is left as it was.
+        delegate.applicationShouldTerminate();
+        return EXIT_FAILURE;
+    }
     delegate.applicationDidFinishLaunching();
     QObject::connect(&instance, &MDSingleInstance::activationRequested, &delegate, &AppDelegate::activate);
     delegate.openFiles(files);

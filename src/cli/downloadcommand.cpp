@@ -126,6 +126,9 @@ int DownloadCommand::runLocked(const QStringList &arguments)
     bool completed = !passwordAccounts || downloader->download();
     if (completed && apiKeyAccounts)
         completed = ApiKeyCommand::download(days, &delegate, poster);
+    // The window compacts at its next quit.
+    if (completed)
+        Database::noteBulkChange();
     RatesCommand::convertPendingRevenue(false);
     Settings::sync();
     print(QStringLiteral("Status: %1").arg(Settings::stringValue(QStringLiteral("Last Reports Check Status"))));

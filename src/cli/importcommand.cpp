@@ -59,7 +59,10 @@ int ImportCommand::run(const QStringList &arguments)
     }
     // Lines whose proceeds match no price tier get their revenue from the exchange rates.
     // The import itself stands whether or not the rates can be had.
-    if (!imported.isEmpty())
+    if (!imported.isEmpty()) {
+        // The window compacts at its next quit.
+        Database::noteBulkChange();
         RatesCommand::convertPendingRevenue(false, imported);
+    }
     return status;
 }

@@ -4,8 +4,10 @@
 #include "phaseprinter.h"
 
 #include "data/mddata.h"
+#include "platform/mddownloadlock.h"
 #include "platform/notifications.h"
 #include "platform/settings.h"
+#include "storage/database.h"
 #include "store/mdstoreworker.h"
 
 int StoreWorkerCommand::runWorker(const QStringList &arguments, const Run &run) const
@@ -23,6 +25,14 @@ int StoreWorkerCommand::runWorker(const QStringList &arguments, const Run &run) 
             Notifications::post(title, text, name);
     };
 
+    // One download at a time across the window, this tool and the scheduled runs.
+    MDDownloadLock lock;
+    if (!lock.tryLock()) {
+        printError(QStringLiteral("Another download is running (in Mardel's window or another mardel-cli). "
+                                  "Try again when it has finished."));
+        return Failure;
+    }
+
     MDData::sharedData()->reloadData();
     PhasePrinter printer(options.isSet(QStringLiteral("--quiet")));
     const std::unique_ptr<MDStoreWorker> worker = run.makeWorker();
@@ -30,6 +40,9 @@ int StoreWorkerCommand::runWorker(const QStringList &arguments, const Run &run) 
     worker->setPoster(notify);
     worker->setIsCanceled(false);
     const bool completed = worker->parse();
+    // Stored rows were replaced: the window compacts at its next quit.
+    if (completed)
+        Database::noteBulkChange();
     if (completed && !worker->isCanceled())
         notify(run.noticeTitle, run.noticeText(), QStringLiteral("New event"));
     Settings::sync();

@@ -149,9 +149,21 @@ void MDDashboardController::viewChanged()
     MDSettings::setFilterValue(m_viewIndex, kViewIndex);
 }
 
+void MDDashboardController::setPrecomputedReport(const QDateTime &from, const QDateTime &to,
+                                                 MDPeriodGrouping::GroupBy groupBy, MDDashboardReport report)
+{
+    m_precomputed = Precomputed{from, to, groupBy, std::move(report)};
+}
+
 void MDDashboardController::refresh()
 {
-    m_report.compute(m_filter->fromDate(), m_filter->toDate(), m_filter->groupBy());
+    const bool precomputed = m_precomputed && m_precomputed->from == m_filter->fromDate()
+                             && m_precomputed->to == m_filter->toDate() && m_precomputed->groupBy == m_filter->groupBy();
+    if (precomputed)
+        m_report = std::move(m_precomputed->report);
+    else
+        m_report.compute(m_filter->fromDate(), m_filter->toDate(), m_filter->groupBy());
+    m_precomputed.reset();
     m_details->setSales(m_report.rows());
     showReport();
     draw();

@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <optional>
+
 class MDDashboardFilterController;
 class MDDashboardView;
 class MDDetailsController;
@@ -43,6 +45,12 @@ public:
     MDDetailsController *detailsController() const { return m_details; }
     const MDDashboardReport &report() const { return m_report; }
     MDDashboardView *dashboardView();
+    // A report computed elsewhere (off the main thread at start) for the range and grouping
+    // given: the next refresh takes it instead of computing, when the filter still has those
+    // values. Used once.
+    void setPrecomputedReport(const QDateTime &from, const QDateTime &to, MDPeriodGrouping::GroupBy groupBy,
+                              MDDashboardReport report);
+    void discardPrecomputedReport() { m_precomputed.reset(); }
 
     // Graph data source.
     int numberOfGraphsInGraphView(MDGraphView *graphView) override;
@@ -65,6 +73,14 @@ private:
     MDDashboardFilterController *m_filter = nullptr;
     MDDetailsController *m_details = nullptr;
     MDDashboardReport m_report;
+    struct Precomputed
+    {
+        QDateTime from;
+        QDateTime to;
+        MDPeriodGrouping::GroupBy groupBy;
+        MDDashboardReport report;
+    };
+    std::optional<Precomputed> m_precomputed;
     QPointer<MDDashboardView> m_view;
     int m_viewIndex = 0;
 };

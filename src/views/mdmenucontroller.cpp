@@ -356,7 +356,16 @@ void MDMenuController::outlineViewSelectionDidChange()
 
 void MDMenuController::refreshSummaryInfo()
 {
-    m_summaryInfo = MDSummaryInfo::summaryInfo(m_infoType);
+    if (m_precomputedSummaryInfo && m_precomputedSummaryInfo->first == m_infoType)
+        m_summaryInfo = m_precomputedSummaryInfo->second;
+    else
+        m_summaryInfo = MDSummaryInfo::summaryInfo(m_infoType);
+    m_precomputedSummaryInfo.reset();
+}
+
+void MDMenuController::setPrecomputedSummaryInfo(MDSummaryInfo::Form form, const QString &text)
+{
+    m_precomputedSummaryInfo = std::make_pair(form, text);
 }
 
 void MDMenuController::showSummaryInfo()

@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class MDDashboardController;
 class MDDataController;
@@ -60,6 +62,9 @@ public:
     void refreshSelectedItem();
     // Recomputes the whole-database summary line in the current form.
     void refreshSummaryInfo();
+    // The summary line's text computed elsewhere (off the main thread at start) for the form
+    // given: the next refreshSummaryInfo takes it when the form is still the same. Used once.
+    void setPrecomputedSummaryInfo(MDSummaryInfo::Form form, const QString &text);
     void showSummaryInfo();
     void showSummaryInfoForApplication(const MDApplication &application);
     // The summary button's click: switches between the short and the long form.
@@ -150,6 +155,7 @@ private:
     ItemPointer m_currentItem;
     MDDataController *m_currentController = nullptr;
     MDSummaryInfo::Form m_infoType = MDSummaryInfo::Short;
+    std::optional<std::pair<MDSummaryInfo::Form, QString>> m_precomputedSummaryInfo;
     QString m_summaryInfo;
 
     MDOutlineModel *m_model = nullptr;

@@ -5,6 +5,7 @@
 #include "mdaccountscontroller.h"
 #include "prefswindow.h"
 
+#include "platform/mddownloadlock.h"
 #include "storage/sqlstatement.h"
 
 #include <QAction>
@@ -487,4 +488,25 @@ TEST_F(JobRules, QuittingCancelsARunningJobAndClosesTheDatabaseAfterIt)
     }
     sqlite3_close(db);
     EXPECT_TRUE(notifications(log.events()).isEmpty());
+}
+
+// Another process downloading holds the lock: the reports job says so and runs nothing.
+TEST_F(JobRules, ReportsJobWaitsForNoOtherDownload)
+{
+    if (!keyringAvailable())
+        GTEST_SKIP() << "no Secret Service";
+    makeDelegate();
+    addAccountWithPassword();
+    MDDownloadLock other;
+    ASSERT_TRUE(other.tryLock());
+    delegate->downloadReports();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(reports.runs.load(), 0);
+    EXPECT_TRUE(log.events().contains(QStringLiteral("notify:Reports:Another download is running")))
+        << log.events().join(u'|').toStdString();
+
+    other.unlock();
+    delegate->downloadReports();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(reports.runs.load(), 1);
 }

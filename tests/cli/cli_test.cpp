@@ -612,3 +612,27 @@ TEST_F(CliTest, MoneyPrintsTheThreeTables)
                   .exitCode,
               2);
 }
+
+// A command that wrote rows leaves the mark that makes the window's next quit re-index and
+// compact; one that wrote nothing leaves none.
+TEST_F(CliTest, ImportThatWroteRowsMarksTheDatabaseForCompaction)
+{
+    const auto marked = [] {
+        return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Mardel"), QStringLiteral("Mardel"))
+            .value(QStringLiteral("Database Needs Compaction"))
+            .toBool();
+    };
+    ASSERT_EQ(cli({QStringLiteral("summary")}).exitCode, 0);
+    ASSERT_FALSE(marked());
+
+    const QString missing = QDir(m_files.path()).filePath(QStringLiteral("missing.txt"));
+    EXPECT_EQ(cli({QStringLiteral("import"), missing}).exitCode, 1);
+    EXPECT_FALSE(marked());
+
+    const QString day = QStringLiteral("12/05/2012");
+    const QString file = writeFile(QStringLiteral("day.txt"),
+                                   report({line(QStringLiteral("400100"), QStringLiteral("1"), 3, QStringLiteral("0.70"), day)}));
+    const CliRun run = cli({QStringLiteral("import"), file});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(marked());
+}

@@ -1,0 +1,243 @@
+// The reviews and ranks jobs with the real store parsers against a fake store on 127.0.0.1,
+// started from their commands; the download lock shared by every download job.
+#include "apptestfixture.h"
+
+#include "../store/fakestore.h"
+
+#include "data/mddata.h"
+#include "platform/mddownloadlock.h"
+#include "storage/sqlstatement.h"
+
+#include <QAction>
+
+namespace {
+
+constexpr qint64 kPuzzle = 400100;
+constexpr qint64 kUS = 143441;
+constexpr qint64 kFrance = 143442;
+constexpr qint64 kGermany = 143443;
+constexpr qint64 kAll = 36;
+
+} // namespace
+
+class StoreJobs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Database::close();
+        TestHome::reset();
+        ASSERT_TRUE(server.isRunning());
+        sqlite3 *db = Database::sharedDatabase();
+        ASSERT_NE(db, nullptr);
+        ASSERT_TRUE(sqlExec(db, "DELETE FROM stores; DELETE FROM pops; DELETE FROM categories; DELETE FROM applications;"
+                                "DELETE FROM reviews; DELETE FROM ratings; DELETE FROM ranks;"
+                                "INSERT INTO stores (id, name) VALUES (143441, 'United States'), (143442, 'France'), (143443, 'Germany');"
+                                "INSERT INTO pops (id, name) VALUES (27, 'Top Free'), (30, 'Top Paid'), (38, 'Top Grossing');"
+                                "INSERT INTO categories (id, genre_id, name, type_id) VALUES (36, 36, 'All', 0);"
+                                "INSERT INTO applications (id, name, type, account) VALUES (400100, 'Puzzle', 'iphone', '');"));
+        qputenv("MARDEL_REVIEWS_URL", server.baseUrl().toUtf8());
+        qputenv("MARDEL_CHARTS_URL", server.baseUrl().toUtf8());
+        Settings::setValue(QStringLiteral("Selected Apps"), QVariantMap{{QString::number(kPuzzle), true}});
+        Settings::setValue(QStringLiteral("Selected Tops"), QVariantMap{{QString::number(kAll), true}});
+        Settings::setValue(QStringLiteral("Selected Stores"),
+                           QVariantMap{{QString::number(kUS), true}, {QString::number(kFrance), true}});
+
+        delegate = std::make_unique<AppDelegate>();
+        delegate->setSleeper([this](int seconds) { log.add(QStringLiteral("pause:%1").arg(seconds)); });
+        delegate->setPoster([this](const QString &title, const QString &text) {
+            log.add(QStringLiteral("notify:%1:%2").arg(title, text));
+        });
+        delegate->setTimerFactory([](qint64, std::function<void()>) {});
+        ASSERT_TRUE(delegate->awakeFromNib());
+        delegate->setMenuHooks([this] { log.add(QStringLiteral("refresh")); }, [] {});
+        MDJobQueue *jobs = delegate->jobQueue();
+        QObject::connect(jobs, &MDJobQueue::progressStarted, delegate.get(),
+                         [this](const QString &title, int maximum, bool indeterminate) {
+                             log.add(QStringLiteral("progress:%1:%2").arg(title).arg(indeterminate ? -1 : maximum));
+                         });
+        QObject::connect(jobs, &MDJobQueue::phaseChanged, delegate.get(),
+                         [this](const QString &phase) { log.add(QStringLiteral("phase:") + phase); });
+        QObject::connect(jobs, &MDJobQueue::progressChanged, delegate.get(),
+                         [this](double value) { lastProgress = value; });
+    }
+
+    void TearDown() override
+    {
+        delegate.reset();
+        qunsetenv("MARDEL_REVIEWS_URL");
+        qunsetenv("MARDEL_CHARTS_URL");
+        Database::close();
+    }
+
+    bool waitIdle()
+    {
+        return waitUntil([this] { return !delegate->hasRunningJobs() && !delegate->isDownloading(); });
+    }
+
+    int rows(const char *sql)
+    {
+        SqlStatement s(Database::sharedDatabase(), QString::fromLatin1(sql));
+        return s.next() ? s.columnInt(0) : -1;
+    }
+
+    int requestsTo(const char *path) const
+    {
+        int count = 0;
+        for (const HttpServer::Request &r : server.requests())
+            count += r.path == QLatin1String(path) ? 1 : 0;
+        return count;
+    }
+
+    QStringList notices() const
+    {
+        QStringList found;
+        for (const QString &event : log.events())
+            if (event.startsWith(QStringLiteral("notify:")))
+                found << event;
+        return found;
+    }
+
+    HttpServer server;
+    FakeStore store{server};
+    EventLog log;
+    double lastProgress = 0;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(StoreJobs, ReviewsAndRatingsCommandsRunTheReviewsJob)
+{
+    const FakeStore::Answer answer{200, FakeStore::reviewJson({{QStringLiteral("Great"), QStringLiteral("Fun"), QStringLiteral("ann"), 5, QStringLiteral("06.12.2012")},
+                                                               {QStringLiteral("Meh"), QStringLiteral("Slow"), QStringLiteral("bob"), 2, QStringLiteral("07.12.2012")}})};
+    for (const char *command : {"reviews", "ratings"}) {
+        SCOPED_TRACE(command);
+        log.clear();
+        sqlExec(Database::sharedDatabase(), "DELETE FROM reviews");
+        store.setReviews(kPuzzle, kFrance, answer);
+        MDMainWindow *w = delegate->mainWindow();
+        QAction *item = QLatin1String(command) == QLatin1String("reviews") ? w->downloadReviewItem() : w->downloadRatingItem();
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        ASSERT_TRUE(waitIdle());
+
+        const QStringList events = log.events();
+        // One step per chosen application and storefront: 1 × 3.
+        EXPECT_TRUE(events.contains(QStringLiteral("progress:Updating reviews...:3"))) << events.join(u'|').toStdString();
+        EXPECT_DOUBLE_EQ(lastProgress, 3);
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM reviews WHERE store_id = 143442"), 2);
+        // New reviews: the data is reloaded after a pause, the sidebar refreshed, then the notice.
+        const qsizetype reloading = events.indexOf(QStringLiteral("phase:Reloading data..."));
+        ASSERT_GE(reloading, 0) << events.join(u'|').toStdString();
+        EXPECT_EQ(events.indexOf(QStringLiteral("pause:1"), reloading), reloading + 1);
+        const qsizetype refresh = events.indexOf(QStringLiteral("refresh"), reloading);
+        ASSERT_GT(refresh, reloading);
+        EXPECT_EQ(notices(), QStringList{QStringLiteral("notify:Reviews:You have 2 new reviews")});
+        EXPECT_GT(events.indexOf(QStringLiteral("notify:Reviews:You have 2 new reviews")), refresh);
+    }
+
+    // The same answers again: nothing new and the notice says so; the list is still reloaded,
+    // since the run rewrote the rows it shows.
+    log.clear();
+    delegate->downloadReviews();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("notify:Reviews:No new reviews")});
+    EXPECT_TRUE(log.events().contains(QStringLiteral("refresh")));
+}
+
+TEST_F(StoreJobs, UpdateRanksRunsTheRanksJob)
+{
+    store.setEveryChart({200, FakeStore::chartPage({{kPuzzle, 4}})});
+    QAction *item = delegate->mainWindow()->downloadRanksItem();
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    ASSERT_TRUE(waitIdle());
+
+    const QStringList events = log.events();
+    // One step per chart entry (one chart in two storefronts), three chart kinds each.
+    EXPECT_TRUE(events.contains(QStringLiteral("progress:Updating ranks...:2"))) << events.join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(lastProgress, 2);
+    EXPECT_EQ(requestsTo(FakeStore::chartsPath), 6);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ranks WHERE application_id = 400100"), 6);
+    EXPECT_TRUE(events.contains(QStringLiteral("refresh")));
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("notify:Ranks:Ranks checked successfully")});
+    EXPECT_FALSE(delegate->isNeedUpdateRanks());
+}
+
+// A run in which every request failed posts its own notice; the job adds no completion notice
+// and does not refresh.
+TEST_F(StoreJobs, FailedRunPostsOnlyItsOwnNotice)
+{
+    struct Case
+    {
+        const char *job;
+        std::function<void(AppDelegate &)> start;
+        QString completion;
+    };
+    store.setReviewsEverywhere(kPuzzle, {500, QByteArray("oops")});
+    store.setEveryChart({500, QByteArray("oops")});
+    const QList<Case> cases = {
+        {"reviews", [](AppDelegate &d) { d.downloadReviews(); }, QStringLiteral("notify:Reviews:No new reviews")},
+        {"ranks", [](AppDelegate &d) { d.updateRanks(); }, QStringLiteral("notify:Ranks:Ranks checked successfully")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.job);
+        log.clear();
+        c.start(*delegate);
+        ASSERT_TRUE(waitIdle());
+        const QStringList posted = notices();
+        EXPECT_EQ(posted.size(), 1) << posted.join(u'|').toStdString();
+        EXPECT_FALSE(posted.contains(c.completion));
+        EXPECT_FALSE(log.events().contains(QStringLiteral("refresh")));
+    }
+}
+
+TEST_F(StoreJobs, CancelStopsTheReviewsJobWithoutItsNotice)
+{
+    Gate gate;
+    std::atomic<int> asked{0};
+    store.setReviewMaker([&](qint64, qint64) {
+        ++asked;
+        gate.wait();
+        return FakeStore::Answer{200, FakeStore::reviewJson({{QStringLiteral("Hi"), QStringLiteral("Fine"), QStringLiteral("cy"), 4, QStringLiteral("06.12.2012")}})};
+    });
+    delegate->downloadReviews();
+    ASSERT_TRUE(waitUntil([&] { return asked.load() == 1; }));
+    delegate->mainWindow()->cancelItem()->trigger();
+    gate.open();
+    ASSERT_TRUE(waitIdle());
+    // The storefront under way is the last one asked.
+    EXPECT_EQ(asked.load(), 1);
+    EXPECT_TRUE(notices().isEmpty()) << notices().join(u'|').toStdString();
+    EXPECT_TRUE(delegate->mainWindow()->downloadReviewItem()->isEnabled());
+}
+
+// Another process downloading holds the lock: each job says so and asks nothing.
+TEST_F(StoreJobs, AnotherDownloadKeepsEachJobFromRunning)
+{
+    MDDownloadLock other;
+    ASSERT_TRUE(other.tryLock());
+    struct Case
+    {
+        const char *title;
+        std::function<void(AppDelegate &)> start;
+    };
+    const QList<Case> cases = {
+        {"Reviews", [](AppDelegate &d) { d.downloadReviews(); }},
+        {"Ranks", [](AppDelegate &d) { d.updateRanks(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        log.clear();
+        c.start(*delegate);
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(notices(), QStringList{QStringLiteral("notify:%1:Another download is running").arg(QLatin1String(c.title))});
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    // Free again: the next run goes ahead.
+    other.unlock();
+    log.clear();
+    delegate->updateRanks();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("notify:Ranks:Ranks checked successfully")});
+}
