@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -174,8 +175,19 @@ QString MDPrefsController::statusText(StatusLine line, const QDateTime &now)
 
 MDPrefsController::MDPrefsController(QObject *parent)
     : QObject(parent)
-    , m_scheduleCliPath(QCoreApplication::applicationDirPath() + QStringLiteral("/mardel-cli"))
 {
+    // Installed, the two programs sit side by side; in the build tree the tool has its own folder.
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const QString &candidate : {here.filePath(QStringLiteral("mardel-cli")),
+                                     here.filePath(QStringLiteral("../cli/mardel-cli")),
+                                     QStandardPaths::findExecutable(QStringLiteral("mardel-cli"))}) {
+        if (!candidate.isEmpty() && QFileInfo(candidate).isExecutable()) {
+            m_scheduleCliPath = QDir::cleanPath(candidate);
+            break;
+        }
+    }
+    if (m_scheduleCliPath.isEmpty())
+        m_scheduleCliPath = here.filePath(QStringLiteral("mardel-cli"));
     SettingsDefaults::registerDefaults();
     buildWindow();
 }
