@@ -131,6 +131,21 @@ TEST_F(Selections, CheckingAndUncheckingKeepsOnlyChosenKeys)
     EXPECT_EQ(Settings::mapValue(QStringLiteral("Selected Tops")), (QVariantMap{{key(kMacGames), true}}));
 }
 
+TEST_F(Selections, SpaceTogglesTheCurrentRowsBox)
+{
+    MDAppsController apps;
+    apps.initialization();
+    QTableView *view = apps.view();
+    view->show();
+    view->setFocus();
+    const int puzzle = rowOf(apps, kPuzzle);
+    view->setCurrentIndex(apps.index(puzzle, 0));
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_EQ(Settings::mapValue(QStringLiteral("Selected Apps")), (QVariantMap{{key(kPuzzle), true}}));
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_TRUE(Settings::mapValue(QStringLiteral("Selected Apps")).isEmpty());
+}
+
 TEST_F(Selections, AChangeMadeElsewhereWhileTheWindowIsOpenIsKept)
 {
     MDPrefsController prefs;
