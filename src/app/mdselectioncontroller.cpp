@@ -43,6 +43,8 @@ void MDSelectionController::initialization()
     m_view->setAlternatingRowColors(true);
     m_view->setTabKeyNavigation(false);
     m_view->verticalHeader()->hide();
+    // Rows as tall as a check box line, following the font (and so the screen's scale).
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 10);
     m_view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     if (columnCount() > 1)
