@@ -24,6 +24,7 @@
 #include "storage/mdupdater.h"
 #include "store/mdrankparser.h"
 #include "store/mdreviewparser.h"
+#include "sync/mddropboxsync.h"
 #include "views/mddashboardcontroller.h"
 #include "views/mdmenucontroller.h"
 
@@ -164,6 +165,8 @@ bool AppDelegate::awakeFromNib()
     enableDownloadItems();
 
     m_preferencesController = std::make_unique<MDPrefsController>();
+    // A new display currency changes every figure shown.
+    connect(m_preferencesController.get(), &MDPrefsController::currencyChanged, this, [this] { refreshMenu(); });
 
     m_reportDownloader = MDReportDownloader::initWithDatabase(db);
     m_reportDownloader->setDelegate(this);
@@ -209,6 +212,20 @@ bool AppDelegate::awakeFromNib()
     m_rankParser->setPoster(poster);
     MDRankParser *rankParser = m_rankParser.get();
     setRankWorker(rankParser, [rankParser] { rankParser->parse(); });
+
+    // The sync: through the synced folder when "Sync Folder" names one, else Dropbox. Its
+    // failures post their own notice; the approval page opens in the user's browser.
+    m_dropboxSync = std::make_unique<MDDropboxSync>();
+    m_dropboxSync->init();
+    m_dropboxSync->setDelegate(this);
+    m_dropboxSync->setNotifier([jobs](const QString &text) { jobs->notify(QStringLiteral("Sync"), text); });
+    m_dropboxSync->setBrowserOpener([jobs](const QUrl &url) {
+        bool opened = false;
+        jobs->runOnMain([&opened, url] { opened = QDesktopServices::openUrl(url); });
+        return opened;
+    });
+    MDDropboxSync *dropboxSync = m_dropboxSync.get();
+    setSyncWorker(dropboxSync, [dropboxSync] { dropboxSync->startSync(); });
 
     m_dataWatcher = std::make_unique<MDDataWatcher>(db);
     connect(m_dataWatcher.get(), &MDDataWatcher::changed, this, [this] {
@@ -855,7 +872,10 @@ MDJob AppDelegate::syncJob()
         run();
         if (!worker->isCanceled())
             Database::noteBulkChange();
-        return MDJobResult{true, {{QStringLiteral("Sync"), QStringLiteral("Dropbox sync completed")}}};
+        const QString done = Settings::stringValue(QStringLiteral("Sync Folder")).isEmpty()
+                                 ? QStringLiteral("Dropbox sync completed")
+                                 : QStringLiteral("Sync with the shared folder completed");
+        return MDJobResult{true, {{QStringLiteral("Sync"), done}}};
     };
     return job;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class MDDataWatcher;
+class MDDropboxSync;
 class MDMainWindow;
 class MDApiReportDownloader;
 class MDMenuController;
@@ -184,6 +185,7 @@ private:
     std::unique_ptr<MDApiReportDownloader> m_apiReportDownloader;
     std::unique_ptr<MDReviewParser> m_reviewParser;
     std::unique_ptr<MDRankParser> m_rankParser;
+    std::unique_ptr<MDDropboxSync> m_dropboxSync;
     WorkerSlot m_reports;
     WorkerSlot m_reviews;
     WorkerSlot m_ranks;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/mdaccounts.h"
+#include "reports/mdapikeyaccounts.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -10,13 +11,16 @@
 
 class QLabel;
 class QTableView;
+class QTreeWidget;
 class QToolButton;
 class QWidget;
 
 // The accounts table of the preferences window: Apple ID and vendor number in the setting
 // "Accounts", the passwords only in the desktop's keyring (one item per Apple ID under the
 // service "Mardel: iTunes Connect"). The controller is the table's model; its pane holds the
-// table, the add and remove buttons and a notice when passwords cannot be stored.
+// table, the add and remove buttons and a notice when passwords cannot be stored. Below them,
+// the API key accounts: issuer ID, key ID and vendor number in the settings, the private key
+// only in the keyring (MDApiKeyAccounts); a key is never shown.
 class MDAccountsController : public QAbstractTableModel
 {
     Q_OBJECT
@@ -51,6 +55,20 @@ public:
     // Removes the selected row (nothing without a selection) and its keyring item.
     void removeAccount();
 
+    // The API key accounts' list (kind, key ID, issuer ID, vendor) and its buttons.
+    QTreeWidget *apiKeysView() const { return m_apiKeys; }
+    QToolButton *addKeyButton() const { return m_addKeyButton; }
+    QToolButton *removeKeyButton() const { return m_removeKeyButton; }
+    // Reads the key file and adds the account; on failure the notice says why and nothing is
+    // stored. The key's text is cleared from memory afterwards.
+    bool addApiKeyAccount(const MDApiKeyAccount &account, const QString &keyFile);
+    // Removes the API key account with its keyring item.
+    bool removeApiKeyAccount(const QString &keyId);
+    // Asks for the IDs and the .p8 file in a dialog on the pane.
+    void showAddKeyDialog();
+    // The notice's text (errors of the last action), empty when none is shown.
+    QString noticeText() const;
+
     // Whether the keyring answered at the last refresh.
     bool isKeychainAvailable() const { return m_keychainAvailable; }
 
@@ -71,6 +89,7 @@ private:
     bool isUsedByAnotherRow(const QString &appleId, int row) const;
     void showNotice(const QString &text);
     void rowChanged(int row);
+    void reloadApiKeys();
 
     QList<QVariantMap> m_accounts;
     QPointer<QWidget> m_view;
@@ -78,5 +97,8 @@ private:
     QToolButton *m_addButton = nullptr;
     QToolButton *m_deleteButton = nullptr;
     QLabel *m_notice = nullptr;
+    QTreeWidget *m_apiKeys = nullptr;
+    QToolButton *m_addKeyButton = nullptr;
+    QToolButton *m_removeKeyButton = nullptr;
     bool m_keychainAvailable = true;
 };

@@ -1,19 +1,42 @@
 #include "mdprefscontroller.h"
 
 #include "mdaccountscontroller.h"
+#include "mdappscontroller.h"
 #include "mdicons.h"
+#include "mdstorescontroller.h"
+#include "mdtopscontroller.h"
 #include "prefswindow.h"
 
+#include "platform/config.h"
+#include "platform/mdschedule.h"
 #include "platform/settings.h"
 #include "platform/settingsdefaults.h"
+#include "storage/mddate.h"
+#include "storage/mdutilites.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,18 +61,44 @@ const QString kGeneral = QStringLiteral("TOOLBAR_GENERAL");
 const QString kAccounts = QStringLiteral("TOOLBAR_APPLEID");
 const QString kSelectedPrefView = QStringLiteral("SelectedPrefView");
 
-QWidget *emptyPane(const QString &label)
+const QString kDownloadPath = QStringLiteral("Download Path");
+const QString kSyncFolder = QStringLiteral("Sync Folder");
+
+// The period choices: item 1 is a separator and maps to nothing.
+const int kReportHours[] = {0, -1, 1, 2, 6};
+const int kRanksHours[] = {0, -1, 6, 12, 24};
+
+struct StatusItem
 {
-    auto *pane = new QWidget;
+    const char *dateSetting; // or the text setting for a status line
+    bool isDate;
+    const char *present;
+    const char *absent;
+};
+
+const StatusItem kStatusItems[] = {
+    {"Last Reports Check", true, "Last check: %1 at %2", "Last check: Never"},
+    {"Last Reports Check Status", false, "Last check status: %1", "Last check status: Unknown"},
+    {"Last Ranks Update", true, "Last update: %1 at %2", "Last update: Never"},
+    {"Last Ranks Update Status", false, "Last update status: %1", "Last update status: Unknown"},
+    {"Last Reviews Update", true, "Last update: %1 at %2", "Last reviews update: Never"},
+    {"Last Reviews Update Status", false, "Last update status: %1", "Last update status: Unknown"},
+};
+
+QVBoxLayout *paneLayout(QWidget *pane)
+{
     auto *layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(24, 24, 24, 24);
-    auto *text = new QLabel(QObject::tr("The %1 settings are not available in this version.").arg(label), pane);
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    text->setEnabled(false);
-    layout->addWidget(text);
-    pane->setMinimumSize(520, 200);
-    return pane;
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(10);
+    return layout;
+}
+
+QLabel *noteLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
 }
 
 } // namespace
@@ -71,9 +120,74 @@ QString MDPrefsController::labelForIdentifier(const QString &identifier)
     return QString();
 }
 
+int MDPrefsController::reportHoursForItem(int item)
+{
+    return item >= 0 && item < int(std::size(kReportHours)) ? kReportHours[item] : -1;
+}
+
+int MDPrefsController::ranksHoursForItem(int item)
+{
+    return item >= 0 && item < int(std::size(kRanksHours)) ? kRanksHours[item] : -1;
+}
+
+int MDPrefsController::itemForReportHours(int hours)
+{
+    for (int item = 0; item < int(std::size(kReportHours)); ++item) {
+        if (kReportHours[item] == hours && hours >= 0)
+            return item;
+    }
+    return -1;
+}
+
+int MDPrefsController::itemForRanksHours(int hours)
+{
+    for (int item = 0; item < int(std::size(kRanksHours)); ++item) {
+        if (kRanksHours[item] == hours && hours >= 0)
+            return item;
+    }
+    return -1;
+}
+
+QStringList MDPrefsController::currencies()
+{
+    return {QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("GBP"),
+            QStringLiteral("JPY"), QStringLiteral("AUD"), QStringLiteral("CAD")};
+}
+
+QString MDPrefsController::statusText(StatusLine line, const QDateTime &now)
+{
+    const StatusItem &item = kStatusItems[int(line)];
+    const QVariant value = Settings::value(QString::fromLatin1(item.dateSetting));
+    if (item.isDate) {
+        const QDateTime date = value.toDateTime();
+        if (!date.isValid())
+            return QString::fromLatin1(item.absent);
+        const QString label = date.toLocalTime().date().year() == now.toLocalTime().date().year()
+                                  ? MDUtilites::localizedShortDateWithFullMonth(date)
+                                  : MDUtilites::localizedMediumDateWithFullMonth(date);
+        return QString::fromLatin1(item.present).arg(label, MDDate::timeRepresentation(date));
+    }
+    const QString text = value.toString();
+    if (!value.isValid() || text.isEmpty())
+        return QString::fromLatin1(item.absent);
+    return QString::fromLatin1(item.present).arg(text);
+}
+
 MDPrefsController::MDPrefsController(QObject *parent)
     : QObject(parent)
 {
+    // Installed, the two programs sit side by side; in the build tree the tool has its own folder.
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const QString &candidate : {here.filePath(QStringLiteral("mardel-cli")),
+                                     here.filePath(QStringLiteral("../cli/mardel-cli")),
+                                     QStandardPaths::findExecutable(QStringLiteral("mardel-cli"))}) {
+        if (!candidate.isEmpty() && QFileInfo(candidate).isExecutable()) {
+            m_scheduleCliPath = QDir::cleanPath(candidate);
+            break;
+        }
+    }
+    if (m_scheduleCliPath.isEmpty())
+        m_scheduleCliPath = here.filePath(QStringLiteral("mardel-cli"));
     SettingsDefaults::registerDefaults();
     buildWindow();
 }
@@ -107,6 +221,21 @@ void MDPrefsController::buildWindow()
 
     m_accounts = new MDAccountsController(this);
     m_accounts->initialization();
+    m_apps = new MDAppsController(this);
+    m_apps->initialization();
+    m_tops = new MDTopsController(this);
+    m_tops->initialization();
+    m_stores = new MDStoresController(this);
+    m_stores->initialization();
+
+    QHash<QString, QWidget *> panes;
+    panes.insert(kGeneral, buildGeneralPane());
+    panes.insert(kAccounts, m_accounts->view());
+    panes.insert(QStringLiteral("TOOLBAR_REPORTS"), buildReportsPane());
+    panes.insert(QStringLiteral("TOOLBAR_TOPS"), buildRanksPane());
+    panes.insert(QStringLiteral("TOOLBAR_APPS"), buildReviewsPane());
+    panes.insert(QStringLiteral("TOOLBAR_UPDATE"), buildUpdatePane());
+    int number = 0;
 
     for (const PaneItem &item : kPanes) {
         const QString identifier = QString::fromLatin1(item.identifier);
@@ -115,15 +244,21 @@ void MDPrefsController::buildWindow()
         action->setCheckable(true);
         m_group->addAction(action);
         m_items.insert(identifier, action);
+        // Ctrl+1 to Ctrl+6 choose the panes from the keyboard.
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + number++)));
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(tr(item.label), action->shortcut().toString(QKeySequence::NativeText)));
         connect(action, &QAction::triggered, this, [this, identifier] { setPrefView(identifier); });
+        if (QWidget *button = m_toolbar->widgetForAction(action))
+            button->setFocusPolicy(Qt::TabFocus);
 
-        QWidget *pane = identifier == kAccounts ? m_accounts->view() : emptyPane(tr(item.label));
+        QWidget *pane = panes.value(identifier);
         m_panes.insert(identifier, pane);
         m_stack->addWidget(pane);
     }
 
+    showSettings();
     if (!m_window->restoreFrame()) {
-        m_window->resize(560, 380);
+        m_window->resize(600, 420);
         centerWindow();
     }
     setPrefView();
@@ -138,7 +273,17 @@ void MDPrefsController::showWindow()
 
 void MDPrefsController::refresh()
 {
+    refreshStatusLines();
+    const int currency = Settings::intValue(QStringLiteral("Currency"));
+    {
+        const QSignalBlocker blocker(m_currency);
+        m_currency->setCurrentIndex(currency >= 0 && currency < m_currency->count() ? currency : -1);
+    }
     m_accounts->refresh();
+    m_apps->refresh();
+    m_tops->refresh();
+    m_stores->refresh();
+    refreshSchedule();
 }
 
 void MDPrefsController::centerWindow(QWidget *over)
@@ -183,6 +328,7 @@ void MDPrefsController::setPane(const QString &identifier, QWidget *pane)
     m_stack->insertWidget(index, pane);
     m_stack->removeWidget(old);
     m_panes.insert(identifier, pane);
+    old->setParent(nullptr);
     if (old != m_accounts->view())
         old->deleteLater();
     if (m_selected == identifier) {
@@ -212,4 +358,396 @@ void MDPrefsController::showPane(const QString &identifier)
     const int height = m_toolbar->sizeHint().height() + needed.height();
     m_window->resize(qMax(m_window->width(), needed.width()), height);
     m_window->setWindowTitle(labelForIdentifier(identifier));
+}
+
+QLabel *MDPrefsController::makeStatusLabel(StatusLine line, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("status%1").arg(int(line)));
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(true);
+    m_status.insert(int(line), label);
+    return label;
+}
+
+QWidget *MDPrefsController::buildGeneralPane()
+{
+    auto *pane = new QWidget;
+    pane->setObjectName(QStringLiteral("generalPane"));
+    QVBoxLayout *layout = paneLayout(pane);
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+
+    m_currency = new QComboBox(pane);
+    m_currency->setObjectName(QStringLiteral("currencyChoice"));
+    m_currency->addItems(currencies());
+    connect(m_currency, &QComboBox::activated, this, &MDPrefsController::changeCurrency);
+    auto *currencyLabel = new QLabel(tr("Display &currency:"), pane);
+    currencyLabel->setBuddy(m_currency);
+    form->addRow(currencyLabel, m_currency);
+
+    m_folder = new QComboBox(pane);
+    m_folder->setObjectName(QStringLiteral("folderChoice"));
+    m_folder->setIconSize(QSize(16, 16));
+    m_folder->addItem(QString());
+    m_folder->insertSeparator(1);
+    m_folder->addItem(tr("Other…"));
+    m_folder->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_folder->setMinimumContentsLength(24);
+    connect(m_folder, &QComboBox::activated, this, &MDPrefsController::changePath);
+    auto *folderLabel = new QLabel(tr("Save &reports in:"), pane);
+    folderLabel->setBuddy(m_folder);
+    form->addRow(folderLabel, m_folder);
+
+    auto *syncRow = new QHBoxLayout;
+    m_syncFolder = new QLineEdit(pane);
+    m_syncFolder->setObjectName(QStringLiteral("syncFolderField"));
+    m_syncFolder->setReadOnly(true);
+    m_syncFolder->setPlaceholderText(tr("Dropbox"));
+    auto *syncChoose = new QPushButton(tr("C&hoose…"), pane);
+    syncChoose->setObjectName(QStringLiteral("syncFolderChooseButton"));
+    connect(syncChoose, &QPushButton::clicked, this, [this] {
+        auto *dialog = new QFileDialog(m_window.get(), tr("Choose the Sync Folder"));
+        dialog->setObjectName(QStringLiteral("syncFolderDialog"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        dialog->setWindowModality(Qt::WindowModal);
+        const QString current = Settings::stringValue(kSyncFolder);
+        dialog->setDirectory(current.isEmpty() ? QDir::homePath() : current);
+        connect(dialog, &QFileDialog::fileSelected, this, &MDPrefsController::setSyncFolder);
+        dialog->open();
+    });
+    m_syncClear = new QPushButton(tr("Use &Dropbox"), pane);
+    m_syncClear->setObjectName(QStringLiteral("syncFolderClearButton"));
+    m_syncClear->setToolTip(tr("Forget the folder and sync through Dropbox"));
+    connect(m_syncClear, &QPushButton::clicked, this, [this] { setSyncFolder(QString()); });
+    syncRow->addWidget(m_syncFolder, 1);
+    syncRow->addWidget(syncChoose);
+    syncRow->addWidget(m_syncClear);
+    auto *syncLabel = new QLabel(tr("&Sync folder:"), pane);
+    syncLabel->setBuddy(m_syncFolder);
+    form->addRow(syncLabel, syncRow);
+    layout->addLayout(form);
+
+    auto *syncNote = noteLabel(tr("The database is kept in step between your machines through this folder "
+                                  "(for example one that a file-sharing service keeps in step). "
+                                  "With no folder chosen, Dropbox is used."),
+                               pane);
+    syncNote->setEnabled(false);
+    layout->addWidget(syncNote);
+    layout->addStretch(1);
+    return pane;
+}
+
+QWidget *MDPrefsController::buildReportsPane()
+{
+    auto *pane = new QWidget;
+    pane->setObjectName(QStringLiteral("reportsPane"));
+    QVBoxLayout *layout = paneLayout(pane);
+
+    m_onStartup = new QCheckBox(tr("Download reports when Mardel &starts"), pane);
+    m_onStartup->setObjectName(QStringLiteral("downloadOnStartup"));
+    connect(m_onStartup, &QCheckBox::toggled, this, &MDPrefsController::setOnStartup);
+    layout->addWidget(m_onStartup);
+
+    auto *form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    m_period = new QComboBox(pane);
+    m_period->setObjectName(QStringLiteral("reportPeriod"));
+    m_period->addItem(tr("Never"));
+    m_period->insertSeparator(1);
+    m_period->addItems({tr("Every hour"), tr("Every 2 hours"), tr("Every 6 hours")});
+    connect(m_period, &QComboBox::activated, this, &MDPrefsController::changePeriod);
+    auto *periodLabel = new QLabel(tr("&Check for new reports:"), pane);
+    periodLabel->setBuddy(m_period);
+    form->addRow(periodLabel, m_period);
+    layout->addLayout(form);
+
+    m_schedule = new QCheckBox(tr("Download while Mardel is &closed"), pane);
+    m_schedule->setObjectName(QStringLiteral("scheduleSwitch"));
+    connect(m_schedule, &QCheckBox::clicked, this, &MDPrefsController::setScheduleEnabled);
+    layout->addWidget(m_schedule);
+    m_scheduleNote = noteLabel(QString(), pane);
+    m_scheduleNote->setObjectName(QStringLiteral("scheduleNote"));
+    m_scheduleNote->setContentsMargins(22, 0, 0, 0);
+    layout->addWidget(m_scheduleNote);
+
+    auto *status = new QGroupBox(tr("Last download"), pane);
+    auto *statusLayout = new QVBoxLayout(status);
+    statusLayout->addWidget(makeStatusLabel(StatusLine::ReportCheck, status));
+    statusLayout->addWidget(makeStatusLabel(StatusLine::ReportStatus, status));
+    layout->addWidget(status);
+    layout->addStretch(1);
+    return pane;
+}
+
+QWidget *MDPrefsController::buildRanksPane()
+{
+    auto *pane = new QWidget;
+    pane->setObjectName(QStringLiteral("ranksPane"));
+    QVBoxLayout *layout = paneLayout(pane);
+
+    m_checkOnStartup = new QCheckBox(tr("Update ranks when Mardel &starts"), pane);
+    m_checkOnStartup->setObjectName(QStringLiteral("checkRanksOnStartup"));
+    connect(m_checkOnStartup, &QCheckBox::toggled, this, &MDPrefsController::setCheckOnStartup);
+    layout->addWidget(m_checkOnStartup);
+
+    auto *form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    m_ranksPeriod = new QComboBox(pane);
+    m_ranksPeriod->setObjectName(QStringLiteral("ranksPeriod"));
+    m_ranksPeriod->addItem(tr("Never"));
+    m_ranksPeriod->insertSeparator(1);
+    m_ranksPeriod->addItems({tr("Every 6 hours"), tr("Every 12 hours"), tr("Every 24 hours")});
+    connect(m_ranksPeriod, &QComboBox::activated, this, &MDPrefsController::changeRanksPeriod);
+    auto *periodLabel = new QLabel(tr("&Update ranks:"), pane);
+    periodLabel->setBuddy(m_ranksPeriod);
+    form->addRow(periodLabel, m_ranksPeriod);
+    layout->addLayout(form);
+
+    auto *tables = new QHBoxLayout;
+    auto *chartsColumn = new QVBoxLayout;
+    auto *chartsLabel = new QLabel(tr("C&harts to search:"), pane);
+    chartsLabel->setBuddy(m_tops->view());
+    chartsColumn->addWidget(chartsLabel);
+    chartsColumn->addWidget(m_tops->view(), 1);
+    auto *storesColumn = new QVBoxLayout;
+    auto *storesLabel = new QLabel(tr("In the s&torefronts:"), pane);
+    storesLabel->setBuddy(m_stores->view());
+    storesColumn->addWidget(storesLabel);
+    storesColumn->addWidget(m_stores->view(), 1);
+    tables->addLayout(chartsColumn, 3);
+    tables->addLayout(storesColumn, 2);
+    layout->addLayout(tables, 1);
+
+    auto *status = new QGroupBox(tr("Last update"), pane);
+    auto *statusLayout = new QVBoxLayout(status);
+    statusLayout->addWidget(makeStatusLabel(StatusLine::RankUpdate, status));
+    statusLayout->addWidget(makeStatusLabel(StatusLine::RankStatus, status));
+    layout->addWidget(status);
+    return pane;
+}
+
+QWidget *MDPrefsController::buildReviewsPane()
+{
+    auto *pane = new QWidget;
+    pane->setObjectName(QStringLiteral("reviewsPane"));
+    QVBoxLayout *layout = paneLayout(pane);
+    auto *label = new QLabel(tr("Download reviews and ratings &of:"), pane);
+    label->setBuddy(m_apps->view());
+    layout->addWidget(label);
+    layout->addWidget(m_apps->view(), 1);
+    auto *status = new QGroupBox(tr("Last update"), pane);
+    auto *statusLayout = new QVBoxLayout(status);
+    statusLayout->addWidget(makeStatusLabel(StatusLine::ReviewUpdate, status));
+    statusLayout->addWidget(makeStatusLabel(StatusLine::ReviewStatus, status));
+    layout->addWidget(status);
+    return pane;
+}
+
+QWidget *MDPrefsController::buildUpdatePane()
+{
+    auto *pane = new QWidget;
+    pane->setObjectName(QStringLiteral("updatePane"));
+    QVBoxLayout *layout = paneLayout(pane);
+    auto *version = new QLabel(tr("Mardel %1").arg(Config::applicationVersion()), pane);
+    version->setObjectName(QStringLiteral("versionLabel"));
+    QFont bold = version->font();
+    bold.setBold(true);
+    version->setFont(bold);
+    version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(version);
+    layout->addWidget(noteLabel(tr("On Linux, Mardel does not update itself: new versions come through your "
+                                   "system's package manager, together with your other software."),
+                                pane));
+
+    auto *kept = new QGroupBox(tr("Update settings"), pane);
+    auto *keptLayout = new QVBoxLayout(kept);
+    keptLayout->addWidget(noteLabel(tr("Kept with your settings, so that they travel with them to your "
+                                       "other machines; the package manager does not read them."),
+                                    kept));
+    m_updateChecks = new QCheckBox(tr("Check for updates &automatically"), kept);
+    m_updateChecks->setObjectName(QStringLiteral("automaticUpdateChecks"));
+    connect(m_updateChecks, &QCheckBox::toggled, this,
+            [](bool on) { Settings::setValue(QStringLiteral("Update Automatic Checks"), on); Settings::sync(); });
+    m_sendsProfile = new QCheckBox(tr("Include an anonymous system &profile"), kept);
+    m_sendsProfile->setObjectName(QStringLiteral("sendsSystemProfile"));
+    connect(m_sendsProfile, &QCheckBox::toggled, this,
+            [](bool on) { Settings::setValue(QStringLiteral("Update Sends System Profile"), on); Settings::sync(); });
+    m_lastUpdateCheck = noteLabel(QString(), kept);
+    m_lastUpdateCheck->setObjectName(QStringLiteral("lastUpdateCheck"));
+    keptLayout->addWidget(m_updateChecks);
+    keptLayout->addWidget(m_sendsProfile);
+    keptLayout->addWidget(m_lastUpdateCheck);
+    layout->addWidget(kept);
+    layout->addStretch(1);
+    return pane;
+}
+
+void MDPrefsController::showSettings()
+{
+    {
+        const QSignalBlocker a(m_onStartup);
+        const QSignalBlocker b(m_checkOnStartup);
+        m_onStartup->setChecked(Settings::boolValue(QStringLiteral("Download On Startup")));
+        m_checkOnStartup->setChecked(Settings::boolValue(QStringLiteral("Check Ranks On Startup")));
+    }
+    // A value no item shows leaves the choice as it is.
+    const int reportItem = itemForReportHours(Settings::intValue(QStringLiteral("Check Reports Every")));
+    if (reportItem >= 0)
+        m_period->setCurrentIndex(reportItem);
+    const int ranksItem = itemForRanksHours(Settings::intValue(QStringLiteral("Update Ranks Every")));
+    if (ranksItem >= 0)
+        m_ranksPeriod->setCurrentIndex(ranksItem);
+    showDownloadPath();
+    showSyncFolder();
+    const int currency = Settings::intValue(QStringLiteral("Currency"));
+    m_currency->setCurrentIndex(currency >= 0 && currency < m_currency->count() ? currency : -1);
+    {
+        const QSignalBlocker a(m_updateChecks);
+        const QSignalBlocker b(m_sendsProfile);
+        m_updateChecks->setChecked(Settings::boolValue(QStringLiteral("Update Automatic Checks")));
+        m_sendsProfile->setChecked(Settings::boolValue(QStringLiteral("Update Sends System Profile")));
+    }
+    refreshStatusLines();
+}
+
+void MDPrefsController::refreshStatusLines()
+{
+    for (auto it = m_status.constBegin(); it != m_status.constEnd(); ++it)
+        it.value()->setText(statusText(StatusLine(it.key())));
+    const QDateTime checked = Settings::value(QStringLiteral("Update Last Check Time")).toDateTime();
+    m_lastUpdateCheck->setText(checked.isValid()
+                                   ? tr("Last check: %1").arg(MDUtilites::localizedMediumDateWithFullMonth(checked))
+                                   : tr("Last check: Never"));
+}
+
+void MDPrefsController::showDownloadPath()
+{
+    const QString path = Settings::stringValue(kDownloadPath);
+    const QFileInfo info(path);
+    static QFileIconProvider provider;
+    m_folder->setItemIcon(0, info.isDir() ? provider.icon(info) : provider.icon(QFileIconProvider::Folder));
+    m_folder->setItemText(0, info.fileName().isEmpty() ? QDir::toNativeSeparators(path) : info.fileName());
+    m_folder->setItemData(0, QDir::toNativeSeparators(path), Qt::ToolTipRole);
+    m_folder->setCurrentIndex(0);
+}
+
+void MDPrefsController::showSyncFolder()
+{
+    const QString path = Settings::stringValue(kSyncFolder);
+    m_syncFolder->setText(QDir::toNativeSeparators(path));
+    m_syncFolder->setToolTip(path.isEmpty() ? tr("Dropbox") : QDir::toNativeSeparators(path));
+    m_syncClear->setEnabled(!path.isEmpty());
+}
+
+void MDPrefsController::setOnStartup(bool on)
+{
+    Settings::setValue(QStringLiteral("Download On Startup"), on);
+    Settings::sync();
+}
+
+void MDPrefsController::setCheckOnStartup(bool on)
+{
+    Settings::setValue(QStringLiteral("Check Ranks On Startup"), on);
+    Settings::sync();
+}
+
+void MDPrefsController::changePeriod(int item)
+{
+    const int hours = reportHoursForItem(item);
+    if (hours < 0)
+        return;
+    Settings::setValue(QStringLiteral("Check Reports Every"), hours);
+    Settings::sync();
+}
+
+void MDPrefsController::changeRanksPeriod(int item)
+{
+    const int hours = ranksHoursForItem(item);
+    if (hours < 0)
+        return;
+    Settings::setValue(QStringLiteral("Update Ranks Every"), hours);
+    Settings::sync();
+}
+
+void MDPrefsController::changePath(int item)
+{
+    if (item != 2)
+        return;
+    // Until a folder is chosen the choice shows the current one.
+    m_folder->setCurrentIndex(0);
+    auto *dialog = new QFileDialog(m_window.get());
+    dialog->setObjectName(QStringLiteral("downloadFolderDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setLabelText(QFileDialog::Accept, tr("Choose"));
+    dialog->setDirectory(Settings::stringValue(kDownloadPath));
+    connect(dialog, &QFileDialog::fileSelected, this, &MDPrefsController::setDownloadPath);
+    dialog->open();
+}
+
+void MDPrefsController::setDownloadPath(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    Settings::setValue(kDownloadPath, QDir::cleanPath(path));
+    Settings::sync();
+    showDownloadPath();
+}
+
+void MDPrefsController::changeCurrency(int item)
+{
+    if (item < 0 || item >= currencies().size())
+        return;
+    Settings::setValue(QStringLiteral("Currency"), item);
+    Settings::sync();
+    emit currencyChanged();
+}
+
+void MDPrefsController::setSyncFolder(const QString &path)
+{
+    if (path.isEmpty())
+        Settings::remove(kSyncFolder);
+    else
+        Settings::setValue(kSyncFolder, QDir::cleanPath(path));
+    Settings::sync();
+    showSyncFolder();
+}
+
+void MDPrefsController::refreshSchedule()
+{
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const MDSchedule schedule(m_scheduleCliPath);
+    const MDSchedule::State state = schedule.state();
+    QApplication::restoreOverrideCursor();
+
+    const QSignalBlocker blocker(m_schedule);
+    m_schedule->setEnabled(state != MDSchedule::State::Unavailable);
+    m_schedule->setChecked(state == MDSchedule::State::Enabled);
+    if (state == MDSchedule::State::Unavailable)
+        m_scheduleNote->setText(MDSchedule::unavailableMessage());
+    else
+        m_scheduleNote->setText(tr("A timer of your desktop session runs the downloads that are due by the "
+                                   "periods above, also when this window is closed."));
+}
+
+void MDPrefsController::setScheduleEnabled(bool on)
+{
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const MDSchedule schedule(m_scheduleCliPath);
+    const MDSchedule::Result result = on ? schedule.enable() : schedule.disable();
+    QApplication::restoreOverrideCursor();
+    refreshSchedule();
+    if (!result.ok) {
+        const QString message = result.message.isEmpty() ? tr("The download timer could not be changed.")
+                                                         : result.message;
+        m_scheduleNote->setText(message);
+        emit scheduleFailed(message);
+    }
 }

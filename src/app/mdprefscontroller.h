@@ -7,18 +7,28 @@
 
 #include <memory>
 
+#include <QDateTime>
+
 class MDAccountsController;
+class MDAppsController;
+class MDStoresController;
+class MDTopsController;
 class PrefsWindow;
 class QAction;
 class QActionGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QStackedWidget;
 class QToolBar;
 class QWidget;
 
 // The preferences window controller. Creating it registers the setting defaults, before any
 // other part of the application reads a setting, and builds the window: a toolbar of six panes
-// ("General", "Accounts", "Reports", "Ranks", "Reviews", "Update") over the pane shown. The
-// Accounts pane holds the accounts table; the other panes are filled in through setPane().
+// ("General", "Accounts", "Reports", "Ranks", "Reviews", "Update") over the pane shown. Every
+// control writes its setting at once.
 class MDPrefsController : public QObject
 {
     Q_OBJECT
@@ -39,10 +49,58 @@ public:
     // The toolbar item of an identifier, or null.
     QAction *toolbarItem(const QString &identifier) const { return m_items.value(identifier); }
     MDAccountsController *accountsController() const { return m_accounts; }
+    MDAppsController *appsController() const { return m_apps; }
+    MDTopsController *topsController() const { return m_tops; }
+    MDStoresController *storesController() const { return m_stores; }
+
+    enum class StatusLine { ReportCheck, ReportStatus, RankUpdate, RankStatus, ReviewUpdate, ReviewStatus };
+    // The text of a status line from its setting; dates of the year of now show no year.
+    static QString statusText(StatusLine line, const QDateTime &now = QDateTime::currentDateTime());
+    QLabel *statusLabel(StatusLine line) const { return m_status.value(int(line)); }
+
+    // The period choices by item position (item 1 is a separator): the hours, or -1 for none.
+    static int reportHoursForItem(int item);
+    static int ranksHoursForItem(int item);
+    // The item showing the hours, or -1 when no item does.
+    static int itemForReportHours(int hours);
+    static int itemForRanksHours(int hours);
+    // "USD", "EUR", "GBP", "JPY", "AUD", "CAD": the position is the setting "Currency".
+    static QStringList currencies();
+
+    QCheckBox *onStartupSwitch() const { return m_onStartup; }
+    QCheckBox *checkOnStartupSwitch() const { return m_checkOnStartup; }
+    QComboBox *periodChoice() const { return m_period; }
+    QComboBox *ranksPeriodChoice() const { return m_ranksPeriod; }
+    QComboBox *folderChoice() const { return m_folder; }
+    QComboBox *currencyChoice() const { return m_currency; }
+    QLineEdit *syncFolderField() const { return m_syncFolder; }
+    QPushButton *syncFolderClearButton() const { return m_syncClear; }
+    QCheckBox *scheduleSwitch() const { return m_schedule; }
+    QLabel *scheduleNote() const { return m_scheduleNote; }
+    QCheckBox *automaticUpdateChecksSwitch() const { return m_updateChecks; }
+    QCheckBox *sendsProfileSwitch() const { return m_sendsProfile; }
+    QLabel *lastUpdateCheckLabel() const { return m_lastUpdateCheck; }
 
     void showWindow();
-    // Shows the current state of everything the window holds (the accounts, for now).
+    // Shows the current state of everything the window holds: the status lines, the currency,
+    // the accounts, the three selections (read afresh) and the download timer.
     void refresh();
+
+    void setOnStartup(bool on);
+    void setCheckOnStartup(bool on);
+    void changePeriod(int item);
+    void changeRanksPeriod(int item);
+    // Item 2 of the folder choice opens a folder chooser on the window; other items change nothing.
+    void changePath(int item);
+    // Stores "Download Path" and shows the folder in item 0.
+    void setDownloadPath(const QString &path);
+    void changeCurrency(int item);
+    // "Sync Folder": empty means Dropbox.
+    void setSyncFolder(const QString &path);
+    // Turns the download timer on or off; on failure the switch shows the timer's real state.
+    void setScheduleEnabled(bool on);
+    // The mardel-cli the timer starts (by default the one beside this program).
+    void setScheduleCliPath(const QString &path) { m_scheduleCliPath = path; }
     // Centres the window on the screen of the given widget (or the primary screen).
     void centerWindow(QWidget *over = nullptr);
 
@@ -58,8 +116,25 @@ public:
     // Replaces the pane of an identifier (the controller's window takes it over).
     void setPane(const QString &identifier, QWidget *pane);
 
+signals:
+    // The display currency changed: figures shown should be computed again.
+    void currencyChanged();
+    // The schedule switch failed (the message is also shown in the pane).
+    void scheduleFailed(const QString &message);
+
 private:
     void buildWindow();
+    QWidget *buildGeneralPane();
+    QWidget *buildReportsPane();
+    QWidget *buildRanksPane();
+    QWidget *buildReviewsPane();
+    QWidget *buildUpdatePane();
+    QLabel *makeStatusLabel(StatusLine line, QWidget *parent);
+    void showSettings();
+    void showDownloadPath();
+    void showSyncFolder();
+    void refreshStatusLines();
+    void refreshSchedule();
     void showPane(const QString &identifier);
     static QString validIdentifier(const QString &identifier);
 
@@ -70,5 +145,24 @@ private:
     QHash<QString, QAction *> m_items;
     QHash<QString, QWidget *> m_panes;
     MDAccountsController *m_accounts = nullptr;
+    MDAppsController *m_apps = nullptr;
+    MDTopsController *m_tops = nullptr;
+    MDStoresController *m_stores = nullptr;
     QString m_selected;
+
+    QCheckBox *m_onStartup = nullptr;
+    QCheckBox *m_checkOnStartup = nullptr;
+    QComboBox *m_period = nullptr;
+    QComboBox *m_ranksPeriod = nullptr;
+    QComboBox *m_folder = nullptr;
+    QComboBox *m_currency = nullptr;
+    QLineEdit *m_syncFolder = nullptr;
+    QPushButton *m_syncClear = nullptr;
+    QCheckBox *m_schedule = nullptr;
+    QLabel *m_scheduleNote = nullptr;
+    QCheckBox *m_updateChecks = nullptr;
+    QCheckBox *m_sendsProfile = nullptr;
+    QLabel *m_lastUpdateCheck = nullptr;
+    QHash<int, QLabel *> m_status;
+    QString m_scheduleCliPath;
 };

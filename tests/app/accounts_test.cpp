@@ -11,8 +11,17 @@
 #include "mdaccountscontroller.h"
 #include "prefswindow.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -341,4 +350,145 @@ TEST(AccountsWithoutKeyring, PaneSaysPasswordsCannotBeStored)
     accounts->setObjectValue(QStringLiteral("nowhere"), QStringLiteral("password"), 0);
     EXPECT_EQ(accounts->objectValue(QStringLiteral("password"), 0), QString());
     expectNoPasswordInSettings(QStringLiteral("nowhere"));
+}
+
+namespace {
+
+// A fresh private key in PKCS#8 PEM, made with OpenSSL: "P-256" is what App Store Connect hands
+// out; "P-384" is a key of the wrong curve.
+QByteArray generatePkcs8(const char *curve)
+{
+    EVP_PKEY *key = EVP_EC_gen(curve);
+    if (!key)
+        return QByteArray();
+    BIO *bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PKCS8PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+    char *data = nullptr;
+    const long length = BIO_get_mem_data(bio, &data);
+    const QByteArray pem(data, qsizetype(length));
+    BIO_free(bio);
+    EVP_PKEY_free(key);
+    return pem;
+}
+
+} // namespace
+
+class ApiKeyAccountsPane : public AccountsTable
+{
+protected:
+    void SetUp() override
+    {
+        AccountsTable::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(m_dir.isValid());
+        m_keyId = QStringLiteral("K%1").arg(::getpid());
+    }
+    void TearDown() override
+    {
+        if (!m_keyId.isEmpty())
+            MDApiKeyAccounts::remove(m_keyId);
+        AccountsTable::TearDown();
+    }
+    QString writeKey(const QByteArray &pem, const QString &name = QStringLiteral("AuthKey.p8"))
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pem);
+        return path;
+    }
+    QStringList listedRow(int row) const
+    {
+        QStringList cells;
+        const QTreeWidgetItem *item = accounts->apiKeysView()->topLevelItem(row);
+        for (int column = 0; item && column < item->columnCount(); ++column)
+            cells << item->text(column);
+        return cells;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_keyId;
+};
+
+TEST_F(ApiKeyAccountsPane, AddedKeyGoesOnlyToTheKeyringAndIsListedWithItsKind)
+{
+    const QByteArray pem = generatePkcs8("P-256");
+    ASSERT_FALSE(pem.isEmpty());
+    const MDApiKeyAccount account{QStringLiteral("57246542-96fe-1a63-e053-0824d011072a"), m_keyId,
+                                  QStringLiteral("85012345")};
+    ASSERT_TRUE(accounts->addApiKeyAccount(account, writeKey(pem))) << accounts->noticeText().toStdString();
+
+    EXPECT_EQ(accounts->apiKeysView()->topLevelItemCount(), 1);
+    EXPECT_EQ(listedRow(0), (QStringList{"API key", m_keyId, account.issuerId, "85012345"}));
+    EXPECT_EQ(MDApiKeyAccounts::privateKey(m_keyId), pem);
+    // Neither the settings nor the pane hold the key.
+    const QByteArray body = pem.split('\n').value(1);
+    EXPECT_FALSE(settingsFileText().contains(QString::fromLatin1(body)));
+    for (const QLabel *label : accounts->view()->findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().contains(QString::fromLatin1(body)));
+
+    // A new window lists it again; removing it takes the keyring item too.
+    accounts->refresh();
+    EXPECT_EQ(accounts->apiKeysView()->topLevelItemCount(), 1);
+    accounts->apiKeysView()->setCurrentItem(accounts->apiKeysView()->topLevelItem(0));
+    ASSERT_TRUE(accounts->removeKeyButton()->isEnabled());
+    accounts->removeKeyButton()->click();
+    EXPECT_EQ(accounts->apiKeysView()->topLevelItemCount(), 0);
+    EXPECT_FALSE(MDApiKeyAccounts::hasPrivateKey(m_keyId));
+    EXPECT_TRUE(MDApiKeyAccounts::accounts().isEmpty());
+}
+
+TEST_F(ApiKeyAccountsPane, RefusedKeysStoreNothingAndSayWhy)
+{
+    struct Case
+    {
+        const char *what;
+        MDApiKeyAccount account;
+        QByteArray pem;      // written to the key file unless fileName is empty
+        QString fileName;
+        QString says;        // a piece of the notice
+    };
+    const QString issuer = QStringLiteral("57246542-96fe-1a63-e053-0824d011072a");
+    const QList<Case> cases = {
+        {"no file chosen", {issuer, m_keyId, "85012345"}, {}, {}, "Choose the private key file"},
+        {"missing file", {issuer, m_keyId, "85012345"}, {}, "gone.p8", "cannot be read"},
+        {"not a key", {issuer, m_keyId, "85012345"}, "hello", "text.p8", "not usable"},
+        {"wrong curve", {issuer, m_keyId, "85012345"}, generatePkcs8("P-384"), "p384.p8", "not usable"},
+        {"bad key ID", {issuer, "K 1'; --", "85012345"}, generatePkcs8("P-256"), "ok.p8", "key ID"},
+        {"bad vendor", {issuer, m_keyId, "850/123"}, generatePkcs8("P-256"), "ok2.p8", "vendor number"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString path;
+        if (!c.fileName.isEmpty())
+            path = c.pem.isEmpty() ? m_dir.filePath(c.fileName) : writeKey(c.pem, c.fileName);
+        EXPECT_FALSE(accounts->addApiKeyAccount(c.account, path));
+        EXPECT_TRUE(accounts->noticeText().contains(c.says)) << accounts->noticeText().toStdString();
+        EXPECT_TRUE(MDApiKeyAccounts::accounts().isEmpty());
+        EXPECT_EQ(accounts->apiKeysView()->topLevelItemCount(), 0);
+        EXPECT_FALSE(MDApiKeyAccounts::hasPrivateKey(m_keyId));
+    }
+}
+
+TEST_F(ApiKeyAccountsPane, TheDialogKeepsWhatWasTypedWhenTheKeyIsRefused)
+{
+    accounts->addKeyButton()->click();
+    auto *dialog = accounts->view()->findChild<QDialog *>(QStringLiteral("addKeyDialog"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit *>(QStringLiteral("issuerField"))->setText(QStringLiteral("57246542-96fe"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("keyIdField"))->setText(m_keyId);
+    dialog->findChild<QLineEdit *>(QStringLiteral("vendorField"))->setText(QStringLiteral("85012345"));
+    auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("keyFileField"));
+    file->setText(writeKey("not a key", QStringLiteral("bad.p8")));
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    buttons->button(QDialogButtonBox::Ok)->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->findChild<QLabel *>(QStringLiteral("addKeyError"))->text().isEmpty());
+
+    file->setText(writeKey(generatePkcs8("P-256"), QStringLiteral("good.p8")));
+    buttons->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(accounts->apiKeysView()->topLevelItemCount(), 1);
+    EXPECT_TRUE(MDApiKeyAccounts::hasPrivateKey(m_keyId));
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "mdselectioncontroller.h"
+
+// The storefronts whose charts the ranks update searches ("Selected Stores").
+class MDStoresController : public MDSelectionController
+{
+    Q_OBJECT
+
+public:
+    explicit MDStoresController(QObject *parent = nullptr)
+        : MDSelectionController(MDSelection::Kind::Stores, parent)
+    {
+    }
+};
