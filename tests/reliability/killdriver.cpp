@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <sqlite3.h>
 
@@ -24,13 +25,8 @@ struct Child
     pid_t pid = -1;
 };
 
-// Starts mardel-cli with its own home: the data, settings and cache folders below it, and no
-// address that leaves the machine.
-Child startCli(const QString &cli, const QString &home, const QStringList &arguments)
+QList<QByteArray> cliEnvironment(const QString &home)
 {
-    QList<QByteArray> args{QFile::encodeName(cli)};
-    for (const QString &a : arguments)
-        args << a.toUtf8();
     QList<QByteArray> env;
     for (const char *keep : {"PATH", "LANG", "LC_ALL", "TZ"})
         if (const char *value = ::getenv(keep))
@@ -41,6 +37,17 @@ Child startCli(const QString &cli, const QString &home, const QStringList &argum
         << "DBUS_SESSION_BUS_ADDRESS=disabled:" << "QT_QPA_PLATFORM=offscreen"
         // The revenue of lines without a tier would fetch the exchange rates: nothing answers.
         << "MARDEL_RATES_URL=http://127.0.0.1:9/eurofxref-hist.zip";
+    return env;
+}
+
+// Starts mardel-cli with its own home: the data, settings and cache folders below it, and no
+// address that leaves the machine.
+Child startCli(const QString &cli, const QString &home, const QStringList &arguments)
+{
+    QList<QByteArray> args{QFile::encodeName(cli)};
+    for (const QString &a : arguments)
+        args << a.toUtf8();
+    QList<QByteArray> env = cliEnvironment(home);
     std::vector<char *> argv, envp;
     for (QByteArray &a : args)
         argv.push_back(a.data());
@@ -93,6 +100,22 @@ QString describe(const KillFigures &a, const KillFigures &b)
 }
 
 } // namespace
+
+int runCli(const QString &cliPath, const QString &home, const QStringList &arguments, QString *output)
+{
+    QProcessEnvironment env;
+    for (const QByteArray &entry : cliEnvironment(home))
+        env.insert(QString::fromUtf8(entry.left(entry.indexOf('='))), QString::fromUtf8(entry.mid(entry.indexOf('=') + 1)));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(cliPath, arguments);
+    if (!process.waitForFinished(300000))
+        process.kill();
+    if (output)
+        *output = QString::fromUtf8(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
 
 QString KillScenario::databasePath(const QString &home)
 {

@@ -70,6 +70,11 @@ struct KillRunResult
     bool ok() const { return failures.isEmpty(); }
 };
 
+// Runs mardel-cli to its end in the private home (data, settings and cache folders below it, no
+// address outside this machine); its exit status, -1 when it crashed. Output gets what it wrote
+// to standard output and standard error.
+int runCli(const QString &cliPath, const QString &home, const QStringList &arguments, QString *output = nullptr);
+
 // Runs scenario killed `options.kills` times at seeded random moments. After each kill: the
 // scenario's own check, then a second uninterrupted run whose figures must equal the reference.
 KillRunResult runKillTest(KillScenario &scenario, const KillRunOptions &options);
