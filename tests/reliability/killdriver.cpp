@@ -276,7 +276,7 @@ KillRunResult runKillTest(KillScenario &scenario, const KillRunOptions &options)
             waitFor(child.pid);
             ++result.kills;
         }
-        const QString where = QStringLiteral("kill %1 at %2 ms").arg(attempt + 1).arg(killAtUs / 1000.0, 0, 'f', 1);
+        const QString where = QStringLiteral("run %1, kill at %2 ms").arg(attempt + 1).arg(killAtUs / 1000.0, 0, 'f', 1);
         const QString check = scenario.checkInterrupted(home, reference);
         if (!check.isEmpty()) {
             fail(QStringLiteral("%1: %2").arg(where, check));
