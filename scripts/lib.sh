@@ -16,6 +16,8 @@ MARDEL_TEST_PACKAGES=(
   dbus dbus-daemon dbus-bin gnome-keyring openssl
   desktop-file-utils appstream shared-mime-info
 )
+# The fuzz targets (scripts/fuzz) are built with clang and its libFuzzer runtime.
+MARDEL_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
 say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 

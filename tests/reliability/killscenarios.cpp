@@ -1,0 +1,148 @@
+#include "killscenarios.h"
+
+#include "storage/sqlstatement.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+QString writeSampleReports(const QString &sampledata, const QString &folder, int days, quint32 seed)
+{
+    QProcess process;
+    process.start(sampledata, {QStringLiteral("--days"), QString::number(days), QStringLiteral("--out"), folder,
+                               QStringLiteral("--end"), QStringLiteral("2012-06-30"), QStringLiteral("--seed"), QString::number(seed)});
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("mardel-sampledata failed: %1").arg(QString::fromUtf8(process.readAllStandardError()));
+    return {};
+}
+
+ImportKillScenario::ImportKillScenario(const QString &reportFolder)
+{
+    const QDir folder(reportFolder);
+    for (const QString &name : folder.entryList({QStringLiteral("S_D_*.txt")}, QDir::Files, QDir::Name))
+        m_files << folder.filePath(name);
+}
+
+QString ImportKillScenario::prepare(const QString &)
+{
+    return m_files.isEmpty() ? QStringLiteral("no report files") : QString();
+}
+
+QStringList ImportKillScenario::arguments(const QString &) const
+{
+    return QStringList{QStringLiteral("import")} + m_files;
+}
+
+UpdateKillScenario::UpdateKillScenario(int days, int salesPerDay)
+    : m_days(days)
+    , m_salesPerDay(salesPerDay)
+{
+}
+
+QString UpdateKillScenario::prepare(const QString &home)
+{
+    const QString folder = home + QStringLiteral("/data/Mardel");
+    QDir().mkpath(folder);
+    const QString target = folder + QStringLiteral("/Database.sqlite");
+    if (!m_pristine.isEmpty() && QFileInfo::exists(m_pristine))
+        return QFile::copy(m_pristine, target) ? QString() : QStringLiteral("cannot copy the old file");
+
+    sqlite3 *old = nullptr;
+    if (sqlite3_open(QFile::encodeName(target).constData(), &old) != SQLITE_OK) {
+        sqlite3_close(old);
+        return QStringLiteral("cannot create the old file");
+    }
+    bool ok = sqlExec(old,
+        "CREATE TABLE sales (developer TEXT, application_name TEXT, application_id TEXT, apple_id TEXT, type_id TEXT, units INTEGER, currency_code TEXT, country_code TEXT, price REAL, royalty REAL, date REAL, royalty_in_usd REAL, royalty_in_eur REAL, royalty_in_gbp REAL, royalty_in_jpy REAL, royalty_in_aud REAL, royalty_in_cad REAL);"
+        "CREATE TABLE accounts (application_id INTEGER, apple_id TEXT);"
+        "CREATE TABLE ranks (apple_id INTEGER, store_id INTEGER, category_id INTEGER, rank INTEGER, date REAL);"
+        "INSERT INTO accounts VALUES (111, 'seller@example.com');"
+        "BEGIN");
+    const char *countries[] = {"US", "DE", "GB", "JP", "FR", "AU", "CA", "IT"};
+    SqlStatement sale(old, "INSERT INTO sales VALUES ('Dev', ?, 'SKU', ?, ?, ?, 'USD', ?, 0.99, 0.7, ?, 0.7, 0.5, 0.4, 60, 0.8, 0.7)");
+    SqlStatement rank(old, "INSERT INTO ranks VALUES (?, 143441, 6014, ?, ?)");
+    for (int day = 0; ok && day < m_days; ++day) {
+        const double noon = double(QDateTime(QDate(2010, 1, 1).addDays(day), QTime(12, 0)).toSecsSinceEpoch());
+        for (int i = 0; ok && i < m_salesPerDay; ++i) {
+            const int app = 100 + i % 7;
+            sale.reset();
+            sale.bind(1, QStringLiteral("App %1").arg(app));
+            sale.bind(2, QString::number(app));
+            sale.bind(3, i % 3 ? "1" : "7");
+            sale.bind(4, 1 + (day * 31 + i) % 17);
+            sale.bind(5, countries[i % 8]);
+            sale.bind(6, noon);
+            ok = sale.exec();
+        }
+        rank.reset();
+        rank.bind(1, 100 + day % 7);
+        rank.bind(2, 1 + day % 200);
+        rank.bind(3, noon);
+        ok = ok && rank.exec();
+    }
+    ok = ok && sqlExec(old, "COMMIT");
+    sqlite3_close(old);
+    if (!ok)
+        return QStringLiteral("cannot fill the old file");
+    m_pristine = home + QStringLiteral("/../update-pristine.sqlite");
+    QFile::remove(m_pristine);
+    QFile::copy(target, m_pristine);
+    return {};
+}
+
+QStringList UpdateKillScenario::arguments(const QString &) const
+{
+    // Any command that opens the database brings it up to date first.
+    return {QStringLiteral("summary")};
+}
+
+QString UpdateKillScenario::rowsPerDayQuery(sqlite3 *db) const
+{
+    // The old layout keeps the moment in seconds; the current one the local day.
+    QString error;
+    const bool current = rows(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema'"), &error)
+        == QStringList{QStringLiteral("1")};
+    return current ? QStringLiteral("SELECT date, COUNT(*) FROM sales GROUP BY date")
+                   : QStringLiteral("SELECT date(date, 'unixepoch', 'localtime'), COUNT(*) FROM sales GROUP BY 1");
+}
+
+QStringList UpdateKillScenario::digestQueries() const
+{
+    return {QStringLiteral("SELECT apple_id, type_id, units, country_code, date, royalty_in_usd FROM sales ORDER BY 1, 2, 3, 4, 5, 6"),
+            QStringLiteral("SELECT application_id, pop_id, place, date FROM ranks ORDER BY 1, 2, 3, 4"),
+            QStringLiteral("SELECT id, name, type, account FROM applications ORDER BY 1, 2, 3, 4"),
+            QStringLiteral("SELECT id, version FROM schema ORDER BY 1, 2")};
+}
+
+QString UpdateKillScenario::checkInterrupted(const QString &home, const KillFigures &reference) const
+{
+    const QString path = databasePath(home);
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("the database file is gone");
+    QString problem = KillScenario::checkInterrupted(home, reference);
+    if (!problem.isEmpty())
+        return problem;
+    QString error;
+    const KillFigures now = readFigures(home, false, &error);
+    if (now.rowsPerDay != reference.rowsPerDay)
+        return QStringLiteral("the database holds %1 days, not all %2").arg(now.rowsPerDay.size()).arg(reference.rowsPerDay.size());
+    // A backup, once there, is the whole old file.
+    const QString backup = home + QStringLiteral("/data/Mardel/Backup/Database.1.3.8.sqlite");
+    if (QFileInfo::exists(backup)) {
+        const QString check = integrity(backup);
+        if (check != QLatin1String("ok"))
+            return QStringLiteral("backup integrity check: %1").arg(check);
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(backup).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        const QStringList count = rows(db, QStringLiteral("SELECT COUNT(*) FROM sales"), &error);
+        sqlite3_close(db);
+        if (count != QStringList{QString::number(qint64(m_days) * m_salesPerDay)})
+            return QStringLiteral("the backup holds %1 sales of %2").arg(count.value(0), QString::number(qint64(m_days) * m_salesPerDay));
+    }
+    return {};
+}
