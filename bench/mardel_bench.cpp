@@ -609,7 +609,7 @@ void BM_ReviewImport115Stores(benchmark::State &state)
 {
     sqlite3 *db = Database::sharedDatabase();
     MDReviewParser parser(db);
-    MDReviewParser::ensureIndexes(db);
+    Database::ensureStoreIndexes(db);
     constexpr qint64 kApplication = 700000;
     {
         sqlExec(db, "BEGIN IMMEDIATE");
@@ -668,7 +668,7 @@ void BM_ReviewAnswerRead(benchmark::State &state)
 {
     sqlite3 *db = Database::sharedDatabase();
     MDReviewParser parser(db);
-    MDReviewParser::ensureIndexes(db);
+    Database::ensureStoreIndexes(db);
     sqlExec(db, "BEGIN IMMEDIATE");
     {
         SqlStatement insert(db, "INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new) "

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -144,16 +145,62 @@ QString Database::path()
     return s_path;
 }
 
+namespace {
+
+// The look-ups that must not scan a table: the days of a product (import, sync, views) on every
+// opened database; one review by store, product, title and name (reviews download, sync) and
+// one rank record (sync) where the store data is written.
+struct LookUpIndex
+{
+    const char *table;
+    const char *name;
+    const char *create;
+};
+constexpr LookUpIndex kSalesIndexes[] = {
+    {"sales", "sales_ad_index", "CREATE INDEX IF NOT EXISTS sales_ad_index ON sales (apple_id, date)"},
+};
+constexpr LookUpIndex kStoreIndexes[] = {
+    {"reviews", "reviews_asnt_index",
+     "CREATE INDEX IF NOT EXISTS reviews_asnt_index ON reviews (application_id, store_id, name, title)"},
+    {"ranks", "ranks_scapd_index",
+     "CREATE INDEX IF NOT EXISTS ranks_scapd_index ON ranks (store_id, category_id, application_id, pop_id, date)"},
+};
+
+// Read first: when the indexes are in place nothing is written, and missing ones are created as
+// any other write of the process, in a write transaction of their own.
+template<size_t N>
+void createMissing(sqlite3 *db, const LookUpIndex (&indexes)[N])
+{
+    SqlStatement missing(db, "SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1) > 0 "
+                             "AND (SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?2) = 0");
+    QList<const char *> creates;
+    for (const LookUpIndex &index : indexes) {
+        missing.bind(1, index.table);
+        missing.bind(2, index.name);
+        if (missing.next() && missing.columnInt(0) != 0)
+            creates << index.create;
+        missing.reset();
+    }
+    if (creates.isEmpty())
+        return;
+    MDWriteTransaction transaction(db);
+    if (!transaction.isActive())
+        return;
+    for (const char *create : std::as_const(creates)) {
+        if (!sqlExec(db, create))
+            return;
+    }
+    transaction.commit();
+}
+
+} // namespace
+
 void Database::ensureIndexes(sqlite3 *db)
 {
-    // Read first: an open that finds the index in place writes nothing, and a missing one is
-    // created as any other write of the process, in a write transaction of its own.
-    SqlStatement missing(db, "SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'sales') > 0 "
-                             "AND (SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'sales_ad_index') = 0");
-    if (!missing.next() || missing.columnInt(0) == 0)
-        return;
-    missing.reset();
-    MDWriteTransaction transaction(db);
-    if (transaction.isActive() && sqlExec(db, "CREATE INDEX IF NOT EXISTS sales_ad_index ON sales (apple_id, date)"))
-        transaction.commit();
+    createMissing(db, kSalesIndexes);
+}
+
+void Database::ensureStoreIndexes(sqlite3 *db)
+{
+    createMissing(db, kStoreIndexes);
 }

@@ -38,6 +38,10 @@ public:
 
     // Creates the (apple_id, date) index of the sales table when it is missing.
     static void ensureIndexes(sqlite3 *db);
+    // Creates the look-up indexes of the store data (a review by store, product, title and name;
+    // a rank record by chart, product and day) that are missing. Each writes nothing when its
+    // indexes are there.
+    static void ensureStoreIndexes(sqlite3 *db);
 
 private:
     Database() = delete;

@@ -3,6 +3,7 @@
 #include "data/mddata.h"
 #include "platform/config.h"
 #include "platform/settings.h"
+#include "storage/database.h"
 #include "storage/mddate.h"
 #include "storage/mdwritetransaction.h"
 #include "storage/sqlstatement.h"
@@ -190,29 +191,6 @@ QDateTime MDReviewParser::dateFromString(const QString &text, const QDateTime &f
     return fallback;
 }
 
-void MDReviewParser::ensureIndexes(sqlite3 *db)
-{
-    SqlStatement exists(db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'reviews_asnt_index'");
-    if (exists.next())
-        return;
-    exists.reset();
-    MDWriteTransaction transaction(db);
-    if (!transaction.isActive())
-        return;
-    sqlExec(db, "CREATE INDEX IF NOT EXISTS reviews_asnt_index ON reviews (application_id, store_id, name, title)");
-    transaction.commit();
-}
-
-bool MDReviewParser::isStoredReview(qint64 store, qint64 application, const QString &title, const QString &name) const
-{
-    SqlStatement count(m_db, kStoredReviewSql);
-    count.bind(1, store);
-    count.bind(2, application);
-    count.bind(3, title);
-    count.bind(4, name);
-    return count.next() && count.columnInt64(0) > 0;
-}
-
 std::optional<MDReviewParser::StoreAnswer> MDReviewParser::readAnswer(const QByteArray &body,
                                                                       const std::shared_ptr<MDApplication> &application,
                                                                       const std::shared_ptr<MDStore> &store) const
@@ -359,7 +337,8 @@ bool MDReviewParser::parse()
 {
     Settings::setValue(QStringLiteral("Last Reviews Update"), now());
     Settings::setValue(kStatusKey, QStringLiteral("Unknown"));
-    ensureIndexes(m_db);
+    // The duplicate look-up of every answer needs its index.
+    Database::ensureStoreIndexes(m_db);
 
     MDData *data = MDData::sharedData();
     const QVariantMap selected = Settings::mapValue(QStringLiteral("Selected Apps"));

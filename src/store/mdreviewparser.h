@@ -70,9 +70,4 @@ public:
     static QDateTime dateFromString(const QString &text, const QDateTime &fallback);
     // Runs of white space and line breaks become one space, none at either end.
     static QString cleanText(const QString &text);
-    // True when a stored review of the storefront and application has this title and name.
-    bool isStoredReview(qint64 store, qint64 application, const QString &title, const QString &name) const;
-
-    // Creates the index the duplicate look-up and the storefront replacement use, when missing.
-    static void ensureIndexes(sqlite3 *db);
 };

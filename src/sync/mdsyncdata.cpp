@@ -1,5 +1,6 @@
 #include "mdsyncdata.h"
 
+#include "storage/database.h"
 #include "storage/mddate.h"
 #include "storage/mdwritetransaction.h"
 #include "storage/sqlstatement.h"
@@ -148,12 +149,8 @@ void MDSyncData::syncSales()
 {
     if (isCanceled() || !copyHasTable("sales"))
         return;
-    {
-        MDWriteTransaction tx(m_originalDB);
-        // The look-up of a local (product, day) needs it; the application creates it at start.
-        sqlExec(m_originalDB, "CREATE INDEX IF NOT EXISTS sales_ad_index ON sales (apple_id, date)");
-        tx.commit();
-    }
+    // The look-up of a local (product, day) needs its index.
+    Database::ensureIndexes(m_originalDB);
 
     // Columns 0-16 are copied; apple_id (3) and date (10) mark the unit. Day by day, the order
     // the local indexes grow in, so inserting touches few of their pages.
@@ -235,47 +232,12 @@ void MDSyncData::syncReviews()
 {
     if (isCanceled() || !copyHasTable("reviews"))
         return;
-    {
-        MDWriteTransaction tx(m_originalDB);
-        sqlExec(m_originalDB, "CREATE INDEX IF NOT EXISTS reviews_satn_index ON reviews (application_id, store_id, title, name)");
-        tx.commit();
-    }
-    SqlStatement rows(m_syncDB, "SELECT store_id, application_id, title, name, text, rating, version, date, is_new FROM reviews");
-    SqlStatement exists(m_originalDB, "SELECT 1 FROM reviews WHERE store_id IS ? AND application_id IS ? AND title IS ? AND name IS ? LIMIT 1");
-    SqlStatement insert(m_originalDB, "INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    if (!rows.isValid() || !exists.isValid() || !insert.isValid()) {
-        m_counts.complete = false;
-        return;
-    }
-    Batch batch(m_originalDB);
-    while (rows.next()) {
-        if (batch.isFull() && !batch.commit())
-            break;
-        if (isCanceled())
-            break;
-        if (!batch.ensure()) {
-            m_counts.complete = false;
-            return;
-        }
-        copyColumns(exists, rows, 4);
-        const int found = lookUp(exists);
-        sqlite3_reset(exists.handle());
-        if (found < 0) {
-            m_counts.complete = false;
-            continue;
-        }
-        if (found > 0)
-            continue;
-        copyColumns(insert, rows, 9);
-        if (step(insert)) {
-            ++m_counts.reviews;
-            batch.added();
-        } else {
-            m_counts.complete = false;
-        }
-    }
-    if (!batch.commit())
-        m_counts.complete = false;
+    // A review is the same when its store, product, title and name are.
+    copyMissingRows("SELECT store_id, application_id, title, name, text, rating, version, date, is_new FROM reviews",
+                    "SELECT 1 FROM reviews WHERE store_id IS ? AND application_id IS ? AND title IS ? AND name IS ? LIMIT 1",
+                    "INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    4, 9, &m_counts.reviews);
 }
 
 void MDSyncData::syncRatings()
@@ -343,15 +305,23 @@ void MDSyncData::syncRanks()
 {
     if (isCanceled() || !copyHasTable("ranks"))
         return;
-    {
-        MDWriteTransaction tx(m_originalDB);
-        sqlExec(m_originalDB, "CREATE INDEX IF NOT EXISTS ranks_scapd_index ON ranks (store_id, category_id, application_id, pop_id, date)");
-        tx.commit();
-    }
-    SqlStatement rows(m_syncDB, "SELECT store_id, category_id, application_id, pop_id, date, place FROM ranks");
-    SqlStatement exists(m_originalDB, "SELECT 1 FROM ranks WHERE store_id IS ? AND category_id IS ? AND application_id IS ? AND pop_id IS ? AND date IS ? LIMIT 1");
-    SqlStatement insert(m_originalDB, "INSERT INTO ranks (store_id, category_id, application_id, pop_id, date, place) VALUES (?, ?, ?, ?, ?, ?)");
-    if (!rows.isValid() || !exists.isValid() || !insert.isValid()) {
+    // A rank record is the same when its chart, product and day are.
+    copyMissingRows("SELECT store_id, category_id, application_id, pop_id, date, place FROM ranks",
+                    "SELECT 1 FROM ranks WHERE store_id IS ? AND category_id IS ? AND application_id IS ? AND pop_id IS ? "
+                    "AND date IS ? LIMIT 1",
+                    "INSERT INTO ranks (store_id, category_id, application_id, pop_id, date, place) VALUES (?, ?, ?, ?, ?, ?)",
+                    5, 6, &m_counts.ranks);
+}
+
+void MDSyncData::copyMissingRows(const char *select, const char *exists, const char *insert, int keyColumns, int columns,
+                                 qint64 *copied)
+{
+    // The look-ups need their indexes.
+    Database::ensureStoreIndexes(m_originalDB);
+    SqlStatement rows(m_syncDB, select);
+    SqlStatement lookUpRow(m_originalDB, exists);
+    SqlStatement insertRow(m_originalDB, insert);
+    if (!rows.isValid() || !lookUpRow.isValid() || !insertRow.isValid()) {
         m_counts.complete = false;
         return;
     }
@@ -365,18 +335,18 @@ void MDSyncData::syncRanks()
             m_counts.complete = false;
             return;
         }
-        copyColumns(exists, rows, 5);
-        const int found = lookUp(exists);
-        sqlite3_reset(exists.handle());
+        copyColumns(lookUpRow, rows, keyColumns);
+        const int found = lookUp(lookUpRow);
+        sqlite3_reset(lookUpRow.handle());
         if (found < 0) {
             m_counts.complete = false;
             continue;
         }
         if (found > 0)
             continue;
-        copyColumns(insert, rows, 6);
-        if (step(insert)) {
-            ++m_counts.ranks;
+        copyColumns(insertRow, rows, columns);
+        if (step(insertRow)) {
+            ++*copied;
             batch.added();
         } else {
             m_counts.complete = false;

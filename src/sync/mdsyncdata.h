@@ -66,6 +66,10 @@ public:
 private:
     bool isCanceled() const { return m_cancelFlag && m_cancelFlag->load(); }
     bool copyHasTable(const char *name) const;
+    // Inserts the copy's rows (select) that the local database lacks: exists looks up the first
+    // keyColumns of a row NULL-safely, insert takes all columns. Counted in *copied.
+    void copyMissingRows(const char *select, const char *exists, const char *insert, int keyColumns, int columns,
+                         qint64 *copied);
 
     sqlite3 *m_originalDB = nullptr;
     sqlite3 *m_syncDB = nullptr;
