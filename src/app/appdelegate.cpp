@@ -215,8 +215,9 @@ bool AppDelegate::awakeFromNib()
 
     // The sync: through the synced folder when "Sync Folder" names one, else Dropbox. Its
     // failures post their own notice; the approval page opens in the user's browser.
+    // Its tokens are read from the keyring by the first sync, on the job's thread, not here:
+    // start-up makes no keyring round trip for a sync the user may never run.
     m_dropboxSync = std::make_unique<MDDropboxSync>();
-    m_dropboxSync->init();
     m_dropboxSync->setDelegate(this);
     m_dropboxSync->setNotifier([jobs](const QString &text) { jobs->notify(QStringLiteral("Sync"), text); });
     m_dropboxSync->setBrowserOpener([jobs](const QUrl &url) {
