@@ -10,6 +10,7 @@
 #include "storage/sqlstatement.h"
 #include "store/mdrankparser.h"
 #include "store/mdreviewparser.h"
+#include "sync/mdoauthsigner.h"
 #include "viewmodels/mdcsv.h"
 
 #include <QByteArray>
@@ -193,12 +194,43 @@ int apiKey(const uint8_t *data, size_t size)
     return 0;
 }
 
+int oauthToken(const uint8_t *data, size_t size)
+{
+    // The body of a token answer from the sync service.
+    const MDOAuthToken token = MDOAuthToken::fromResponseBody(bytes(data, size));
+    if (!token.isValid()) {
+        if (!token.key.isEmpty() || !token.secret.isEmpty())
+            broken("a refused token keeps half its fields");
+        return 0;
+    }
+    if (MDOAuthToken::fromResponseBody(token.toResponseBody()) != token)
+        broken("a token does not read back from its own answer body");
+
+    // Whatever the server sent, the header it ends up in is one line of printable ASCII, and
+    // each value stays inside its quotes.
+    MDOAuthSigner signer(MDOAuthToken{QStringLiteral("consumer"), QStringLiteral("secret")}, token);
+    signer.setTimestampAndNonce(QStringLiteral("1"), QStringLiteral("n"));
+    const QString header = signer.authorizationHeader();
+    for (QChar c : header)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            broken("a token puts a control or non-ASCII character into the header");
+    for (const QString &field : {token.key, token.secret}) {
+        const QString value = MDOAuthSigner::encode(field);
+        for (QChar c : value)
+            if (!(c.isLetterOrNumber() && c.unicode() < 128) && !QStringLiteral("-._~%").contains(c))
+                broken("an encoded value holds a character that could end its quotes");
+        if (QString::fromUtf8(QByteArray::fromPercentEncoding(value.toLatin1())) != field)
+            broken("percent-encoding does not give the value back");
+    }
+    return 0;
+}
+
 const Target *targets(size_t *count)
 {
     static const Target list[] = {
         {"report-parser", reportParser}, {"gzip", gzip}, {"zip-reader", zipReader},
         {"review-answer", reviewAnswer}, {"chart-page", chartPage}, {"csv-quoting", csvQuoting},
-        {"api-key", apiKey},
+        {"api-key", apiKey}, {"oauth-token", oauthToken},
     };
     *count = sizeof list / sizeof list[0];
     return list;

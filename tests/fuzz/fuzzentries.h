@@ -17,6 +17,7 @@ int reviewAnswer(const uint8_t *data, size_t size);
 int chartPage(const uint8_t *data, size_t size);
 int csvQuoting(const uint8_t *data, size_t size);
 int apiKey(const uint8_t *data, size_t size);
+int oauthToken(const uint8_t *data, size_t size);
 
 struct Target
 {
