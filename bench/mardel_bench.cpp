@@ -10,6 +10,7 @@
 #include "mdmainwindow.h"
 
 #include "data/mddata.h"
+#include "platform/mdlocaltime.h"
 #include "platform/paths.h"
 #include "reports/mdreportdownloader.h"
 #include "reports/mdreportformat.h"
@@ -704,6 +705,8 @@ void BM_ReviewAnswerRead(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    // As the application does.
+    MDLocalTime::pinZone();
     // A private home for the data set, set before Qt looks at the environment.
     auto data = std::make_unique<DataSet>();
     if (!data->home.isValid()) {

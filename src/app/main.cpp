@@ -2,6 +2,7 @@
 #include "mdsingleinstance.h"
 
 #include "platform/config.h"
+#include "platform/mdlocaltime.h"
 #include "platform/settings.h"
 
 #include <QApplication>
@@ -63,6 +64,7 @@ QStringList absolutePaths(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
+    MDLocalTime::pinZone();
     QApplication::setOrganizationName(QStringLiteral("Mardel"));
     QApplication::setApplicationName(QStringLiteral("Mardel"));
     QApplication::setApplicationVersion(Config::applicationVersion());
