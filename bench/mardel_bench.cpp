@@ -451,14 +451,20 @@ void BM_BareCountrySelect(benchmark::State &state)
 // --- The application's start and quit on the data set -----------------------------------------
 
 // Runs the event loop until the condition holds (at most a minute).
-bool spinUntil(const std::function<bool()> &condition)
+// Runs the event loop until the condition holds (false after a minute). With longestStallMs,
+// also gives the longest single pass of the loop: how long the window could not take input.
+bool spinUntil(const std::function<bool()> &condition, double *longestStallMs = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
         if (timer.elapsed() > 60000)
             return false;
+        QElapsedTimer pass;
+        pass.start();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (longestStallMs)
+            *longestStallMs = qMax(*longestStallMs, double(pass.nsecsElapsed()) / 1e6);
     }
     return true;
 }
@@ -483,6 +489,7 @@ void BM_StartToWindow(benchmark::State &state)
 {
     double windowMs = 0;
     double figuresMs = 0;
+    double stallMs = 0;
     double rssMb = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -502,7 +509,7 @@ void BM_StartToWindow(benchmark::State &state)
         }
         window->repaint();
         windowMs += double(timer.nsecsElapsed()) / 1e6;
-        if (!spinUntil([&delegate] { return delegate->isStartUpComplete(); })) {
+        if (!spinUntil([&delegate] { return delegate->isStartUpComplete(); }, &stallMs)) {
             state.SkipWithError("the figures did not come");
             break;
         }
@@ -514,6 +521,9 @@ void BM_StartToWindow(benchmark::State &state)
     }
     state.counters["window_ms"] = benchmark::Counter(windowMs, benchmark::Counter::kAvgIterations);
     state.counters["figures_ms"] = benchmark::Counter(figuresMs, benchmark::Counter::kAvgIterations);
+    // The longest the event loop was held while the figures came: the sidebar's and the views'
+    // filling on the main thread.
+    state.counters["stall_ms"] = stallMs;
     // With the window filled; the data set's own build has come and gone before.
     state.counters["rss_mb"] = rssMb;
 }

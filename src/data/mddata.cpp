@@ -382,16 +382,45 @@ double MDData::revenueFromDate(const QDateTime &from, const QDateTime &to, qint6
                         QString(), {productText(product), dbText(from), dbText(to)});
 }
 
+MDData::SaleDays MDData::saleDays() const
+{
+    sqlite3 *conn = db();
+    const quint64 opening = Database::openingCount();
+    QMutexLocker locker(&m_saleDaysLock);
+    SqlStatement version(conn, "PRAGMA data_version");
+    const qint64 dataVersion = version.next() ? version.columnInt64(0) : -1;
+    const qint64 totalChanges = sqlite3_total_changes64(conn);
+    if (m_saleDays.db == conn && m_saleDays.opening == opening && m_saleDays.dataVersion == dataVersion && dataVersion >= 0
+        && m_saleDays.totalChanges == totalChanges)
+        return m_saleDays;
+
+    SaleDays days;
+    days.db = conn;
+    days.opening = opening;
+    days.dataVersion = dataVersion;
+    days.totalChanges = totalChanges;
+    // One pass gives both ends.
+    SqlStatement s(conn, "SELECT MIN(date), MAX(date) FROM sales");
+    if (s.next()) {
+        if (!s.columnIsNull(0))
+            days.first = MDDate::dateFromDbString(s.columnText(0));
+        if (!s.columnIsNull(1))
+            days.last = MDDate::dateFromDbString(s.columnText(1));
+    }
+    m_saleDays = days;
+    return days;
+}
+
 QDateTime MDData::minSaleDate() const
 {
-    SqlStatement s(db(), "SELECT MIN(date) FROM sales");
-    return dateOrNow(s);
+    const QDateTime first = saleDays().first;
+    return first.isValid() ? first : QDateTime::currentDateTime();
 }
 
 QDateTime MDData::maxSaleDate() const
 {
-    SqlStatement s(db(), "SELECT MAX(date) FROM sales");
-    return dateOrNow(s);
+    const QDateTime last = saleDays().last;
+    return last.isValid() ? last : QDateTime::currentDateTime();
 }
 
 QDateTime MDData::minSaleDateForApplication(qint64 product) const

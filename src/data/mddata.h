@@ -171,6 +171,22 @@ private:
 
     mutable QMutex m_lock;
     std::shared_ptr<const References> m_references;
+
+    // The first and last day of the sales table. Without an index led by the date each is a
+    // scan of the whole table, and every view's filter asks for both: they are kept until the
+    // table may have changed (another connection's commit, a write through this one, or
+    // another file).
+    struct SaleDays {
+        sqlite3 *db = nullptr;
+        quint64 opening = 0;
+        qint64 dataVersion = -1;
+        qint64 totalChanges = -1;
+        QDateTime first;
+        QDateTime last;
+    };
+    SaleDays saleDays() const;
+    mutable QMutex m_saleDaysLock;
+    mutable SaleDays m_saleDays;
     QStringList m_saleTypes;
     QStringList m_updateTypes;
     QStringList m_appTypes;

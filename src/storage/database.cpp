@@ -19,6 +19,7 @@ const QString kNeedsCompaction = QStringLiteral("Database Needs Compaction");
 
 QMutex s_mutex;
 sqlite3 *s_db = nullptr;
+quint64 s_openings = 0;
 QString s_path;
 
 } // namespace
@@ -57,6 +58,7 @@ sqlite3 *Database::sharedDatabase()
         sqlite3_close(db);
         return nullptr;
     }
+    ++s_openings;
     // The command-line tool and the application may use the file at the same time.
     sqlite3_busy_timeout(db, busyTimeoutMilliseconds());
     // The views group a few million rows at most: keep the sorter's temporary trees in memory
@@ -65,6 +67,12 @@ sqlite3 *Database::sharedDatabase()
     ensureIndexes(db);
     s_db = db;
     return s_db;
+}
+
+quint64 Database::openingCount()
+{
+    QMutexLocker lock(&s_mutex);
+    return s_openings;
 }
 
 void Database::close()

@@ -14,6 +14,9 @@ public:
     // file cannot be opened.
     static sqlite3 *sharedDatabase();
     static void close();
+    // Counts the openings of the shared connection: a cache of what the file held is keyed on
+    // it, as a new connection may have the old one's address and be on another file.
+    static quint64 openingCount();
     // Rebuilds every index, then compacts the file (outside any transaction), and clears the
     // mark of noteBulkChange().
     static void reindex();

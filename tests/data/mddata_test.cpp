@@ -114,6 +114,38 @@ TEST_F(MDDataTest, HandComputedDay)
     EXPECT_EQ(MDData::currencyColumn(), QStringLiteral("royalty_in_usd"));
 }
 
+// The first and last day are kept between calls: every way the table can change must show.
+TEST_F(MDDataTest, FirstAndLastDayFollowEveryChange)
+{
+    insert({{"100", "1", 1, 0.70, 0.70, 0.48, "US", "USD", "2012-07-05"}});
+    EXPECT_EQ(data->minSaleDate(), day("2012-07-05"));
+    EXPECT_EQ(data->maxSaleDate(), day("2012-07-05"));
+
+    // A write through the shared connection.
+    insert({{"100", "1", 1, 0.70, 0.70, 0.48, "US", "USD", "2012-08-01"}});
+    EXPECT_EQ(data->maxSaleDate(), day("2012-08-01"));
+
+    // A commit of another connection (the command-line tool's, say).
+    sqlite3 *other = Database::openPrivate(Database::path());
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(sqlite3_exec(other, "UPDATE sales SET date = '2011-01-02' WHERE date = '2012-07-05'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(data->minSaleDate(), day("2011-01-02"));
+    ASSERT_EQ(sqlite3_exec(other, "DELETE FROM sales", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(other);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    EXPECT_LE(std::llabs(data->maxSaleDate().toSecsSinceEpoch() - now), 5) << "no sales: the current moment";
+
+    // Another file behind a new shared connection.
+    insert({{"100", "1", 1, 0.70, 0.70, 0.48, "US", "USD", "2013-03-03"}});
+    EXPECT_EQ(data->minSaleDate(), day("2013-03-03"));
+    Database::close();
+    TestHome::reset();
+    db = Database::sharedDatabase();
+    insert({{"100", "1", 1, 0.70, 0.70, 0.48, "US", "USD", "2014-04-04"}});
+    EXPECT_EQ(data->minSaleDate(), day("2014-04-04"));
+}
+
 TEST_F(MDDataTest, RevenueGroupLeavesOutFI1AndRegionsAreExact)
 {
     insert({
