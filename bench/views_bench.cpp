@@ -1,0 +1,202 @@
+// mardel-bench-views: switching between the window's views on a year of demonstration data, as
+// scripts/run --demo builds it (the same generator, seed and catalogue, imported through the
+// importer, with the sample reviews, ratings and ranks). Each case selects one sidebar row in
+// the real window (offscreen) and paints it: what a click on the row costs, from the selection
+// to the painted view. Another row is selected between iterations, outside the timing.
+//
+//   mardel-bench-views [--benchmark_format=json] [--benchmark_filter=...]
+
+#include "samplereportgenerator.h"
+#include "samplestoredata.h"
+
+#include "appdelegate.h"
+#include "mdmainwindow.h"
+
+#include "platform/mdlocaltime.h"
+#include "platform/paths.h"
+#include "reports/mdreportdownloader.h"
+#include "storage/database.h"
+#include "viewmodels/mdoutlineitem.h"
+#include "viewmodels/mdproductreport.h"
+#include "viewmodels/mdsettings.h"
+#include "views/mdapplicationfiltercontroller.h"
+#include "views/mdmenucontroller.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kDays = 365;
+
+void note(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
+
+bool spinUntil(const std::function<bool()> &condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 60000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// A year of reports ending yesterday, imported; then the store data.
+bool buildDemoYear(const QString &folder)
+{
+    sqlite3 *db = Database::sharedDatabase();
+    if (!db)
+        return false;
+    SampleReportGenerator generator(1);
+    QString error;
+    if (!generator.loadTiers(Paths::resource(QStringLiteral("Database.sqlite")), &error)) {
+        note(error);
+        return false;
+    }
+    const QDate end = QDate::currentDate().addDays(-1);
+    const QDate first = end.addDays(-(kDays - 1));
+    QStringList files;
+    for (int index = 0; index < kDays; ++index) {
+        const QDate day = first.addDays(index);
+        QSaveFile file(QDir(folder).filePath(generator.fileName(day)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(generator.report(day, generator.linesForDay(day, index), 'A', false)) < 0
+            || !file.commit())
+            return false;
+        files << file.fileName();
+    }
+    MDReportDownloader importer(db);
+    for (const auto &result : importer.importFiles(files, QString()))
+        if (result.linesImported <= 0)
+            return false;
+    SampleStoreData::Counts counts;
+    if (!SampleStoreData(1).write(db, end, 120, &counts, &error)) {
+        note(error);
+        return false;
+    }
+    return true;
+}
+
+AppDelegate *s_delegate = nullptr;
+
+// The first row of a kind (and name, for the report rows), with every heading open.
+int rowOf(MDOutlineItem::Type type, const QString &name = QString())
+{
+    MDMenuController *menu = s_delegate->menuController();
+    for (int row = 0; row < menu->numberOfRows(); ++row) {
+        MDOutlineItem *item = menu->itemAtRow(row);
+        if (menu->isGroupItem(item) && !menu->isItemExpanded(item))
+            menu->expandItem(item);
+    }
+    for (int row = 0; row < menu->numberOfRows(); ++row) {
+        const MDOutlineItem *item = menu->itemAtRow(row);
+        if (item->type() == type && (name.isEmpty() || item->name() == name))
+            return row;
+    }
+    return -1;
+}
+
+// One click on a row: the selection, the refresh it brings and the paint of the window.
+void switchTo(benchmark::State &state, MDOutlineItem::Type type, const QString &name, int productTab = -1)
+{
+    MDMenuController *menu = s_delegate->menuController();
+    MDMainWindow *window = s_delegate->mainWindow();
+    const int row = rowOf(type, name);
+    const QString otherName = name == QLatin1String("Dashboard") ? QStringLiteral("Compare") : QStringLiteral("Dashboard");
+    const int other = rowOf(MDOutlineItem::Report, otherName);
+    if (row < 0 || other < 0) {
+        state.SkipWithError("no such row");
+        return;
+    }
+    if (productTab >= 0) {
+        const qint64 product = menu->itemAtRow(row)->object()->identifier();
+        MDSettings::setFilterValue(productTab, MDApplicationFilterController::key(product, "View Index"));
+    }
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        menu->selectRow(other);
+        window->repaint();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        menu->selectRow(row);
+        window->repaint();
+        longest = qMax(longest, double(timer.nsecsElapsed()) / 1e6);
+    }
+    state.counters["longest_ms"] = longest;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    MDLocalTime::pinZone();
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, QDir(home.path()).filePath(QString::fromLatin1(name)).toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setOrganizationName(QStringLiteral("Mardel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Mardel"));
+    QApplication app(argc, argv);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    const QString reports = QDir(home.path()).filePath(QStringLiteral("reports"));
+    if (!QDir().mkpath(reports) || !buildDemoYear(reports)) {
+        note(QStringLiteral("mardel-bench-views: the demonstration year could not be built"));
+        return 1;
+    }
+
+    auto delegate = std::make_unique<AppDelegate>();
+    delegate->awakeFromNib();
+    delegate->applicationDidFinishLaunching();
+    if (!spinUntil([&delegate] { return delegate->isStartUpComplete(); })) {
+        note(QStringLiteral("mardel-bench-views: the window did not fill"));
+        return 1;
+    }
+    s_delegate = delegate.get();
+
+    using Type = MDOutlineItem::Type;
+    for (const char *report : {"Dashboard", "Geography", "Money", "Compare"}) {
+        const QString name = QString::fromLatin1(report);
+        benchmark::RegisterBenchmark(QStringLiteral("BM_Switch/%1").arg(name).toUtf8().constData(),
+                                     [name](benchmark::State &state) { switchTo(state, Type::Report, name); })
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+    const char *tabs[] = {"Information", "Graphs", "Map", "Details"};
+    for (int tab = 0; tab < MDProductReport::kTabCount; ++tab)
+        benchmark::RegisterBenchmark(QStringLiteral("BM_Switch/Product/%1").arg(QLatin1String(tabs[tab])).toUtf8().constData(),
+                                     [tab](benchmark::State &state) { switchTo(state, Type::Product, QString(), tab); })
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_Switch/Ratings", [](benchmark::State &state) { switchTo(state, Type::Ratings, QString()); })
+        ->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_Switch/Ranks", [](benchmark::State &state) { switchTo(state, Type::Ranks, QString()); })
+        ->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    s_delegate = nullptr;
+    delegate->applicationShouldTerminate();
+    delegate.reset();
+    Database::close();
+    return 0;
+}
