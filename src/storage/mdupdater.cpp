@@ -324,11 +324,11 @@ bool MDUpdater::updateTo139(QString *error)
                 }
                 const int pop = earned.columnDouble(0) > 0.0 ? 30 : 27;
                 insertRank.reset();
-                insertRank.bind(1, ranks.columnInt(0));
-                insertRank.bind(2, ranks.columnInt(1));
-                insertRank.bind(3, ranks.columnInt(2));
+                insertRank.bind(1, ranks.columnInt64(0));
+                insertRank.bind(2, ranks.columnInt64(1));
+                insertRank.bind(3, ranks.columnInt64(2));
                 insertRank.bind(4, pop);
-                insertRank.bind(5, ranks.columnInt(3));
+                insertRank.bind(5, ranks.columnInt64(3));
                 insertRank.bind(6, dbDateFromSeconds(ranks.columnDouble(4)));
                 complete = write(insertRank);
             }
@@ -342,7 +342,7 @@ bool MDUpdater::updateTo139(QString *error)
             SqlStatement insertProduct(newDb, "INSERT INTO applications (id, name, type, account) VALUES (?, ?, ?, ?)");
             while (complete && products.next()) {
                 insertProduct.reset();
-                insertProduct.bind(1, products.columnInt(2));
+                insertProduct.bind(1, products.columnInt64(2));
                 insertProduct.bind(2, products.columnText(0));
                 insertProduct.bind(3, productKind(products.columnText(1)));
                 insertProduct.bind(4, products.columnText(3));

@@ -142,6 +142,64 @@ TEST_F(RecordsTest, ReviewKeepsItsNewMarkAndDeletesOnlyItsProduct)
     EXPECT_EQ(count(db, "SELECT application_id FROM reviews"), 200);
 }
 
+// Identifiers given since 2022 have ten digits, beyond a 32-bit integer: each record keeps its
+// product's and its own identifier whole through save and load.
+TEST_F(RecordsTest, TenDigitIdentifiersSurviveSaveAndLoad)
+{
+    constexpr qint64 kProduct = 6448311069;
+    ASSERT_TRUE(sqlExec(db, "INSERT INTO applications (id, name, type, account) VALUES (6448311069, 'Gamma', 'iphone', '')"));
+    const QDateTime day = MDDate::dateFromDbString(QStringLiteral("2024-03-01"));
+
+    MDRank rank = MDRank::initWithPrimaryKey(-1, db);
+    rank.setStore(store(143441));
+    rank.setCategory(std::make_shared<MDCategory>(MDCategory::initWithPrimaryKey(6014, db)));
+    rank.setPop(std::make_shared<MDPop>(MDPop::initWithPrimaryKey(30, db)));
+    rank.setApplication(app(kProduct));
+    rank.setPlace(3);
+    rank.setDate(day);
+    rank.save();
+
+    MDRating rating;
+    rating.setDb(db);
+    rating.setStore(store(143441));
+    rating.setApplication(app(kProduct));
+    rating.setStars5(1);
+    rating.setDate(day);
+    rating.save();
+
+    MDReview review;
+    review.setDb(db);
+    review.setStore(store(143441));
+    review.setApplication(app(kProduct));
+    review.setTitle(QStringLiteral("Fine"));
+    review.setDate(day);
+    review.save();
+
+    for (const char *table : {"ranks", "ratings", "reviews"}) {
+        SqlStatement s(db, QStringLiteral("SELECT application_id, id FROM %1").arg(QLatin1String(table)));
+        ASSERT_TRUE(s.next()) << table;
+        EXPECT_EQ(s.columnInt64(0), kProduct) << table;
+        const qint64 id = s.columnInt64(1);
+        qint64 loaded = -1;
+        if (table == std::string_view("ranks"))
+            loaded = MDRank::initWithPrimaryKey(id, db).application()->identifier();
+        else if (table == std::string_view("ratings"))
+            loaded = MDRating::initWithPrimaryKey(id, db).application()->identifier();
+        else
+            loaded = MDReview::initWithPrimaryKey(id, db).application()->identifier();
+        EXPECT_EQ(loaded, kProduct) << table;
+    }
+    EXPECT_EQ(MDApplication::initWithPrimaryKey(kProduct, db).name(), QStringLiteral("Gamma"));
+
+    // A review's own identifier beyond 32 bits is updated in place, not added again.
+    ASSERT_TRUE(sqlExec(db, "UPDATE reviews SET id = 5000000000"));
+    MDReview far = MDReview::initWithPrimaryKey(5000000000, db);
+    EXPECT_EQ(far.title(), QStringLiteral("Fine"));
+    far.setIsNew(false);
+    far.save();
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM reviews"), 1);
+}
+
 TEST(RecordComparisons, SortOrders)
 {
     std::vector<MDRating> ratings(3);
