@@ -185,13 +185,18 @@ void MDSyncData::syncSales()
             && std::memcmp(product ? product : "", unitProduct.constData(), productLength) == 0
             && dayLength == unitDay.size() && std::memcmp(day, unitDay.constData(), dayLength) == 0;
         if (!sameUnit) {
-            // Transactions end only between units, so a unit is always whole.
-            if (batch.isFull() && !batch.commit()) {
-                m_counts.complete = false;
-                return;
+            // Transactions end, and a cancel stops the merge, only between days: a report day is
+            // in the local database wholly or not at all, as after an import, whenever the merge
+            // stops.
+            const bool sameDay = haveUnit && dayLength == unitDay.size() && std::memcmp(day, unitDay.constData(), dayLength) == 0;
+            if (!sameDay) {
+                if (batch.isFull() && !batch.commit()) {
+                    m_counts.complete = false;
+                    return;
+                }
+                if (isCanceled())
+                    break;
             }
-            if (isCanceled())
-                break;
             if (!batch.ensure()) {
                 m_counts.complete = false;
                 return;

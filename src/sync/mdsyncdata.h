@@ -14,9 +14,9 @@
 // - products: the copy's name, type and account win, except where the copy's value is empty
 //   and the local one is not.
 // Nothing is ever deleted locally and nothing is written to the copy. Writes go through the
-// process's writer lock in transactions of whole units, with the look-up for local rows inside
-// the transaction, so a merge that is stopped leaves whole units and running it again
-// completes it; merging the same copy again changes nothing.
+// process's writer lock in transactions of whole units (sales: whole days), with the look-up for
+// local rows inside the transaction, so a merge that is stopped leaves whole units and running it
+// again completes it; merging the same copy again changes nothing.
 class MDSyncData
 {
 public:
