@@ -104,19 +104,21 @@ QString describe(const KillFigures &a, const KillFigures &b)
 
 } // namespace
 
-int runCli(const QString &cliPath, const QString &home, const QStringList &arguments, QString *output)
+int runCli(const QString &cliPath, const QString &home, const QStringList &arguments, QString *output, QString *errorOutput)
 {
     QProcessEnvironment env;
     for (const QByteArray &entry : cliEnvironment(home))
         env.insert(QString::fromUtf8(entry.left(entry.indexOf('='))), QString::fromUtf8(entry.mid(entry.indexOf('=') + 1)));
     QProcess process;
     process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessChannelMode(errorOutput ? QProcess::SeparateChannels : QProcess::MergedChannels);
     process.start(cliPath, arguments);
     if (!process.waitForFinished(300000))
         process.kill();
     if (output)
-        *output = QString::fromUtf8(process.readAll());
+        *output = QString::fromUtf8(process.readAllStandardOutput());
+    if (errorOutput)
+        *errorOutput = QString::fromUtf8(process.readAllStandardError());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 

@@ -72,9 +72,11 @@ struct KillRunResult
 };
 
 // Runs mardel-cli to its end in the private home (data, settings, cache and temporary folders
-// below it, no address outside this machine); its exit status, -1 when it crashed. Output gets what it wrote
-// to standard output and standard error.
-int runCli(const QString &cliPath, const QString &home, const QStringList &arguments, QString *output = nullptr);
+// below it, no address outside this machine); its exit status, -1 when it crashed. Output gets
+// what it wrote to standard output and standard error, or standard output only when errorOutput
+// is given for standard error.
+int runCli(const QString &cliPath, const QString &home, const QStringList &arguments, QString *output = nullptr,
+           QString *errorOutput = nullptr);
 
 // Runs scenario killed `options.kills` times at seeded random moments. After each kill: the
 // scenario's own check, then a second uninterrupted run whose figures must equal the reference.

@@ -54,6 +54,8 @@ public:
     QString checkInterrupted(const QString &home, const KillFigures &reference) const override;
     // The local database's figures and the shared copy's digest.
     KillFigures figures(const QString &home, QString *error) const override;
+    // The local database's figures alone: every table the merge writes.
+    KillFigures localFigures(const QString &home, QString *error) const { return readFigures(home, true, error); }
 
     static QString syncFolder(const QString &home);
     static QString sharedCopy(const QString &home);
