@@ -87,7 +87,9 @@ QString UpdateKillScenario::prepare(const QString &home)
         ok = ok && rank.exec();
     }
     ok = ok && sqlExec(old, "COMMIT");
-    sqlite3_close(old);
+    // The statements are finalized at the end of the scope: close_v2 waits for them, where
+    // sqlite3_close would refuse and leave the connection open.
+    sqlite3_close_v2(old);
     if (!ok)
         return QStringLiteral("cannot fill the old file");
     m_pristine = home + QStringLiteral("/../update-pristine.sqlite");
