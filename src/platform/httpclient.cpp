@@ -125,6 +125,12 @@ struct HttpClient::Handle {
     {
         initCurlOnce();
         curl = curl_easy_init();
+        // The cookie engine on, no file, for the handle's life. Set once: libcurl 7.88 keeps the
+        // list of cookie files in the handle's options and curl_easy_reset drops that list
+        // without freeing it, so a handle reset before every request lost a little memory each
+        // time; the handle is therefore never reset (perform() sets every option of a request).
+        if (curl)
+            curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     }
     ~Handle()
     {
@@ -252,8 +258,8 @@ HttpClient::Response HttpClient::perform(const QString &url, const Headers &head
         return response;
     }
 
-    // Every request sets all its options afresh; cookies and live connections stay.
-    curl_easy_reset(curl);
+    // Every request sets each option it depends on, also those an earlier request of another
+    // kind set (method, custom verb, fresh connection); cookies and live connections stay.
     m_handle->errorBuffer[0] = '\0';
     Transfer transfer{&response, m_cancelFlag, m_maxBodySize, false};
     const QByteArray urlBytes = url.toUtf8();
@@ -267,7 +273,6 @@ HttpClient::Response HttpClient::perform(const QString &url, const Headers &head
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, ""); // cookie engine on, no file
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectTimeout));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(m_timeout));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
@@ -277,10 +282,8 @@ HttpClient::Response HttpClient::perform(const QString &url, const Headers &head
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    if (m_freshConnection) {
-        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
-        m_freshConnection = false;
-    }
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, m_freshConnection ? 1L : 0L);
+    m_freshConnection = false;
 
     SlistPtr headerList;
     auto addHeader = [&headerList](const QByteArray &line) {
@@ -316,8 +319,7 @@ HttpClient::Response HttpClient::perform(const QString &url, const Headers &head
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->constData());
     }
-    if (method == Method::Put)
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method == Method::Put ? "PUT" : nullptr);
 
     const CURLcode code = curl_easy_perform(curl);
     // The options point at this call's buffers; do not leave them dangling in the handle.

@@ -185,7 +185,9 @@ MDSyncCopy::Result MDSyncCopy::merge(sqlite3 *local, const QString &path,
     }
     if (!complete && !(cancelFlag && cancelFlag->load())) {
         result.status = Incomplete;
-        result.message = QStringLiteral("Part of the shared copy could not be merged (the local database may be busy); nothing was written back. Sync again.");
+        // SQLite's own words say what stopped it: a full disk, a busy or read-only database.
+        const QString why = merger.error().isEmpty() ? QStringLiteral("the local database may be busy") : merger.error();
+        result.message = QStringLiteral("Part of the shared copy could not be merged (%1); nothing was written back. Sync again.").arg(why);
     }
     return result;
 }

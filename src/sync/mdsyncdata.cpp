@@ -74,6 +74,7 @@ public:
             m_tx.emplace(m_db);
             m_rows = 0;
             if (!m_tx->isActive()) {
+                m_error = m_tx->error();
                 m_tx.reset();
                 return false;
             }
@@ -87,13 +88,18 @@ public:
         if (!m_tx)
             return true;
         const bool ok = m_tx->commit();
+        if (!ok)
+            m_error = m_tx->error();
         m_tx.reset();
         return ok;
     }
     void rollback() { m_tx.reset(); }
+    // SQLite's message for the BEGIN or COMMIT that failed last.
+    QString error() const { return m_error; }
 
 private:
     sqlite3 *m_db;
+    QString m_error;
     std::optional<MDWriteTransaction> m_tx;
     int m_rows = 0;
 };
@@ -118,6 +124,18 @@ bool MDSyncData::isWellFormedDay(const char *text, int length)
     return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
+void MDSyncData::fail(const QString &reason)
+{
+    m_counts.complete = false;
+    if (m_error.isEmpty())
+        m_error = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
+}
+
+void MDSyncData::fail(sqlite3 *db)
+{
+    fail(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
 bool MDSyncData::copyHasTable(const char *name) const
 {
     SqlStatement kind(m_syncDB, "SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE");
@@ -131,8 +149,9 @@ bool MDSyncData::copyHasTable(const char *name) const
 bool MDSyncData::startSync()
 {
     m_counts = Counts();
+    m_error.clear();
     if (!m_originalDB || !m_syncDB) {
-        m_counts.complete = false;
+        fail(QStringLiteral("a database is not open"));
         return false;
     }
     syncSales();
@@ -158,7 +177,7 @@ void MDSyncData::syncSales()
     SqlStatement exists(m_originalDB, "SELECT 1 FROM sales WHERE apple_id IS ? AND date = ? LIMIT 1");
     SqlStatement insert(m_originalDB, "INSERT INTO sales (developer, application_name, application_id, apple_id, type_id, units, currency_code, country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (!rows.isValid() || !exists.isValid() || !insert.isValid()) {
-        m_counts.complete = false;
+        fail(rows.isValid() ? m_originalDB : m_syncDB);
         return;
     }
 
@@ -185,15 +204,20 @@ void MDSyncData::syncSales()
             && std::memcmp(product ? product : "", unitProduct.constData(), productLength) == 0
             && dayLength == unitDay.size() && std::memcmp(day, unitDay.constData(), dayLength) == 0;
         if (!sameUnit) {
-            // Transactions end only between units, so a unit is always whole.
-            if (batch.isFull() && !batch.commit()) {
-                m_counts.complete = false;
-                return;
+            // Transactions end, and a cancel stops the merge, only between days: a report day is
+            // in the local database wholly or not at all, as after an import, whenever the merge
+            // stops.
+            const bool sameDay = haveUnit && dayLength == unitDay.size() && std::memcmp(day, unitDay.constData(), dayLength) == 0;
+            if (!sameDay) {
+                if (batch.isFull() && !batch.commit()) {
+                    fail(batch.error());
+                    return;
+                }
+                if (isCanceled())
+                    break;
             }
-            if (isCanceled())
-                break;
             if (!batch.ensure()) {
-                m_counts.complete = false;
+                fail(batch.error());
                 return;
             }
             haveUnit = true;
@@ -203,9 +227,9 @@ void MDSyncData::syncSales()
             sqlite3_bind_value(exists.handle(), 1, sqlite3_column_value(select, 3));
             sqlite3_bind_text(exists.handle(), 2, day, dayLength, SQLITE_TRANSIENT);
             const int found = lookUp(exists);
-            sqlite3_reset(exists.handle());
             if (found < 0)
-                m_counts.complete = false;
+                fail(m_originalDB);
+            sqlite3_reset(exists.handle());
             copying = found == 0;
             if (copying)
                 ++m_counts.salesUnits;
@@ -215,17 +239,17 @@ void MDSyncData::syncSales()
         bindColumnsInPlace(insert.handle(), select, 17);
         if (!step(insert)) {
             // Drop the half-written batch: the units of it stay missing until the next run.
+            fail(m_originalDB);
             batch.rollback();
-            m_counts.complete = false;
             return;
         }
         ++m_counts.salesRows;
         batch.added();
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        m_counts.complete = false;
+        fail(m_syncDB);
     if (!batch.commit())
-        m_counts.complete = false;
+        fail(batch.error());
 }
 
 void MDSyncData::syncReviews()
@@ -249,24 +273,26 @@ void MDSyncData::syncRatings()
     SqlStatement update(m_originalDB, "UPDATE ratings SET store_id = ?, application_id = ?, stars_5 = ?, stars_4 = ?, stars_3 = ?, stars_2 = ?, stars_1 = ?, average = ?, date = ? WHERE id = ?");
     SqlStatement insert(m_originalDB, "INSERT INTO ratings (store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (!rows.isValid() || !local.isValid() || !update.isValid() || !insert.isValid()) {
-        m_counts.complete = false;
+        fail(rows.isValid() ? m_originalDB : m_syncDB);
         return;
     }
     Batch batch(m_originalDB);
     while (rows.next()) {
-        if (batch.isFull() && !batch.commit())
+        if (batch.isFull() && !batch.commit()) {
+            fail(batch.error());
             break;
+        }
         if (isCanceled())
             break;
         if (!batch.ensure()) {
-            m_counts.complete = false;
+            fail(batch.error());
             return;
         }
         copyColumns(local, rows, 2);
         const int found = lookUp(local);
         if (found < 0) {
+            fail(m_originalDB);
             sqlite3_reset(local.handle());
-            m_counts.complete = false;
             continue;
         }
         bool written = false;
@@ -283,14 +309,14 @@ void MDSyncData::syncRatings()
                 update.bind(10, id);
                 written = step(update);
                 if (!written)
-                    m_counts.complete = false;
+                    fail(m_originalDB);
             }
         } else {
             sqlite3_reset(local.handle());
             copyColumns(insert, rows, 9);
             written = step(insert);
             if (!written)
-                m_counts.complete = false;
+                fail(m_originalDB);
         }
         if (written) {
             ++m_counts.ratings;
@@ -298,7 +324,7 @@ void MDSyncData::syncRatings()
         }
     }
     if (!batch.commit())
-        m_counts.complete = false;
+        fail(batch.error());
 }
 
 void MDSyncData::syncRanks()
@@ -322,38 +348,38 @@ void MDSyncData::copyMissingRows(const char *select, const char *exists, const c
     SqlStatement lookUpRow(m_originalDB, exists);
     SqlStatement insertRow(m_originalDB, insert);
     if (!rows.isValid() || !lookUpRow.isValid() || !insertRow.isValid()) {
-        m_counts.complete = false;
+        fail(rows.isValid() ? m_originalDB : m_syncDB);
         return;
     }
     Batch batch(m_originalDB);
     while (rows.next()) {
-        if (batch.isFull() && !batch.commit())
+        if (batch.isFull() && !batch.commit()) {
+            fail(batch.error());
             break;
+        }
         if (isCanceled())
             break;
         if (!batch.ensure()) {
-            m_counts.complete = false;
+            fail(batch.error());
             return;
         }
         copyColumns(lookUpRow, rows, keyColumns);
         const int found = lookUp(lookUpRow);
+        if (found < 0)
+            fail(m_originalDB);
         sqlite3_reset(lookUpRow.handle());
-        if (found < 0) {
-            m_counts.complete = false;
-            continue;
-        }
-        if (found > 0)
+        if (found != 0)
             continue;
         copyColumns(insertRow, rows, columns);
         if (step(insertRow)) {
             ++*copied;
             batch.added();
         } else {
-            m_counts.complete = false;
+            fail(m_originalDB);
         }
     }
     if (!batch.commit())
-        m_counts.complete = false;
+        fail(batch.error());
 }
 
 void MDSyncData::syncApplications()
@@ -373,28 +399,28 @@ void MDSyncData::syncApplications()
                         "OR applications.type IS NOT (CASE WHEN IFNULL(excluded.type, '') = '' AND IFNULL(applications.type, '') <> '' THEN applications.type ELSE excluded.type END) "
                         "OR applications.account IS NOT (CASE WHEN IFNULL(excluded.account, '') = '' AND IFNULL(applications.account, '') <> '' THEN applications.account ELSE excluded.account END)");
     if (!rows.isValid() || !upsert.isValid()) {
-        m_counts.complete = false;
+        fail(rows.isValid() ? m_originalDB : m_syncDB);
         return;
     }
     MDWriteTransaction tx(m_originalDB);
     if (!tx.isActive()) {
-        m_counts.complete = false;
+        fail(tx.error());
         return;
     }
     qint64 written = 0;
     while (rows.next()) {
         copyColumns(upsert, rows, 4);
         const int rc = sqlite3_step(upsert.handle());
-        sqlite3_reset(upsert.handle());
         if (rc != SQLITE_DONE)
-            m_counts.complete = false;
+            fail(m_originalDB);
         else
             written += sqlite3_changes(m_originalDB);
+        sqlite3_reset(upsert.handle());
     }
     if (tx.commit())
         m_counts.applications += written;
     else
-        m_counts.complete = false;
+        fail(tx.error());
 }
 
 QString MDSyncData::minSalesDate() const

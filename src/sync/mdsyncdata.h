@@ -14,9 +14,9 @@
 // - products: the copy's name, type and account win, except where the copy's value is empty
 //   and the local one is not.
 // Nothing is ever deleted locally and nothing is written to the copy. Writes go through the
-// process's writer lock in transactions of whole units, with the look-up for local rows inside
-// the transaction, so a merge that is stopped leaves whole units and running it again
-// completes it; merging the same copy again changes nothing.
+// process's writer lock in transactions of whole units (sales: whole days), with the look-up for
+// local rows inside the transaction, so a merge that is stopped leaves whole units and running it
+// again completes it; merging the same copy again changes nothing.
 class MDSyncData
 {
 public:
@@ -53,6 +53,9 @@ public:
     void syncApplications();
 
     const Counts &counts() const { return m_counts; }
+    // Why the last merge is incomplete: SQLite's message for the first look-up, write or commit
+    // that failed ("database or disk is full"); empty when none did.
+    const QString &error() const { return m_error; }
 
     // Local queries: first and last sale day ("yyyy-MM-dd"; today without sales) and the
     // number of local rows of a day.
@@ -65,6 +68,9 @@ public:
 
 private:
     bool isCanceled() const { return m_cancelFlag && m_cancelFlag->load(); }
+    // Marks the merge incomplete, keeping the first reason: the text, or db's last message.
+    void fail(const QString &reason);
+    void fail(sqlite3 *db);
     bool copyHasTable(const char *name) const;
     // Inserts the copy's rows (select) that the local database lacks: exists looks up the first
     // keyColumns of a row NULL-safely, insert takes all columns. Counted in *copied.
@@ -75,4 +81,5 @@ private:
     sqlite3 *m_syncDB = nullptr;
     const std::atomic<bool> *m_cancelFlag = nullptr;
     Counts m_counts;
+    QString m_error;
 };

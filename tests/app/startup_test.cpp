@@ -5,6 +5,7 @@
 
 #include <iostream>
 #include <optional>
+#include <vector>
 
 using StartUp = AppTest;
 
@@ -39,7 +40,10 @@ TEST_F(StartUp, TimersArePeriodsOfTheSettingsInSeconds)
             Settings::setValue(QStringLiteral("Update Ranks Every"), *c.ranksEvery);
 
         delegate->applicationDidFinishLaunching();
-        EXPECT_EQ(timerPeriods, c.periods);
+        // As vectors: Qt 6.4's QList == passes memcmp a null pointer when both lists are empty,
+        // which UndefinedBehaviorSanitizer stops the sanitized suite on.
+        EXPECT_EQ(std::vector<qint64>(timerPeriods.cbegin(), timerPeriods.cend()),
+                  std::vector<qint64>(c.periods.cbegin(), c.periods.cend()));
         // Arming a timer starts nothing: the first firing is one period away.
         EXPECT_FALSE(delegate->hasRunningJobs());
     }

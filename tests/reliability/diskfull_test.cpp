@@ -1,10 +1,11 @@
-// Imports into a database on a file system with no room left: the import fails with a message
-// that says so, and the database keeps exactly what it held before.
+// Imports and merges into a database on a file system with no room left: the command fails with
+// a message that says so, and the database keeps exactly what it held before.
 
 #include "killscenarios.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QStorageInfo>
@@ -66,6 +67,16 @@ QStringList reportFiles(const QString &folder, qsizetype from, qsizetype count)
     return files;
 }
 
+QByteArray contentHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
 } // namespace
 
 TEST(FullDiskTest, ImportOnAFullFileSystemFailsClearlyAndKeepsThePreviousData)
@@ -109,4 +120,52 @@ TEST(FullDiskTest, ImportOnAFullFileSystemFailsClearlyAndKeepsThePreviousData)
     EXPECT_EQ(runCli(QStringLiteral(MARDEL_CLI_PATH), home, QStringList{QStringLiteral("import")} + reportFiles(reports, 10, 70), &output), 0)
         << output.toStdString();
     EXPECT_EQ(scenario.figures(home, &error).rowsPerDay.size(), 80);
+}
+
+TEST(FullDiskTest, MergeIntoAFullFileSystemFailsClearlyAndKeepsThePreviousData)
+{
+    QTemporaryDir work;
+    const QString reports = work.filePath(QStringLiteral("reports"));
+    QDir().mkpath(reports);
+    ASSERT_EQ(writeSampleReports(QStringLiteral(MARDEL_SAMPLEDATA_PATH), reports, 40, 7), QString());
+    const QString home = work.filePath(QStringLiteral("home"));
+    for (const char *sub : {"config", "cache", "run"})
+        QDir().mkpath(home + QLatin1Char('/') + QLatin1String(sub));
+    SmallFileSystem data(home + QStringLiteral("/data"), "3m");
+    if (!data.isMounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << data.error().toStdString()
+                     << "); run as root to test a full disk";
+
+    // The local database on the small file system: ten days and store data of its own. The sync
+    // folder (elsewhere) holds a peer's copy with all forty days, reviews, ratings and ranks.
+    MergeKillScenario scenario(QStringLiteral(MARDEL_CLI_PATH), QStringLiteral(MARDEL_SAMPLEDATA_PATH), reports, 10);
+    ASSERT_EQ(scenario.prepare(home), QString());
+    QString error;
+    const KillFigures before = scenario.localFigures(home, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(before.rowsPerDay.size(), 10);
+    const QString shared = MergeKillScenario::sharedCopy(home);
+    const QByteArray sharedBefore = contentHash(shared);
+
+    // No room for the other thirty days.
+    ASSERT_TRUE(fill(home + QStringLiteral("/data"), 16 * 1024));
+    QString output;
+    QString errors;
+    const int status = runCli(QStringLiteral(MARDEL_CLI_PATH), home, scenario.arguments(home), &output, &errors);
+    EXPECT_EQ(status, 1) << output.toStdString() << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QLatin1String("full"), Qt::CaseInsensitive)) << errors.toStdString();
+    EXPECT_FALSE(output.contains(QLatin1String("completed"))) << output.toStdString();
+
+    QFile::remove(home + QStringLiteral("/data/filler"));
+    EXPECT_EQ(KillScenario::integrity(KillScenario::databasePath(home)), QStringLiteral("ok"));
+    const KillFigures after = scenario.localFigures(home, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(after == before) << "the failed merge changed the previous data";
+    EXPECT_EQ(contentHash(shared), sharedBefore) << "the failed merge wrote to the sync folder";
+    EXPECT_EQ(QDir(MergeKillScenario::syncFolder(home)).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Database.mardel")});
+
+    // With room again, the same sync goes through and brings every day.
+    EXPECT_EQ(runCli(QStringLiteral(MARDEL_CLI_PATH), home, scenario.arguments(home), &output), 0) << output.toStdString();
+    EXPECT_EQ(scenario.localFigures(home, &error).rowsPerDay.size(), 40);
+    EXPECT_EQ(KillScenario::integrity(KillScenario::databasePath(home)), QStringLiteral("ok"));
 }

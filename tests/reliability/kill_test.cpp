@@ -1,5 +1,5 @@
 // The short form of the kill tests (mardel-reliability runs the long one): mardel-cli killed at
-// seeded random moments of an import and of an old database's update.
+// seeded random moments of an import, of an old database's update and of a sync folder's merge.
 
 #include "killscenarios.h"
 
@@ -46,6 +46,18 @@ TEST(KillTest, UpdateOfAnOldFileKilledAnywhereLosesNothing)
     const KillRunResult result = killRun(scenario, work.path(), 3, 20261214);
     EXPECT_TRUE(result.ok()) << result.failures.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(result.kills, 3);
+}
+
+TEST(KillTest, MergeOfAPeersCopyKilledAnywhereKeepsWholeDaysAndFinishesOnTheNextRun)
+{
+    QTemporaryDir work;
+    const QString reports = work.filePath(QStringLiteral("reports"));
+    QDir().mkpath(reports);
+    ASSERT_EQ(writeSampleReports(QStringLiteral(MARDEL_SAMPLEDATA_PATH), reports, 60, 6), QString());
+    MergeKillScenario scenario(QStringLiteral(MARDEL_CLI_PATH), QStringLiteral(MARDEL_SAMPLEDATA_PATH), reports, 15);
+    const KillRunResult result = killRun(scenario, work.path(), 4, 20261214);
+    EXPECT_TRUE(result.ok()) << result.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(result.kills, 4);
 }
 
 // The check after a kill must see half a day and a damaged file, or the kill tests prove nothing.

@@ -25,15 +25,18 @@ struct Child
     pid_t pid = -1;
 };
 
+// The environment of a mardel-cli run in home. Its temporary files go below home too: what a
+// killed run leaves there goes with the home, and never fills the machine's /tmp.
 QList<QByteArray> cliEnvironment(const QString &home)
 {
+    QDir().mkpath(home + QStringLiteral("/tmp"));
     QList<QByteArray> env;
     for (const char *keep : {"PATH", "LANG", "LC_ALL", "TZ"})
         if (const char *value = ::getenv(keep))
             env << QByteArray(keep) + '=' + value;
     const QByteArray h = QFile::encodeName(home);
     env << "HOME=" + h << "XDG_DATA_HOME=" + h + "/data" << "XDG_CONFIG_HOME=" + h + "/config"
-        << "XDG_CACHE_HOME=" + h + "/cache" << "XDG_RUNTIME_DIR=" + h + "/run"
+        << "XDG_CACHE_HOME=" + h + "/cache" << "XDG_RUNTIME_DIR=" + h + "/run" << "TMPDIR=" + h + "/tmp"
         << "DBUS_SESSION_BUS_ADDRESS=disabled:" << "QT_QPA_PLATFORM=offscreen"
         // The revenue of lines without a tier would fetch the exchange rates: nothing answers.
         << "MARDEL_RATES_URL=http://127.0.0.1:9/eurofxref-hist.zip";
@@ -101,19 +104,21 @@ QString describe(const KillFigures &a, const KillFigures &b)
 
 } // namespace
 
-int runCli(const QString &cliPath, const QString &home, const QStringList &arguments, QString *output)
+int runCli(const QString &cliPath, const QString &home, const QStringList &arguments, QString *output, QString *errorOutput)
 {
     QProcessEnvironment env;
     for (const QByteArray &entry : cliEnvironment(home))
         env.insert(QString::fromUtf8(entry.left(entry.indexOf('='))), QString::fromUtf8(entry.mid(entry.indexOf('=') + 1)));
     QProcess process;
     process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessChannelMode(errorOutput ? QProcess::SeparateChannels : QProcess::MergedChannels);
     process.start(cliPath, arguments);
     if (!process.waitForFinished(300000))
         process.kill();
     if (output)
-        *output = QString::fromUtf8(process.readAll());
+        *output = QString::fromUtf8(process.readAllStandardOutput());
+    if (errorOutput)
+        *errorOutput = QString::fromUtf8(process.readAllStandardError());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
@@ -168,9 +173,14 @@ QString KillScenario::rowsPerDayQuery(sqlite3 *) const
 
 KillFigures KillScenario::readFigures(const QString &home, bool withDigest, QString *error) const
 {
+    return readFiguresAt(databasePath(home), withDigest, error);
+}
+
+KillFigures KillScenario::readFiguresAt(const QString &path, bool withDigest, QString *error) const
+{
     KillFigures figures;
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(databasePath(home)).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         *error = QStringLiteral("cannot open the database: %1").arg(QString::fromUtf8(sqlite3_errmsg(db)));
         sqlite3_close(db);
         return figures;

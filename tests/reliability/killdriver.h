@@ -43,8 +43,9 @@ public:
     static QStringList rows(sqlite3 *db, const QString &sql, QString *error);
 
 protected:
-    // Rows per day, and the digest when asked for.
+    // Rows per day, and the digest when asked for, of the database in home or of the file at path.
     KillFigures readFigures(const QString &home, bool withDigest, QString *error) const;
+    KillFigures readFiguresAt(const QString &path, bool withDigest, QString *error) const;
     // Queries whose rows make up the digest (each with an ORDER BY over all its columns).
     virtual QStringList digestQueries() const;
     // (day, count) rows of the sales table.
@@ -70,10 +71,12 @@ struct KillRunResult
     bool ok() const { return failures.isEmpty(); }
 };
 
-// Runs mardel-cli to its end in the private home (data, settings and cache folders below it, no
-// address outside this machine); its exit status, -1 when it crashed. Output gets what it wrote
-// to standard output and standard error.
-int runCli(const QString &cliPath, const QString &home, const QStringList &arguments, QString *output = nullptr);
+// Runs mardel-cli to its end in the private home (data, settings, cache and temporary folders
+// below it, no address outside this machine); its exit status, -1 when it crashed. Output gets
+// what it wrote to standard output and standard error, or standard output only when errorOutput
+// is given for standard error.
+int runCli(const QString &cliPath, const QString &home, const QStringList &arguments, QString *output = nullptr,
+           QString *errorOutput = nullptr);
 
 // Runs scenario killed `options.kills` times at seeded random moments. After each kill: the
 // scenario's own check, then a second uninterrupted run whose figures must equal the reference.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -86,7 +87,9 @@ QString UpdateKillScenario::prepare(const QString &home)
         ok = ok && rank.exec();
     }
     ok = ok && sqlExec(old, "COMMIT");
-    sqlite3_close(old);
+    // The statements are finalized at the end of the scope: close_v2 waits for them, where
+    // sqlite3_close would refuse and leave the connection open.
+    sqlite3_close_v2(old);
     if (!ok)
         return QStringLiteral("cannot fill the old file");
     m_pristine = home + QStringLiteral("/../update-pristine.sqlite");
@@ -144,5 +147,118 @@ QString UpdateKillScenario::checkInterrupted(const QString &home, const KillFigu
         if (count != QStringList{QString::number(qint64(m_days) * m_salesPerDay)})
             return QStringLiteral("the backup holds %1 sales of %2").arg(count.value(0), QString::number(qint64(m_days) * m_salesPerDay));
     }
+    return {};
+}
+
+MergeKillScenario::MergeKillScenario(const QString &cliPath, const QString &sampledata, const QString &reportFolder,
+                                     int localDays)
+    : m_cli(cliPath)
+    , m_sampledata(sampledata)
+    , m_localDays(localDays)
+{
+    const QDir folder(reportFolder);
+    for (const QString &name : folder.entryList({QStringLiteral("S_D_*.txt")}, QDir::Files, QDir::Name))
+        m_files << folder.filePath(name);
+}
+
+QString MergeKillScenario::syncFolder(const QString &home)
+{
+    return home + QStringLiteral("/sync");
+}
+
+QString MergeKillScenario::sharedCopy(const QString &home)
+{
+    return syncFolder(home) + QStringLiteral("/Database.mardel");
+}
+
+QString MergeKillScenario::makePristine(const QString &folder)
+{
+    if (m_files.size() <= m_localDays)
+        return QStringLiteral("%1 report files, fewer than the peer needs").arg(m_files.size());
+    // Each side imports its days and gets store data of its own seed: the merge adds days,
+    // reviews and ranks, and decides between two ratings per product and store.
+    const auto side = [&](const QString &name, const QStringList &files, int seed, QString *database) -> QString {
+        const QString sideHome = QDir(folder).filePath(name);
+        QDir(sideHome).removeRecursively();
+        QString output;
+        if (runCli(m_cli, sideHome, QStringList{QStringLiteral("import")} + files, &output) != 0)
+            return QStringLiteral("the %1 import failed: %2").arg(name, output.right(500));
+        *database = databasePath(sideHome);
+        QProcess store;
+        store.start(m_sampledata, {QStringLiteral("--store-data"), *database, QStringLiteral("--seed"), QString::number(seed)});
+        if (!store.waitForFinished(120000) || store.exitStatus() != QProcess::NormalExit || store.exitCode() != 0)
+            return QStringLiteral("mardel-sampledata --store-data failed: %1").arg(QString::fromUtf8(store.readAllStandardError()));
+        return {};
+    };
+    QString error = side(QStringLiteral("peer"), m_files, 2, &m_pristinePeer);
+    if (error.isEmpty())
+        error = side(QStringLiteral("local"), m_files.mid(0, m_localDays), 3, &m_pristineLocal);
+    return error;
+}
+
+QString MergeKillScenario::prepare(const QString &home)
+{
+    if (m_pristineLocal.isEmpty()) {
+        const QString error = makePristine(home + QStringLiteral("/../merge-pristine"));
+        if (!error.isEmpty())
+            return error;
+    }
+    QDir().mkpath(home + QStringLiteral("/data/Mardel"));
+    QDir().mkpath(syncFolder(home));
+    if (!QFile::copy(m_pristineLocal, databasePath(home)) || !QFile::copy(m_pristinePeer, sharedCopy(home)))
+        return QStringLiteral("cannot copy the starting databases");
+    return {};
+}
+
+QStringList MergeKillScenario::arguments(const QString &home) const
+{
+    return {QStringLiteral("sync"), QStringLiteral("--folder"), syncFolder(home), QStringLiteral("--no-notifications")};
+}
+
+QStringList MergeKillScenario::digestQueries() const
+{
+    // Row ids of the store tables are the database's own: the rows are compared by content.
+    return {QStringLiteral("SELECT * FROM sales ORDER BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17"),
+            QStringLiteral("SELECT * FROM applications ORDER BY 1, 2, 3, 4"),
+            QStringLiteral("SELECT store_id, application_id, title, name, text, rating, version, date, is_new FROM reviews ORDER BY 1, 2, 3, 4, 5, 6, 7, 8, 9"),
+            QStringLiteral("SELECT store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date FROM ratings ORDER BY 1, 2, 3, 4, 5, 6, 7, 8, 9"),
+            QStringLiteral("SELECT store_id, category_id, pop_id, application_id, place, date FROM ranks ORDER BY 1, 2, 3, 4, 5, 6")};
+}
+
+KillFigures MergeKillScenario::figures(const QString &home, QString *error) const
+{
+    KillFigures local = readFigures(home, true, error);
+    if (!error->isEmpty())
+        return local;
+    const KillFigures shared = readFiguresAt(sharedCopy(home), true, error);
+    if (shared.rowsPerDay != local.rowsPerDay)
+        *error = QStringLiteral("the shared copy holds %1 days, the local database %2").arg(shared.rowsPerDay.size()).arg(local.rowsPerDay.size());
+    local.digest += shared.digest;
+    return local;
+}
+
+QString MergeKillScenario::checkInterrupted(const QString &home, const KillFigures &reference) const
+{
+    if (!QFileInfo::exists(databasePath(home)))
+        return QStringLiteral("the local database is gone");
+    QString problem = KillScenario::checkInterrupted(home, reference);
+    if (!problem.isEmpty())
+        return problem;
+    // The copy is replaced by a rename: before and after, it is a whole database with every day.
+    const QString shared = sharedCopy(home);
+    if (!QFileInfo::exists(shared))
+        return QStringLiteral("the shared copy is gone");
+    const QString check = integrity(shared);
+    if (check != QLatin1String("ok"))
+        return QStringLiteral("shared copy integrity check: %1").arg(check);
+    QString error;
+    const KillFigures copy = readFiguresAt(shared, false, &error);
+    if (!error.isEmpty())
+        return QStringLiteral("shared copy: %1").arg(error);
+    if (copy.rowsPerDay != reference.rowsPerDay)
+        return QStringLiteral("the shared copy holds %1 days, not all %2").arg(copy.rowsPerDay.size()).arg(reference.rowsPerDay.size());
+    const QStringList others = QDir(syncFolder(home)).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(QStringLiteral("^(?!Database\\.mardel$)")));
+    if (!others.isEmpty())
+        return QStringLiteral("the sync folder holds %1 besides the shared copy").arg(others.join(QStringLiteral(", ")));
     return {};
 }

@@ -37,5 +37,42 @@ private:
     QString m_pristine; // the old file, written once and copied into each home
 };
 
+// mardel-cli sync through a folder that holds another machine's copy ("Database.mardel"): every
+// report day of a folder with reviews, ratings and ranks, merged into a local database that holds
+// the first days only, with store data of its own. The merged database is written back to the
+// folder.
+class MergeKillScenario : public KillScenario
+{
+public:
+    // The peer imported every report of reportFolder; the local database its first localDays.
+    MergeKillScenario(const QString &cliPath, const QString &sampledata, const QString &reportFolder, int localDays);
+    QString name() const override { return QStringLiteral("merge"); }
+    QString prepare(const QString &home) override;
+    QStringList arguments(const QString &home) const override;
+    // Besides the local database: the shared copy is always a whole database with every day, and
+    // the folder holds nothing else (no half-written file for the sync client to spread).
+    QString checkInterrupted(const QString &home, const KillFigures &reference) const override;
+    // The local database's figures and the shared copy's digest.
+    KillFigures figures(const QString &home, QString *error) const override;
+    // The local database's figures alone: every table the merge writes.
+    KillFigures localFigures(const QString &home, QString *error) const { return readFigures(home, true, error); }
+
+    static QString syncFolder(const QString &home);
+    static QString sharedCopy(const QString &home);
+
+protected:
+    QStringList digestQueries() const override;
+
+private:
+    QString makePristine(const QString &folder);
+
+    QString m_cli;
+    QString m_sampledata;
+    QStringList m_files;
+    int m_localDays;
+    QString m_pristineLocal; // the two starting databases, made once and copied into each home
+    QString m_pristinePeer;
+};
+
 // Writes `days` daily reports ending 2012-06-30 with mardel-sampledata into folder.
 QString writeSampleReports(const QString &sampledata, const QString &folder, int days, quint32 seed);

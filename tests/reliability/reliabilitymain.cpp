@@ -1,5 +1,6 @@
-// mardel-reliability: the long form of the kill tests. Runs mardel-cli's import and the update of
-// an old database, kills each at seeded random moments and checks what every kill left behind.
+// mardel-reliability: the long form of the kill tests. Runs mardel-cli's import, the update of an
+// old database and the merge of a peer's copy from a sync folder, kills each at seeded random
+// moments and checks what every kill left behind.
 
 #include "killscenarios.h"
 
@@ -13,13 +14,17 @@
 namespace {
 
 const char *const kHelp =
-    "Usage: mardel-reliability [--kills N] [--seed S] [--scenario import|update|all] [--days D]\n"
+    "Usage: mardel-reliability [--kills N] [--seed S] [--scenario import|update|merge|all] [--days D]\n"
+    "                          [--merge-days M]\n"
     "\n"
     "Starts mardel-cli N times per scenario (default 200) and kills it with SIGKILL at a random\n"
     "moment of its run, chosen from the seed (default 1). After each kill the database must pass\n"
     "PRAGMA integrity_check and hold each report day wholly or not at all; a second run must\n"
     "then give exactly the figures of an uninterrupted run. Exit status 1 on any fault.\n"
-    "  --days D   Report days imported by the import scenario (default 150)\n";
+    "  --days D        Report days imported by the import scenario (default 150)\n"
+    "  --merge-days M  Report days of the peer's copy in the merge scenario, the first tenth of\n"
+    "                  them in the local database already (default 1400: the merge adds more\n"
+    "                  sales rows than one of its write transactions takes)\n";
 
 void print(const QString &line)
 {
@@ -34,6 +39,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     int kills = 200;
     int days = 150;
+    int mergeDays = 1400;
     quint32 seed = 1;
     QString only = QStringLiteral("all");
     const QStringList args = app.arguments().mid(1);
@@ -47,6 +53,8 @@ int main(int argc, char **argv)
             seed = value.toUInt(&ok), ++i;
         else if (a == QLatin1String("--days"))
             days = value.toInt(&ok), ++i;
+        else if (a == QLatin1String("--merge-days"))
+            mergeDays = value.toInt(&ok), ++i;
         else if (a == QLatin1String("--scenario"))
             only = value, ++i;
         else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
@@ -54,7 +62,7 @@ int main(int argc, char **argv)
             return 0;
         } else
             ok = false;
-        if (!ok || kills < 1 || days < 1) {
+        if (!ok || kills < 1 || days < 1 || mergeDays < 20) {
             std::fprintf(stderr, "%s", kHelp);
             return 2;
         }
@@ -74,6 +82,17 @@ int main(int argc, char **argv)
     }
     if (only == QLatin1String("all") || only == QLatin1String("update"))
         scenarios.push_back(std::make_unique<UpdateKillScenario>(90, 100));
+    if (only == QLatin1String("all") || only == QLatin1String("merge")) {
+        const QString peerReports = work.filePath(QStringLiteral("peer-reports"));
+        QDir().mkpath(peerReports);
+        const QString error = writeSampleReports(QStringLiteral(MARDEL_SAMPLEDATA_PATH), peerReports, mergeDays, seed);
+        if (!error.isEmpty()) {
+            print(error);
+            return 1;
+        }
+        scenarios.push_back(std::make_unique<MergeKillScenario>(QStringLiteral(MARDEL_CLI_PATH), QStringLiteral(MARDEL_SAMPLEDATA_PATH),
+                                                                peerReports, mergeDays / 10));
+    }
     if (scenarios.empty()) {
         std::fprintf(stderr, "%s", kHelp);
         return 2;

@@ -126,7 +126,9 @@ protected:
                 ASSERT_TRUE(rank.exec());
             }
         }
-        sqlite3_close(old);
+        // The statements are still open here: sqlite3_close would refuse and leave the
+        // connection open for good; close_v2 closes it once they are finalized.
+        sqlite3_close_v2(old);
     }
 
     MDUpdateResult m_result;
