@@ -308,15 +308,22 @@ void MDSyncData::syncRatings()
                 copyColumns(update, rows, 9);
                 update.bind(10, id);
                 written = step(update);
-                if (!written)
+                if (!written) {
+                    // As for the other tables: the batch is dropped and the next sync redoes it.
                     fail(m_originalDB);
+                    batch.rollback();
+                    return;
+                }
             }
         } else {
             sqlite3_reset(local.handle());
             copyColumns(insert, rows, 9);
             written = step(insert);
-            if (!written)
+            if (!written) {
                 fail(m_originalDB);
+                batch.rollback();
+                return;
+            }
         }
         if (written) {
             ++m_counts.ratings;
@@ -371,12 +378,16 @@ void MDSyncData::copyMissingRows(const char *select, const char *exists, const c
         if (found != 0)
             continue;
         copyColumns(insertRow, rows, columns);
-        if (step(insertRow)) {
-            ++*copied;
-            batch.added();
-        } else {
+        if (!step(insertRow)) {
+            // After a failed write (a full disk) SQLite may have rolled the batch back already;
+            // the rows after it would then be written one by one outside any transaction. The
+            // table stops here, and the next sync copies what is missing.
             fail(m_originalDB);
+            batch.rollback();
+            return;
         }
+        ++*copied;
+        batch.added();
     }
     if (!batch.commit())
         fail(batch.error());
