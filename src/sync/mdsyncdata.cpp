@@ -82,6 +82,17 @@ public:
         return true;
     }
     void added(int rows = 1) { m_rows += rows; }
+    enum class Next { Row, Stop, Failed };
+    // Before each row of a table: ends a full batch, stops for a cancel, opens the next batch.
+    // Failed (error() says why) or Stop end the table's loop.
+    Next beforeRow(bool canceled)
+    {
+        if (isFull() && !commit())
+            return Next::Failed;
+        if (canceled)
+            return Next::Stop;
+        return ensure() ? Next::Row : Next::Failed;
+    }
     bool isFull() const { return m_tx && m_rows >= kRowsPerTransaction; }
     bool commit()
     {
@@ -278,16 +289,11 @@ void MDSyncData::syncRatings()
     }
     Batch batch(m_originalDB);
     while (rows.next()) {
-        if (batch.isFull() && !batch.commit()) {
+        const Batch::Next next = batch.beforeRow(isCanceled());
+        if (next == Batch::Next::Failed)
             fail(batch.error());
+        if (next != Batch::Next::Row)
             break;
-        }
-        if (isCanceled())
-            break;
-        if (!batch.ensure()) {
-            fail(batch.error());
-            return;
-        }
         copyColumns(local, rows, 2);
         const int found = lookUp(local);
         if (found < 0) {
@@ -295,6 +301,7 @@ void MDSyncData::syncRatings()
             sqlite3_reset(local.handle());
             continue;
         }
+        bool attempted = false;
         bool written = false;
         if (found > 0) {
             const qint64 id = local.columnInt64(0);
@@ -307,23 +314,20 @@ void MDSyncData::syncRatings()
             if (otherHasDate && (!localHasDate || localDate < otherDate)) {
                 copyColumns(update, rows, 9);
                 update.bind(10, id);
+                attempted = true;
                 written = step(update);
-                if (!written) {
-                    // As for the other tables: the batch is dropped and the next sync redoes it.
-                    fail(m_originalDB);
-                    batch.rollback();
-                    return;
-                }
             }
         } else {
             sqlite3_reset(local.handle());
             copyColumns(insert, rows, 9);
+            attempted = true;
             written = step(insert);
-            if (!written) {
-                fail(m_originalDB);
-                batch.rollback();
-                return;
-            }
+        }
+        if (attempted && !written) {
+            // As for the other tables: the batch is dropped and the next sync redoes it.
+            fail(m_originalDB);
+            batch.rollback();
+            return;
         }
         if (written) {
             ++m_counts.ratings;
@@ -360,16 +364,11 @@ void MDSyncData::copyMissingRows(const char *select, const char *exists, const c
     }
     Batch batch(m_originalDB);
     while (rows.next()) {
-        if (batch.isFull() && !batch.commit()) {
+        const Batch::Next next = batch.beforeRow(isCanceled());
+        if (next == Batch::Next::Failed)
             fail(batch.error());
+        if (next != Batch::Next::Row)
             break;
-        }
-        if (isCanceled())
-            break;
-        if (!batch.ensure()) {
-            fail(batch.error());
-            return;
-        }
         copyColumns(lookUpRow, rows, keyColumns);
         const int found = lookUp(lookUpRow);
         if (found < 0)
