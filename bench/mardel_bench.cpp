@@ -4,6 +4,7 @@
 //
 //   mardel-bench [--benchmark_format=json] [--benchmark_filter=...]
 
+#include "benchsupport.h"
 #include "samplereportgenerator.h"
 
 #include "appdelegate.h"
@@ -40,17 +41,14 @@
 
 namespace {
 
+using BenchSupport::note;
+using BenchSupport::spinUntil;
+
 constexpr int kProducts = 50;
 constexpr int kDays = 3 * 365;
 constexpr double kCountriesPerProduct = 16.0;
 constexpr int kImportDays = 60;
 const QDate kFirstDay(2013, 1, 1);
-
-void note(const QString &text)
-{
-    // Standard error: standard output belongs to the benchmark report (JSON included).
-    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-}
 
 const char *const kInsertSql =
     "INSERT INTO sales (developer, application_name, application_id, apple_id, type_id, units, "
@@ -451,24 +449,6 @@ void BM_BareCountrySelect(benchmark::State &state)
 // --- The application's start and quit on the data set -----------------------------------------
 
 // Runs the event loop until the condition holds (at most a minute).
-// Runs the event loop until the condition holds (false after a minute). With longestStallMs,
-// also gives the longest single pass of the loop: how long the window could not take input.
-bool spinUntil(const std::function<bool()> &condition, double *longestStallMs = nullptr)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 60000)
-            return false;
-        QElapsedTimer pass;
-        pass.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (longestStallMs)
-            *longestStallMs = qMax(*longestStallMs, double(pass.nsecsElapsed()) / 1e6);
-    }
-    return true;
-}
-
 // Resident memory of the process now, in megabytes (0 where /proc is missing).
 double residentMegabytes()
 {

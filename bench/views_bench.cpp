@@ -6,6 +6,7 @@
 //
 //   mardel-bench-views [--benchmark_format=json] [--benchmark_filter=...]
 
+#include "benchsupport.h"
 #include "samplereportgenerator.h"
 #include "samplestoredata.h"
 
@@ -36,24 +37,10 @@
 
 namespace {
 
+using BenchSupport::note;
+using BenchSupport::spinUntil;
+
 constexpr int kDays = 365;
-
-void note(const QString &text)
-{
-    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-}
-
-bool spinUntil(const std::function<bool()> &condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 60000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // A year of reports ending yesterday, imported; then the store data.
 bool buildDemoYear(const QString &folder)

@@ -1,0 +1,39 @@
+#pragma once
+
+// Small helpers the benchmark programs share.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <functional>
+
+namespace BenchSupport {
+
+// Standard error: standard output belongs to the benchmark report (JSON included).
+inline void note(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
+
+// Runs the event loop until the condition holds (false after a minute). With longestStallMs,
+// also gives the longest single pass of the loop: how long the window could not take input.
+inline bool spinUntil(const std::function<bool()> &condition, double *longestStallMs = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 60000)
+            return false;
+        QElapsedTimer pass;
+        pass.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (longestStallMs)
+            *longestStallMs = qMax(*longestStallMs, double(pass.nsecsElapsed()) / 1e6);
+    }
+    return true;
+}
+
+} // namespace BenchSupport
