@@ -10,17 +10,11 @@
 #include "platform/settings.h"
 #include "storage/database.h"
 
-#include <QDir>
 #include <QTemporaryFile>
 
 namespace {
 
 const char *const kUserAgent = "Mozilla/5.0 (Macintosh; U; Intel Mac OS X 10_5_3; en-us) AppleWebKit/525.18 (KHTML, like Gecko) Version/3.1.1 Safari/525.20";
-
-QString privateTemplate()
-{
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("mardel-sync-XXXXXX.sqlite"));
-}
 
 bool isRefused(int status)
 {
@@ -165,6 +159,7 @@ MDSyncOutcome MDDropboxSync::syncWithDropbox()
                  MDSyncOutcome::NotConfigured);
         return m_outcome;
     }
+    MDSyncCopy::removeStalePrivateFiles();
     const QString badAddress = addressError();
     if (!badAddress.isEmpty()) {
         failWith(badAddress);
@@ -280,7 +275,7 @@ MDDropboxSync::Step MDDropboxSync::loadFromDropbox()
         return Step::Done;
     }
     changePhaseWithMessage(QStringLiteral("Downloading data..."));
-    QTemporaryFile copy(privateTemplate());
+    QTemporaryFile copy(MDSyncCopy::privateTemplate());
     if (!copy.open()) {
         failWith(QStringLiteral("No private temporary file could be made."));
         return Step::Done;
@@ -340,7 +335,7 @@ void MDDropboxSync::uploadToDropbox()
         return;
     }
     changePhaseWithMessage(QStringLiteral("Uploading data..."));
-    QTemporaryFile snapshot(privateTemplate());
+    QTemporaryFile snapshot(MDSyncCopy::privateTemplate());
     if (!snapshot.open()) {
         failWith(QStringLiteral("No private temporary file could be made."));
         return;

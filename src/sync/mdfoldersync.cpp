@@ -99,6 +99,7 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
         outcome.message = QStringLiteral("The local database is not open.");
         return outcome;
     }
+    MDSyncCopy::removeStalePrivateFiles();
 
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (m_worker.isCanceled()) {
@@ -112,7 +113,7 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
         Fingerprint sharedRead;
         const bool sharedExists = QFileInfo::exists(sharedPath);
         if (sharedExists) {
-            QTemporaryFile copy(QDir(QDir::tempPath()).filePath(QStringLiteral("mardel-sync-XXXXXX.sqlite")));
+            QTemporaryFile copy(MDSyncCopy::privateTemplate());
             if (!copy.open()) {
                 outcome.message = QStringLiteral("No private temporary file could be made.");
                 return outcome;
@@ -136,7 +137,7 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
         for (const QString &conflict : conflictCopies(folder.path())) {
             if (m_worker.isCanceled())
                 break;
-            QTemporaryFile copy(QDir(QDir::tempPath()).filePath(QStringLiteral("mardel-sync-XXXXXX.sqlite")));
+            QTemporaryFile copy(MDSyncCopy::privateTemplate());
             Fingerprint read;
             if (!copy.open()) {
                 unreadable.append(QFileInfo(conflict).fileName());
@@ -161,7 +162,7 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
 
         // 3. The merged database, written beside the shared file and renamed over it.
         m_worker.changePhaseWithMessage(QStringLiteral("Writing the shared copy..."));
-        QTemporaryFile snapshot(QDir(QDir::tempPath()).filePath(QStringLiteral("mardel-sync-XXXXXX.sqlite")));
+        QTemporaryFile snapshot(MDSyncCopy::privateTemplate());
         if (!snapshot.open()) {
             outcome.message = QStringLiteral("No private temporary file could be made.");
             return outcome;

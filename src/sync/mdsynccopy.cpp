@@ -4,11 +4,14 @@
 #include "storage/mdupdater.h"
 #include "storage/sqlstatement.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -242,4 +245,27 @@ bool MDSyncCopy::snapshot(sqlite3 *local, const QString &target, QString *error)
     if (rc != SQLITE_DONE)
         return setError(QStringLiteral("The snapshot of the local database failed: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
     return true;
+}
+
+QString MDSyncCopy::privateTemplate()
+{
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("mardel-sync-XXXXXX.sqlite"));
+}
+
+int MDSyncCopy::removeStalePrivateFiles(const QDateTime &now, qint64 olderThanSeconds)
+{
+    // The copy itself and the journal SQLite may have kept beside it.
+    const QFileInfoList found = QDir(QDir::tempPath())
+        .entryInfoList({QStringLiteral("mardel-sync-??????.sqlite"), QStringLiteral("mardel-sync-??????.sqlite-*")},
+                       QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    int removed = 0;
+    for (const QFileInfo &file : found) {
+        if (file.ownerId() != ::getuid())
+            continue;
+        if (file.lastModified().secsTo(now) < olderThanSeconds)
+            continue;
+        if (QFile::remove(file.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
 }

@@ -2,6 +2,7 @@
 
 #include "mdsyncdata.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <atomic>
@@ -47,6 +48,16 @@ public:
     // Writes a consistent snapshot of the local database into target (an empty or absent file) (SQLite's online backup
     // from a connection of its own, so it holds committed data only). False with a reason.
     static bool snapshot(sqlite3 *local, const QString &target, QString *error);
+
+    // Where this run's private files go: a QTemporaryFile template in the temporary folder.
+    static QString privateTemplate();
+
+    // Removes the private files a killed sync left behind (a SIGKILL leaves no chance to clean
+    // up, and each is a whole copy of a database): this user's files of that name in the
+    // temporary folder that have not changed for olderThanSeconds. A running sync's own files
+    // are younger than that. Returns how many were removed.
+    static int removeStalePrivateFiles(const QDateTime &now = QDateTime::currentDateTimeUtc(),
+                                       qint64 olderThanSeconds = 24 * 3600);
 
     // The tables the merge reads.
     static const char *const mergedTables[5];

@@ -201,3 +201,43 @@ TEST_F(FolderSyncTest, MissingFolderAndCancelWriteNothing)
     EXPECT_EQ(canceled.status, MDSyncOutcome::Canceled);
     EXPECT_FALSE(QFile::exists(sharedFile()));
 }
+
+TEST_F(FolderSyncTest, PrivateCopiesAKilledSyncLeftAreRemovedNextTime)
+{
+    // A sync killed mid-way leaves its private copies in the temporary folder. The next sync
+    // removes the day-old ones; a file another sync is using now, and other files, stay.
+    const QDir temp(QDir::tempPath());
+    const QDateTime twoDaysAgo = QDateTime::currentDateTimeUtc().addDays(-2);
+    struct Case
+    {
+        const char *name;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {"mardel-sync-Ab12Cd.sqlite", true, true},
+        {"mardel-sync-Ab12Cd.sqlite-journal", true, true},
+        {"mardel-sync-Ef34Gh.sqlite", false, false},
+        {"mardel-sync-notes.txt", true, false},
+        {"other.sqlite", true, false},
+    };
+    for (const Case &c : cases) {
+        QFile f(temp.filePath(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("copy");
+        f.flush();
+        if (c.old) {
+            ASSERT_TRUE(f.setFileTime(twoDaysAgo, QFileDevice::FileModificationTime));
+        }
+    }
+
+    sqlite3 *a = machine(QStringLiteral("a"));
+    addSales(a, "100", 1, 2);
+    const MDSyncOutcome outcome = sync(a);
+    ASSERT_EQ(outcome.status, MDSyncOutcome::Completed) << outcome.message.toStdString();
+
+    for (const Case &c : cases) {
+        const QString file = temp.filePath(QString::fromLatin1(c.name));
+        EXPECT_EQ(QFile::exists(file), !c.removed) << c.name;
+        QFile::remove(file);
+    }
+}
