@@ -581,7 +581,7 @@ void AppDelegate::importReports()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilters({tr("Sales reports (*.txt)")});
+    dialog->setNameFilters({tr("Sales reports (*.txt *.txt.gz)")});
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QFileDialog::filesSelected, this, [this](const QStringList &files) {
         if (!files.isEmpty())

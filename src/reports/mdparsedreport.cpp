@@ -1,11 +1,16 @@
 #include "mdparsedreport.h"
 
+#include "mdgzip.h"
+
 #include <QFile>
 #include <QHash>
 
 namespace {
 
 using MDReportFormat::Layout;
+
+// The largest report read, compressed or not. A daily summary is a few megabytes at most.
+constexpr qint64 kMaxFileSize = qint64(512) << 20;
 
 // The most columns a line is split into: layout A reads up to column 20.
 constexpr int kMaxColumns = 21;
@@ -48,9 +53,21 @@ MDParsedReport MDParsedReport::parseFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failed(Status::Unreadable, QStringLiteral("Cannot read the file: %1").arg(file.errorString()));
-    const QByteArray data = file.readAll();
+    // A device or a pipe (/dev/zero, a FIFO) could be read for ever; a report is a file.
+    if (file.isSequential())
+        return failed(Status::Unreadable, QStringLiteral("Cannot read the file: it is not a regular file"));
+    if (file.size() > kMaxFileSize)
+        return failed(Status::Unreadable, QStringLiteral("The file is too large to be a daily sales report"));
+    QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return failed(Status::Unreadable, QStringLiteral("Cannot read the file: %1").arg(file.errorString()));
+    // Reports saved from the store's website come gzip-compressed (S_D_..._yyyymmdd.txt.gz).
+    if (MDGzip::isGzip(data)) {
+        QByteArray text;
+        if (!MDGzip::decompress(data, &text, kMaxFileSize))
+            return failed(Status::Unreadable, QStringLiteral("The file is gzip-compressed but damaged, cut short or too large"));
+        data = std::move(text);
+    }
     return parse(data);
 }
 

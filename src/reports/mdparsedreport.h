@@ -42,13 +42,14 @@ public:
     enum class Status {
         Parsed,          // the layout and period were read; lines() holds the data lines
         Empty,           // no data line
-        Unreadable,      // missing, unreadable or not UTF-8 text
+        Unreadable,      // missing, unreadable, damaged gzip or not UTF-8 text
         UnreadableDates, // the first data line's dates fit neither layout
     };
 
     // Reads the bytes of a report file (the header line first, then data lines).
     static MDParsedReport parse(const QByteArray &data);
-    // Reads the file, then parse(); Unreadable when the file cannot be read.
+    // Reads the file, then parse(); Unreadable when the file cannot be read, is not a regular
+    // file or is larger than any report. A gzip-compressed file is decompressed first.
     static MDParsedReport parseFile(const QString &path);
 
     MDParsedReport(MDParsedReport &&) noexcept = default;

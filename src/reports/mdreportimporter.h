@@ -20,7 +20,7 @@ struct MDImportResult
     enum Status {
         Imported,        // the file's lines replaced the products' rows of its period
         Empty,           // no data line: nothing changed
-        Unreadable,      // missing, unreadable or not UTF-8 text: nothing changed
+        Unreadable,      // missing, unreadable, damaged gzip or not UTF-8 text: nothing changed
         UnreadableDates, // the first data line's dates fit neither layout: nothing changed
         DatabaseError,   // a statement failed: rolled back, nothing changed
     };

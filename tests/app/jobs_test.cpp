@@ -342,7 +342,7 @@ TEST_F(JobRules, ImportCommandAsksForReportFiles)
     auto *dialog = delegate->mainWindow()->findChild<QFileDialog *>(QStringLiteral("importDialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
-    EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Sales reports (*.txt)")});
+    EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Sales reports (*.txt *.txt.gz)")});
     dialog->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();

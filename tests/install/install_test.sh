@@ -24,8 +24,9 @@ for size in 16 22 24 32 48 64 128 256 512; do
 done
 
 grep -q '^Exec=mardel %F$' "$usr/share/applications/mardel.desktop" || fail "Exec line"
-grep -q '^MimeType=application/x-mardel-sales-report;$' "$usr/share/applications/mardel.desktop" \
-  || fail "the launcher must offer Mardel for reports only, not for every text file"
+grep -q '^MimeType=application/x-mardel-sales-report;application/x-mardel-sales-report-gzip;$' \
+  "$usr/share/applications/mardel.desktop" \
+  || fail "the launcher must offer Mardel for reports only, not for every text or gzip file"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$usr/share/applications/mardel.desktop" || fail "desktop-file-validate"
 fi
@@ -37,6 +38,8 @@ if command -v update-mime-database >/dev/null; then
   update-mime-database "$usr/share/mime" >/dev/null 2>&1 || fail "update-mime-database"
   grep -qi 'application/x-mardel-sales-report:s_d_\*\.txt' "$usr/share/mime/globs2" \
     || fail "report glob not registered"
+  grep -qi 'application/x-mardel-sales-report-gzip:s_d_\*\.txt\.gz' "$usr/share/mime/globs2" \
+    || fail "compressed report glob not registered"
 fi
 
 # A fresh home: the installed tool creates the database from the installed template.

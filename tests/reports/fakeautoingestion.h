@@ -10,24 +10,6 @@
 #include <QMutexLocker>
 #include <QSet>
 
-#include <zlib.h>
-
-// gzip compression for the answers of the fake service.
-inline QByteArray gzipped(const QByteArray &data)
-{
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&z, uLong(data.size()))) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.truncate(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
-
 // Speaks like the auto-ingestion service: checks the account's password, answers a day's
 // report gzip-compressed with its name in "filename", or an error text in "ERRORMSG".
 class FakeAutoIngestion

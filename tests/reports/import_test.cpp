@@ -376,6 +376,8 @@ TEST_F(ReportTest, UnreadableFilesAndDatesChangeNothing)
         {"header only", (ReportWriter::layoutBHeader() + QStringLiteral("\n")).toUtf8(), Result::Empty},
         {"empty file", QByteArray(), Result::Empty},
         {"not UTF-8", ReportWriter::file('B', {ReportLine()}).toUtf8() + "\xff\xfe\n", Result::Unreadable},
+        {"gzip cut short", gzipped(ReportWriter::file('B', {ReportLine()}).toUtf8()).chopped(8), Result::Unreadable},
+        {"gzip of a binary file", gzipped(QByteArray("\xff\xfe\x00\x01", 4)), Result::Unreadable},
     };
     for (const Case &c : cases) {
         const Result r = import(writeFile(QStringLiteral("bad.txt"), c.content));
@@ -385,10 +387,33 @@ TEST_F(ReportTest, UnreadableFilesAndDatesChangeNothing)
         EXPECT_EQ(dump(QStringLiteral("sales")), sales) << c.label;
         EXPECT_EQ(dump(QStringLiteral("applications")), products) << c.label;
     }
-    const Result missing = import(QDir(m_files.path()).filePath(QStringLiteral("missing.txt")));
-    EXPECT_EQ(missing.status, Result::Unreadable);
-    EXPECT_FALSE(missing.error.isEmpty());
+    // A missing file, and a device that would be read for ever.
+    for (const QString &path : {QDir(m_files.path()).filePath(QStringLiteral("missing.txt")), QStringLiteral("/dev/zero")}) {
+        const Result r = import(path);
+        EXPECT_EQ(r.status, Result::Unreadable) << path.toStdString();
+        EXPECT_FALSE(r.error.isEmpty()) << path.toStdString();
+    }
     EXPECT_EQ(dump(QStringLiteral("sales")), sales);
+}
+
+// Reports saved from the store's website are gzip-compressed: they import as their text does.
+TEST_F(ReportTest, ACompressedReportImportsAsItsText)
+{
+    ReportLine second;
+    second.appleId = QStringLiteral("400200");
+    second.units = QStringLiteral("4");
+    const QByteArray text = ReportWriter::file('A', {ReportLine(), second}).toUtf8();
+    const Result plain = import(writeFile(QStringLiteral("S_D_80000000_20121205.txt"), text));
+    ASSERT_EQ(plain.status, Result::Imported) << plain.error.toStdString();
+    const QStringList sales = dump(QStringLiteral("sales"));
+    const QStringList products = dump(QStringLiteral("applications"));
+    exec(QStringLiteral("DELETE FROM sales; DELETE FROM applications;"));
+
+    const Result packed = import(writeFile(QStringLiteral("S_D_80000000_20121205.txt.gz"), gzipped(text)));
+    ASSERT_EQ(packed.status, Result::Imported) << packed.error.toStdString();
+    EXPECT_EQ(packed.linesImported, 2);
+    EXPECT_EQ(dump(QStringLiteral("sales")), sales);
+    EXPECT_EQ(dump(QStringLiteral("applications")), products);
 }
 
 // ---------------------------------------------------------------------------------------------
