@@ -13,6 +13,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cstdio>
+
 namespace {
 
 const QString kNeedsCompaction = QStringLiteral("Database Needs Compaction");
@@ -21,6 +23,16 @@ QMutex s_mutex;
 sqlite3 *s_db = nullptr;
 quint64 s_openings = 0;
 QString s_path;
+
+// An empty file where the database belongs holds no data (SQLite itself discards a log found
+// beside one): SQLite creates such a file when a first start finds no template, and a sync
+// client or a full disk can leave one. Taken for an old database it would make every start
+// fail; it is replaced by the template like a missing file.
+bool holdsNothing(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.isFile() && file.size() == 0;
+}
 
 } // namespace
 
@@ -40,7 +52,7 @@ sqlite3 *Database::sharedDatabase()
         QDir().mkpath(folder);
 
     s_path = defaultPath();
-    if (!QFileInfo::exists(s_path)) {
+    if (!QFileInfo::exists(s_path) || holdsNothing(s_path)) {
         const QString templatePath = Paths::resource(QStringLiteral("Database.sqlite"));
         // Copy beside the target and rename, so that an interrupted first start never leaves a
         // half-copied database that later starts would take for a real one.
@@ -48,7 +60,9 @@ sqlite3 *Database::sharedDatabase()
         QFile::remove(partial);
         if (!templatePath.isEmpty() && QFile::copy(templatePath, partial)) {
             QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            QFile::rename(partial, s_path);
+            // rename(2), not QFile::rename: it replaces an empty file in one step.
+            if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(s_path).constData()) != 0)
+                QFile::remove(partial);
         }
     }
 

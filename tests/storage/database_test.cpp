@@ -1,7 +1,10 @@
 #include "storagefixture.h"
 
+#include "storage/mdupdater.h"
 #include "storage/mdwritetransaction.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
@@ -19,6 +22,24 @@ TEST_F(DatabaseTest, FirstStartCreatesFolderAndFileFromTemplate)
     EXPECT_GT(count(db, "SELECT COUNT(*) FROM stores"), 100);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'sales_ad_index'"), 1);
     EXPECT_EQ(sqlite3_threadsafe(), 1) << "the library must allow serialized mode";
+}
+
+// An empty file where the database belongs (left by a start without a template, a sync client
+// or a full disk) is replaced by the template instead of being taken for an old database that
+// every start then refuses.
+TEST_F(DatabaseTest, AnEmptyDatabaseFileIsReplacedByTheTemplate)
+{
+    ASSERT_TRUE(QDir().mkpath(dataFile(QString())));
+    const QString file = dataFile(QStringLiteral("Database.sqlite"));
+    QFile empty(file);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    sqlite3 *db = Database::sharedDatabase();
+    ASSERT_NE(db, nullptr);
+    EXPECT_GT(count(db, "SELECT COUNT(*) FROM stores"), 100);
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".partial")));
+    EXPECT_EQ(MDUpdater(db).update().status, MDUpdateResult::Status::Current);
 }
 
 TEST_F(DatabaseTest, ConnectionIsSharedUntilClosedAndFileIsNeverOverwritten)
