@@ -254,8 +254,9 @@ TEST_F(JobQueueTest, ChangedDataIsReloadedAndRefreshedBeforeTheNotices)
         ASSERT_TRUE(queue->start(j));
         ASSERT_TRUE(waitIdle());
         EXPECT_EQ(only({"pause:", "reload:", "refresh", "notify:"}), c.expected);
-        if (c.changed && (!c.canceled || c.reloadEvenIfCanceled))
+        if (c.changed && (!c.canceled || c.reloadEvenIfCanceled)) {
             EXPECT_EQ(shownTitle, QStringLiteral("job..."));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,6 +97,18 @@ protected:
         file.write(bytes);
     }
 
+    // The bytes of an SQLite database without any table (a header page only).
+    static QByteArray emptyDatabase()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("empty.sqlite"));
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        sqlExec(db, "PRAGMA user_version = 1");
+        sqlite3_close_v2(db);
+        return fileBytes(path);
+    }
+
     // A file as a release before 1.3.9 left it: sales with dates in seconds, ranks without a
     // chart kind, and the accounts table. `withRanks` false leaves the ranks table out.
     static void writeOldFile(bool withRanks = true)
@@ -107,8 +120,9 @@ protected:
             "CREATE TABLE sales (developer TEXT, application_name TEXT, application_id TEXT, apple_id TEXT, type_id TEXT, units INTEGER, currency_code TEXT, country_code TEXT, price REAL, royalty REAL, date REAL, royalty_in_usd REAL, royalty_in_eur REAL, royalty_in_gbp REAL, royalty_in_jpy REAL, royalty_in_aud REAL, royalty_in_cad REAL);"
             "CREATE TABLE accounts (application_id INTEGER, apple_id TEXT);"
             "INSERT INTO accounts VALUES (111, 'seller@example.com');"));
-        if (withRanks)
+        if (withRanks) {
             ASSERT_TRUE(sqlExec(old, "CREATE TABLE ranks (apple_id INTEGER, store_id INTEGER, category_id INTEGER, rank INTEGER, date REAL);"));
+        }
         const double noon = double(QDateTime(QDate(2010, 5, 3), QTime(12, 0)).toSecsSinceEpoch());
         SqlStatement sale(old, "INSERT INTO sales VALUES ('Dev', ?, 'SKU', ?, ?, ?, 'USD', 'US', ?, ?, ?, ?, 0.5, 0.4, 60, 0.8, 0.7)");
         struct Row { const char *name; const char *id; const char *type; int units; double price; double royalty; };
@@ -340,8 +354,9 @@ TEST_F(UpdaterTest, ForeignOrUnreadableFileIsNeverReplaced)
     const Case cases[] = {
         {"plain text", QByteArray("Date\tUnits\n2012-12-05\t3\n").repeated(200), "not a Mardel database"},
         {"damaged header", damaged, "not a Mardel database"},
-        // An empty file reads as a database without any table: not a layout that can be converted.
-        {"empty file", QByteArray(), "could not be converted"},
+        // A file of some bytes without any table: not a layout that can be converted. (An empty
+        // file holds nothing and is replaced by the template when the database is opened.)
+        {"no tables", emptyDatabase(), "could not be converted"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
