@@ -19,6 +19,7 @@
 #include "reports/mdapikeyaccounts.h"
 #include "reports/mdapireportdownloader.h"
 #include "reports/mdreportdownloader.h"
+#include "reports/mdreportfile.h"
 #include "reports/mdrevenueconverter.h"
 #include "storage/database.h"
 #include "storage/mdupdater.h"
@@ -147,6 +148,7 @@ bool AppDelegate::awakeFromNib()
     m_mainWindow = std::make_unique<MDMainWindow>();
     m_mainWindow->restoreFrame();
     connect(m_mainWindow.get(), &MDMainWindow::becameVisible, this, &AppDelegate::clearBadge);
+    connect(m_mainWindow.get(), &MDMainWindow::filesDropped, this, &AppDelegate::openFiles);
     connectCommands();
     connectQueue();
 
@@ -371,7 +373,14 @@ void AppDelegate::openFiles(const QStringList &paths)
 {
     if (paths.isEmpty() || !m_reports.worker || !m_reports.importFile)
         return;
-    m_jobs->start(importJob(paths));
+    // Folders (dropped on the window or opened) stand for the reports inside them.
+    const QStringList files = MDReportFile::collect(paths);
+    if (files.isEmpty()) {
+        m_jobs->notify(QStringLiteral("Import"),
+                       QStringLiteral("No report files (*.txt, *.txt.gz) in %1.").arg(QFileInfo(paths.first()).fileName()));
+        return;
+    }
+    m_jobs->start(importJob(files));
 }
 
 void AppDelegate::applicationShouldTerminate()

@@ -7,23 +7,41 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
 namespace {
 const char *const kFrameName = "Main";
 constexpr int kBottomBorder = 35;
+
+// The local files and folders a drag carries; empty when it carries anything else.
+QStringList localPaths(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths.append(url.toLocalFile());
+    }
+    return paths;
+}
 } // namespace
 
 MDMainWindow::MDMainWindow(QWidget *parent)
@@ -33,6 +51,8 @@ MDMainWindow::MDMainWindow(QWidget *parent)
     setWindowTitle(QStringLiteral("Mardel"));
     setWindowIcon(MDIcons::applicationIcon());
     setMinimumSize(760, 480);
+    // Report files and folders dropped anywhere on the window are imported.
+    setAcceptDrops(true);
 
     auto *central = new QWidget(this);
     auto *outer = new QVBoxLayout(central);
@@ -275,4 +295,19 @@ void MDMainWindow::changeEvent(QEvent *event)
         if ((change->oldState() & Qt::WindowMinimized) && isWindowVisible())
             emit becameVisible();
     }
+}
+
+void MDMainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!localPaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MDMainWindow::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = localPaths(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    emit filesDropped(paths);
 }

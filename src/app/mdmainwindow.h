@@ -70,11 +70,15 @@ public:
 signals:
     // The window came into sight again: shown, or restored from being minimised.
     void becameVisible();
+    // Local files or folders were dropped on the window, to be imported.
+    void filesDropped(const QStringList &paths);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     QAction *addItem(QMenu *menu, const QString &name, const QString &text, const QIcon &icon,

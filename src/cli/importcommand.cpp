@@ -5,6 +5,7 @@
 #include "ratescommand.h"
 
 #include "reports/mdreportdownloader.h"
+#include "reports/mdreportfile.h"
 #include "storage/database.h"
 
 QString ImportCommand::summary() const
@@ -15,13 +16,13 @@ QString ImportCommand::summary() const
 QString ImportCommand::help() const
 {
     return QStringLiteral(
-        "Usage: mardel-cli import FILE...\n"
+        "Usage: mardel-cli import FILE|FOLDER...\n"
         "\n"
         "Imports daily sales summary report files (tab-separated .txt, or .txt.gz as saved from\n"
         "the store's website; either column layout) into the database, as the application's\n"
         "Import command does: the rows of each file's products over the file's dates are\n"
         "replaced, and products already known keep their account. Each file is imported whole\n"
-        "or not at all.\n"
+        "or not at all. A folder stands for the report files in it and its subfolders.\n"
         "\n"
         "Prints one line per file: its name and the number of lines imported. A file that\n"
         "cannot be read, or whose dates cannot be read, is reported on standard error and the\n"
@@ -41,9 +42,17 @@ int ImportCommand::run(const QStringList &arguments)
 
     // One batch: each file whole or not at all, far faster than a transaction per file.
     const auto downloader = MDReportDownloader::initWithDatabase(Database::sharedDatabase());
-    const QStringList paths = options.positional();
-    const QList<MDReportDownloader::ImportResult> results = downloader->importFiles(paths, QStringLiteral(""));
     int status = Success;
+    QStringList paths;
+    for (const QString &given : options.positional()) {
+        const QStringList found = MDReportFile::collect({given});
+        if (found.isEmpty()) {
+            printError(QStringLiteral("%1: no report files (*.txt, *.txt.gz) in this folder").arg(given));
+            status = Failure;
+        }
+        paths += found;
+    }
+    const QList<MDReportDownloader::ImportResult> results = downloader->importFiles(paths, QStringLiteral(""));
     QStringList imported;
     for (qsizetype i = 0; i < results.size(); ++i) {
         const MDReportDownloader::ImportResult &result = results[i];

@@ -1,6 +1,7 @@
 #include "mdreportfile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -32,4 +33,33 @@ bool MDReportFile::writeAtomically(const QString &folder, const QString &path, c
     }
     temporary.setAutoRemove(false);
     return true;
+}
+
+bool MDReportFile::hasReportName(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)
+        || fileName.endsWith(QLatin1String(".txt.gz"), Qt::CaseInsensitive);
+}
+
+QStringList MDReportFile::collect(const QStringList &paths)
+{
+    QStringList files;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (!info.isDir()) {
+            files.append(path);
+            continue;
+        }
+        QStringList found;
+        QDirIterator it(path, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (hasReportName(it.fileName()))
+                found.append(file);
+        }
+        // Report names carry their day (S_D_<vendor>_<yyyymmdd>): name order is day order.
+        found.sort();
+        files.append(found);
+    }
+    return files;
 }

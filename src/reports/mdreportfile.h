@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The one way a downloaded report reaches the download folder.
 class MDReportFile
@@ -12,6 +13,15 @@ public:
     // link of that name is replaced, never followed out of the folder. False with the reason in
     // error when the folder is missing or the write or rename failed; nothing is left behind then.
     static bool writeAtomically(const QString &folder, const QString &path, const QByteArray &data, QString *error);
+
+    // The files to import for paths given by the user (opened, dropped or named on the command
+    // line): a file stays as it is given, whatever its name (the import says what it cannot
+    // read); a folder gives the report files inside it and its subfolders, those named *.txt or
+    // *.txt.gz, in name order. Symbolic links to folders are not followed.
+    static QStringList collect(const QStringList &paths);
+
+    // Whether a file name is that of a report: *.txt, or *.txt.gz as saved from the website.
+    static bool hasReportName(const QString &fileName);
 
 private:
     MDReportFile() = delete;

@@ -9,10 +9,14 @@
 #include "storage/sqlstatement.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUrl>
 
 namespace {
 
@@ -328,6 +332,54 @@ TEST_F(JobRules, FilesOpenedWhileAJobRunsAreImportedAtOnce)
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(panel()->isOpen());
     EXPECT_TRUE(isEnabled(delegate->mainWindow()->downloadReportItem()));
+}
+
+// Files and folders dropped on the window are imported like opened ones: a folder stands for the
+// reports inside it; a drag of anything but local files is refused.
+TEST_F(JobRules, DroppedFilesAndFoldersAreImported)
+{
+    makeDelegate();
+    QTemporaryDir dropped;
+    ASSERT_TRUE(dropped.isValid());
+    const QDir dir(dropped.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("year")));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("nothing")));
+    for (const char *name : {"year/S_D_1_20260102.txt.gz", "year/S_D_1_20260101.txt", "year/readme.md", "single.txt"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    MDMainWindow *window = delegate->mainWindow();
+    const auto drop = [window](const QList<QUrl> &urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropEvent(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &dropEvent);
+        return dropEvent.isAccepted();
+    };
+
+    EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.com/S_D_1_20260101.txt"))}));
+    EXPECT_FALSE(drop({}));
+
+    ASSERT_TRUE(drop({QUrl::fromLocalFile(dir.filePath(QStringLiteral("single.txt"))),
+                      QUrl::fromLocalFile(dir.filePath(QStringLiteral("year")))}));
+    ASSERT_TRUE(waitUntil([this] { return log.count(QStringLiteral("finish:import")) == 1; }));
+    QStringList imported;
+    for (const QString &event : log.events()) {
+        if (event.startsWith(QLatin1String("import:")))
+            imported.append(event.mid(7));
+    }
+    EXPECT_EQ(imported, QStringList({dir.filePath(QStringLiteral("single.txt")), dir.filePath(QStringLiteral("year/S_D_1_20260101.txt")),
+                                     dir.filePath(QStringLiteral("year/S_D_1_20260102.txt.gz"))}));
+
+    // A folder without reports starts nothing and says so.
+    ASSERT_TRUE(drop({QUrl::fromLocalFile(dir.filePath(QStringLiteral("nothing")))}));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(log.count(QStringLiteral("finish:import")), 1);
+    EXPECT_EQ(notifications(log.events()).filter(QStringLiteral("No report files")).size(), 1);
 }
 
 TEST_F(JobRules, ImportCommandAsksForReportFiles)

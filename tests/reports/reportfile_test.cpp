@@ -88,3 +88,40 @@ TEST(ReportFile, FailsWithTheReasonAndLeavesNothing)
     EXPECT_TRUE(QFileInfo(blocked).isDir());
     EXPECT_TRUE(leftovers(root.path()).isEmpty()) << leftovers(root.path()).join(u' ').toStdString();
 }
+
+// Opened, dropped or named paths: files stay as given, folders give their reports, subfolders
+// included, in name order; links to folders are not followed (a link back up would loop).
+TEST(ReportFile, CollectExpandsFoldersToTheirReports)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir dir(root.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("year/2025")));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("empty")));
+    for (const char *name : {"year/S_D_1_20260102.txt", "year/S_D_1_20260101.TXT.GZ", "year/2025/S_D_1_20251231.txt",
+                             "year/notes.csv", "year/S_D_1_20260103.txt.part", "year/.DS_Store", "picked.tsv"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
+    }
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("year")), dir.filePath(QStringLiteral("year/loop"))));
+
+    struct Case
+    {
+        const char *label;
+        QStringList given;
+        QStringList expected;
+    };
+    const QString missing = dir.filePath(QStringLiteral("missing.txt"));
+    const std::vector<Case> cases = {
+        {"a folder",
+         {dir.filePath(QStringLiteral("year"))},
+         {dir.filePath(QStringLiteral("year/2025/S_D_1_20251231.txt")), dir.filePath(QStringLiteral("year/S_D_1_20260101.TXT.GZ")),
+          dir.filePath(QStringLiteral("year/S_D_1_20260102.txt"))}},
+        {"files as given, in their order",
+         {dir.filePath(QStringLiteral("picked.tsv")), missing},
+         {dir.filePath(QStringLiteral("picked.tsv")), missing}},
+        {"an empty folder", {dir.filePath(QStringLiteral("empty"))}, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MDReportFile::collect(c.given), c.expected) << c.label;
+}
