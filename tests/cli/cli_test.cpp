@@ -225,6 +225,28 @@ TEST_F(CliTest, ImportReportsEveryFileAndFailsForUnreadableOnes)
     EXPECT_EQ(salesRows(), 3);
 }
 
+// A folder stands for the reports in it and its subfolders; a folder without any is an error.
+TEST_F(CliTest, ImportTakesFoldersOfReports)
+{
+    const QDir files(m_files.path());
+    ASSERT_TRUE(files.mkpath(QStringLiteral("2012/december")));
+    ASSERT_TRUE(files.mkpath(QStringLiteral("empty")));
+    const QString fifth = writeFile(QStringLiteral("2012/december/S_D_1_20121205.txt"),
+                                    report({line(QStringLiteral("400100"), QStringLiteral("1"), 3, QStringLiteral("0.70"),
+                                                 QStringLiteral("12/05/2012"))}));
+    const QString sixth = writeFile(QStringLiteral("2012/S_D_1_20121206.txt"),
+                                    report({line(QStringLiteral("400100"), QStringLiteral("1"), 2, QStringLiteral("0.70"),
+                                                 QStringLiteral("12/06/2012"))}));
+    writeFile(QStringLiteral("2012/notes.md"), QByteArray("not a report"));
+    const QString empty = files.filePath(QStringLiteral("empty"));
+
+    const CliRun run = cli({QStringLiteral("import"), files.filePath(QStringLiteral("2012")), empty});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, QStringLiteral("%1: 1 lines imported\n%2: 1 lines imported\n").arg(sixth, fifth));
+    EXPECT_TRUE(run.err.startsWith(empty + QStringLiteral(": no report files"))) << run.err.toStdString();
+    EXPECT_EQ(salesRows(), 2);
+}
+
 // The sidebar's long summary line and the tab-separated totals, checked against figures worked
 // out by hand, in two display currencies.
 TEST_F(CliTest, SummaryAndTotalsGiveTheFiguresOfTheRows)
