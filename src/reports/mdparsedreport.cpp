@@ -3,6 +3,7 @@
 #include "mdgzip.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 namespace {
@@ -50,12 +51,13 @@ MDParsedReport MDParsedReport::failed(Status status, const QString &error)
 
 MDParsedReport MDParsedReport::parseFile(const QString &path)
 {
+    // A device or a pipe (/dev/zero, a FIFO) could block or be read for ever; a report is a file.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir())
+        return failed(Status::Unreadable, QStringLiteral("Cannot read the file: it is not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failed(Status::Unreadable, QStringLiteral("Cannot read the file: %1").arg(file.errorString()));
-    // A device or a pipe (/dev/zero, a FIFO) could be read for ever; a report is a file.
-    if (file.isSequential())
-        return failed(Status::Unreadable, QStringLiteral("Cannot read the file: it is not a regular file"));
     if (file.size() > kMaxFileSize)
         return failed(Status::Unreadable, QStringLiteral("The file is too large to be a daily sales report"));
     QByteArray data = file.readAll();

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Result = MDReportDownloader::ImportResult;
@@ -387,8 +389,10 @@ TEST_F(ReportTest, UnreadableFilesAndDatesChangeNothing)
         EXPECT_EQ(dump(QStringLiteral("sales")), sales) << c.label;
         EXPECT_EQ(dump(QStringLiteral("applications")), products) << c.label;
     }
-    // A missing file, and a device that would be read for ever.
-    for (const QString &path : {QDir(m_files.path()).filePath(QStringLiteral("missing.txt")), QStringLiteral("/dev/zero")}) {
+    // A missing file, a device that would be read for ever and a pipe that would block.
+    const QString pipe = QDir(m_files.path()).filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString &path : {QDir(m_files.path()).filePath(QStringLiteral("missing.txt")), QStringLiteral("/dev/zero"), pipe}) {
         const Result r = import(path);
         EXPECT_EQ(r.status, Result::Unreadable) << path.toStdString();
         EXPECT_FALSE(r.error.isEmpty()) << path.toStdString();
