@@ -52,7 +52,8 @@ sqlite3 *Database::sharedDatabase()
         QDir().mkpath(folder);
 
     s_path = defaultPath();
-    if (!QFileInfo::exists(s_path) || holdsNothing(s_path)) {
+    const bool missing = !QFileInfo::exists(s_path);
+    if (missing || holdsNothing(s_path)) {
         const QString templatePath = Paths::resource(QStringLiteral("Database.sqlite"));
         // Copy beside the target and rename, so that an interrupted first start never leaves a
         // half-copied database that later starts would take for a real one.
@@ -60,8 +61,13 @@ sqlite3 *Database::sharedDatabase()
         QFile::remove(partial);
         if (!templatePath.isEmpty() && QFile::copy(templatePath, partial)) {
             QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            // rename(2), not QFile::rename: it replaces an empty file in one step.
-            if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(s_path).constData()) != 0)
+            // A file that appeared meanwhile (another process's first start) is never replaced;
+            // an empty one is, in one step with rename(2), if it is still empty.
+            const bool placed = missing ? QFile::rename(partial, s_path)
+                                        : holdsNothing(s_path)
+                                              && ::rename(QFile::encodeName(partial).constData(),
+                                                          QFile::encodeName(s_path).constData()) == 0;
+            if (!placed)
                 QFile::remove(partial);
         }
     }
