@@ -49,7 +49,8 @@ MDFolderSync::Fingerprint MDFolderSync::fingerprint(const QString &path)
     Fingerprint print;
     QFile file(path);
     const QFileInfo info(path);
-    if (!info.exists() || !file.open(QIODevice::ReadOnly))
+    // A pipe or a device would block or never end: only a file is read.
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         return print;
     print.exists = true;
     print.size = info.size();
@@ -65,7 +66,7 @@ bool MDFolderSync::copyToPrivate(const QString &path, const QString &target, Fin
     QFile in(path);
     QFile out(target);
     const QFileInfo info(path);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!info.isFile() || !in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     read->exists = true;
     read->size = info.size();

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The job's side of a run: records phases, and may act at one of them.
@@ -200,6 +202,31 @@ TEST_F(FolderSyncTest, MissingFolderAndCancelWriteNothing)
     const MDSyncOutcome canceled = folder.sync(shared());
     EXPECT_EQ(canceled.status, MDSyncOutcome::Canceled);
     EXPECT_FALSE(QFile::exists(sharedFile()));
+}
+
+// A shared "copy" that is a pipe or a folder is not read (a pipe would block the sync for ever)
+// and not written over: the sync stops and says so.
+TEST_F(FolderSyncTest, ASharedCopyThatIsNoFileStopsTheSync)
+{
+    sqlite3 *a = machine(QStringLiteral("a"));
+    addSales(a, "100", 1, 2);
+    const QStringList before = rows(a, "SELECT apple_id, date, units FROM sales ORDER BY 1, 2");
+    for (const char *kind : {"pipe", "folder"}) {
+        QFile::remove(sharedFile());
+        QDir(sharedFile()).removeRecursively();
+        if (QLatin1String(kind) == QLatin1String("pipe")) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(sharedFile()).constData(), 0600), 0);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(sharedFile()));
+        }
+        const MDSyncOutcome outcome = sync(a);
+        EXPECT_EQ(outcome.status, MDSyncOutcome::Failed) << kind;
+        EXPECT_TRUE(outcome.message.contains(QStringLiteral("could not be read"))) << outcome.message.toStdString();
+        EXPECT_FALSE(QFileInfo(sharedFile()).isFile()) << kind;
+        EXPECT_EQ(rows(a, "SELECT apple_id, date, units FROM sales ORDER BY 1, 2"), before) << kind;
+    }
+    QFile::remove(sharedFile());
+    QDir(sharedFile()).removeRecursively();
 }
 
 TEST_F(FolderSyncTest, PrivateCopiesAKilledSyncLeftAreRemovedNextTime)
