@@ -132,7 +132,7 @@ TEST_F(ApiCliTest, AddAKeyDownloadWithItAndGetRevenueForUntieredProceeds)
     pounds.proceeds = QStringLiteral("0.70");
     pounds.customerCurrency = pounds.proceedsCurrency = QStringLiteral("GBP");
     pounds.country = QStringLiteral("GB");
-    m_api.setDay(yesterday.toString(Qt::ISODate), {200, ApiTest::report28({dollars, pounds}), 0});
+    m_api.setDay(yesterday.toString(Qt::ISODate), {200, ApiTest::report28({dollars, pounds}), 0, {}});
     const QString downloads = m_files.filePath(QStringLiteral("downloads"));
     ASSERT_TRUE(QDir().mkpath(downloads));
     {

@@ -110,7 +110,7 @@ protected:
 
 TEST_F(ApiDownloadTest, FetchesTheMissingDaysSavesAndImportsThem)
 {
-    m_api.setDay(QStringLiteral("2024-11-16"), {200, ApiTest::report28({sale("11/16/2024", "3", "0.84")}), 0});
+    m_api.setDay(QStringLiteral("2024-11-16"), {200, ApiTest::report28({sale("11/16/2024", "3", "0.84")}), 0, {}});
     // Rate-limited twice before it answers, asking for 7 seconds and then for far too long.
     m_api.setDay(QStringLiteral("2024-11-19"), {200, ApiTest::report28({sale("11/19/2024", "1", "4.24")}), 1, "7"});
     m_api.setDay(QStringLiteral("2024-11-18"), {404, {}, 1, "86400"});
@@ -193,7 +193,7 @@ TEST_F(ApiDownloadTest, RefusalsEndTheRunWithAMessageNamingTheAccount)
         m_notices.clear();
         m_pauses.clear();
         m_api.refuseAll(c.refuse);
-        m_api.setDay(QStringLiteral("2024-11-07"), {404, {}, c.tooMany});
+        m_api.setDay(QStringLiteral("2024-11-07"), {404, {}, c.tooMany, {}});
         if (c.otherKey) {
             QString error;
             ASSERT_TRUE(MDApiKeyAccounts::add(m_account, ApiTest::generateKey().privatePem, &error));
@@ -212,10 +212,12 @@ TEST_F(ApiDownloadTest, RefusalsEndTheRunWithAMessageNamingTheAccount)
         ASSERT_EQ(m_notices.size(), 1u);
         EXPECT_EQ(m_notices[0].title, m_account.displayName());
         EXPECT_EQ(m_notices[0].text, status());
-        if (c.refuse)
+        if (c.refuse) {
             EXPECT_TRUE(status().contains(m_account.keyId));
-        if (c.tooMany)
+        }
+        if (c.tooMany) {
             EXPECT_EQ(m_pauses, (QList<int>{5, 10, 20, 40, 80}));
+        }
         EXPECT_TRUE(QDir(m_downloads.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
         m_api.refuseAll(0);
@@ -235,7 +237,7 @@ TEST_F(ApiDownloadTest, AnAccountWhoseKeyIsGoneFromTheKeyringIsToldNotTried)
 
 TEST_F(ApiDownloadTest, CancellingDuringABackOffMakesNoFurtherRequest)
 {
-    m_api.setDay(QStringLiteral("2024-11-07"), {404, {}, 3});
+    m_api.setDay(QStringLiteral("2024-11-07"), {404, {}, 3, {}});
     m_downloader->setSleeper([this](int) { m_downloader->setIsCanceled(true); });
     EXPECT_FALSE(m_downloader->download());
     EXPECT_EQ(m_api.server().requestCount(), 1);

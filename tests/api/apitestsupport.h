@@ -4,6 +4,7 @@
 // independent ES256 check, a fake sales-report API and a fake rate server on 127.0.0.1.
 
 #include "httpserver.h"
+#include "testzlib.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -98,26 +99,6 @@ inline bool verifyEs256(const QByteArray &publicPem, const QByteArray &data, con
     ECDSA_SIG_free(sig);
     EVP_PKEY_free(key);
     return ok;
-}
-
-inline QByteArray deflateRaw(const QByteArray &data, int windowBits)
-{
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size())) + 64), '\0');
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.truncate(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
-
-inline QByteArray gzip(const QByteArray &data)
-{
-    return deflateRaw(data, 16 + MAX_WBITS);
 }
 
 inline void put16(QByteArray &out, quint32 value)
@@ -322,7 +303,7 @@ private:
         }
         if (answer.status == 200) {
             res.status = 200;
-            const QByteArray body = gzip(answer.report);
+            const QByteArray body = gzipped(answer.report);
             res.set_content(body.toStdString(), "application/a-gzip");
             return;
         }

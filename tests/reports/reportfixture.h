@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testhome.h"
+#include "testzlib.h"
 
 #include "reports/mdreportdownloader.h"
 #include "storage/database.h"
@@ -17,24 +18,6 @@
 
 #include <memory>
 #include <vector>
-
-#include <zlib.h>
-
-// gzip compression, as the service and the store's website hand out reports.
-inline QByteArray gzipped(const QByteArray &data)
-{
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&z, uLong(data.size()))) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.truncate(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
 
 // One line of a report as the tests write it; every field the import reads.
 struct ReportLine
