@@ -3,6 +3,7 @@
 // Small helpers the benchmark programs share.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QString>
 #include <QtGlobal>
@@ -16,6 +17,17 @@ namespace BenchSupport {
 inline void note(const QString &text)
 {
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
+
+// Points the data, settings and cache folders into home and names the application as Mardel
+// does, so a benchmark never touches the user's own data. Call before the application object
+// exists: Qt reads the environment then.
+inline void usePrivateHome(const QString &home)
+{
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, QDir(home).filePath(QString::fromLatin1(name)).toUtf8());
+    QCoreApplication::setOrganizationName(QStringLiteral("Mardel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Mardel"));
 }
 
 // Runs the event loop until the condition holds (false after a minute). With longestStallMs,

@@ -703,13 +703,10 @@ int main(int argc, char **argv)
         note(QStringLiteral("mardel-bench: no temporary folder"));
         return 1;
     }
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, QDir(data->home.path()).filePath(QString::fromLatin1(name)).toUtf8());
+    BenchSupport::usePrivateHome(data->home.path());
     // The start-up cases build the real window; no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setOrganizationName(QStringLiteral("Mardel"));
-    QCoreApplication::setApplicationName(QStringLiteral("Mardel"));
     QApplication app(argc, argv);
 
     benchmark::Initialize(&argc, argv);

@@ -4,6 +4,8 @@
 //
 //   mardel-bench-store [--benchmark_format=json] [--benchmark_filter=...]
 
+#include "benchsupport.h"
+
 #include "data/mddata.h"
 #include "storage/database.h"
 #include "storage/mddate.h"
@@ -106,10 +108,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, QDir(home.path()).filePath(QString::fromLatin1(name)).toUtf8());
-    QCoreApplication::setOrganizationName(QStringLiteral("Mardel"));
-    QCoreApplication::setApplicationName(QStringLiteral("Mardel"));
+    BenchSupport::usePrivateHome(home.path());
     QCoreApplication app(argc, argv);
 
     benchmark::Initialize(&argc, argv);

@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -55,15 +54,10 @@ bool buildDemoYear(const QString &folder)
         return false;
     }
     const QDate end = QDate::currentDate().addDays(-1);
-    const QDate first = end.addDays(-(kDays - 1));
     QStringList files;
-    for (int index = 0; index < kDays; ++index) {
-        const QDate day = first.addDays(index);
-        QSaveFile file(QDir(folder).filePath(generator.fileName(day)));
-        if (!file.open(QIODevice::WriteOnly) || file.write(generator.report(day, generator.linesForDay(day, index), 'A', false)) < 0
-            || !file.commit())
-            return false;
-        files << file.fileName();
+    if (!generator.writeReports(folder, end, kDays, &files, nullptr, &error)) {
+        note(error);
+        return false;
     }
     MDReportDownloader importer(db);
     for (const auto &result : importer.importFiles(files, QString()))
@@ -136,12 +130,9 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, QDir(home.path()).filePath(QString::fromLatin1(name)).toUtf8());
+    BenchSupport::usePrivateHome(home.path());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setOrganizationName(QStringLiteral("Mardel"));
-    QCoreApplication::setApplicationName(QStringLiteral("Mardel"));
     QApplication app(argc, argv);
 
     benchmark::Initialize(&argc, argv);

@@ -441,10 +441,10 @@ namespace {
 
 void bindTop(SqlStatement &s, const MDTop &top, qint64 product)
 {
-    s.bind(1, qint64(top.store() ? top.store()->identifier() : 0));
-    s.bind(2, qint64(top.category() ? top.category()->identifier() : 0));
-    s.bind(3, qint64(product));
-    s.bind(4, qint64(top.pop() ? top.pop()->identifier() : 0));
+    s.bind(1, top.store() ? top.store()->identifier() : 0);
+    s.bind(2, top.category() ? top.category()->identifier() : 0);
+    s.bind(3, product);
+    s.bind(4, top.pop() ? top.pop()->identifier() : 0);
 }
 
 } // namespace
@@ -467,7 +467,7 @@ QList<MDReview> MDData::reviewsForApplication(qint64 product) const
 {
     sqlite3 *conn = db();
     SqlStatement s(conn, "SELECT id FROM reviews WHERE application_id = ?");
-    s.bind(1, qint64(product));
+    s.bind(1, product);
     return loadRecords<MDReview>(s, conn);
 }
 
@@ -475,7 +475,7 @@ QList<MDRating> MDData::ratingsForApplication(qint64 product) const
 {
     sqlite3 *conn = db();
     SqlStatement s(conn, "SELECT id FROM ratings WHERE application_id = ?");
-    s.bind(1, qint64(product));
+    s.bind(1, product);
     return loadRecords<MDRating>(s, conn);
 }
 
@@ -483,7 +483,7 @@ QList<MDRank> MDData::ranksForApplication(qint64 product) const
 {
     sqlite3 *conn = db();
     SqlStatement s(conn, "SELECT id FROM ranks WHERE application_id = ?");
-    s.bind(1, qint64(product));
+    s.bind(1, product);
     return loadRecords<MDRank>(s, conn);
 }
 
@@ -491,10 +491,10 @@ QList<MDRank> MDData::ranksFromDate(const QDateTime &from, const QDateTime &to, 
 {
     sqlite3 *conn = db();
     SqlStatement s(conn, "SELECT id FROM ranks WHERE application_id = ? AND store_id = ? AND category_id = ? AND pop_id = ? AND date >= ? AND date <= ?");
-    s.bind(1, qint64(product));
-    s.bind(2, qint64(top.store() ? top.store()->identifier() : 0));
-    s.bind(3, qint64(top.category() ? top.category()->identifier() : 0));
-    s.bind(4, qint64(top.pop() ? top.pop()->identifier() : 0));
+    s.bind(1, product);
+    s.bind(2, top.store() ? top.store()->identifier() : 0);
+    s.bind(3, top.category() ? top.category()->identifier() : 0);
+    s.bind(4, top.pop() ? top.pop()->identifier() : 0);
     s.bind(5, dbText(from));
     s.bind(6, dbText(to));
     return loadRecords<MDRank>(s, conn);

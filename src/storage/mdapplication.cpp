@@ -8,7 +8,7 @@ MDApplication MDApplication::initWithPrimaryKey(qint64 key, sqlite3 *db)
     app.m_identifier = key;
     app.m_db = db;
     SqlStatement select(db, "SELECT name, type, account FROM applications WHERE id = ?");
-    select.bind(1, qint64(key));
+    select.bind(1, key);
     if (select.next()) {
         app.m_name = select.columnText(0);
         app.m_type = select.columnText(1);

@@ -7,7 +7,7 @@ MDCategory MDCategory::initWithPrimaryKey(qint64 key, sqlite3 *db)
     MDCategory record;
     record.m_identifier = key;
     SqlStatement select(db, "SELECT name, genre_id, type_id FROM categories WHERE id = ?");
-    select.bind(1, qint64(key));
+    select.bind(1, key);
     if (select.next()) {
         record.m_name = select.columnText(0);
         record.m_genre = select.columnInt(1);

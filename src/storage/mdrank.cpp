@@ -11,7 +11,7 @@ MDRank MDRank::initWithPrimaryKey(qint64 key, sqlite3 *db)
     rank.m_identifier = key;
     rank.m_db = db;
     SqlStatement select(db, "SELECT store_id, category_id, pop_id, application_id, place, date FROM ranks WHERE id = ?");
-    select.bind(1, qint64(key));
+    select.bind(1, key);
     if (select.next()) {
         rank.m_store = std::make_shared<MDStore>(MDStore::initWithPrimaryKey(select.columnInt64(0), db));
         rank.m_category = std::make_shared<MDCategory>(MDCategory::initWithPrimaryKey(select.columnInt64(1), db));
@@ -28,10 +28,10 @@ void MDRank::save() const
     if (m_identifier != -1)
         return;
     SqlStatement insert(m_db, "INSERT INTO ranks (store_id, category_id, application_id, pop_id, place, date) VALUES (?, ?, ?, ?, ?, ?)");
-    insert.bind(1, qint64(m_store ? m_store->identifier() : 0));
-    insert.bind(2, qint64(m_category ? m_category->identifier() : 0));
-    insert.bind(3, qint64(m_application ? m_application->identifier() : 0));
-    insert.bind(4, qint64(m_pop ? m_pop->identifier() : 0));
+    insert.bind(1, m_store ? m_store->identifier() : 0);
+    insert.bind(2, m_category ? m_category->identifier() : 0);
+    insert.bind(3, m_application ? m_application->identifier() : 0);
+    insert.bind(4, m_pop ? m_pop->identifier() : 0);
     insert.bind(5, m_place);
     insert.bind(6, MDDate::dbDateRepresentation(m_date));
     MDWriteTransaction::within(m_db, [&insert] { return insert.exec(); });

@@ -11,7 +11,7 @@ MDRating MDRating::initWithPrimaryKey(qint64 key, sqlite3 *db)
     rating.m_identifier = key;
     rating.m_db = db;
     SqlStatement select(db, "SELECT stars_5, stars_4, stars_3, stars_2, stars_1, average, date, store_id, application_id FROM ratings WHERE id = ?");
-    select.bind(1, qint64(key));
+    select.bind(1, key);
     if (select.next()) {
         for (int i = 0; i < 5; ++i)
             rating.m_stars[4 - i] = select.columnInt(i);
@@ -29,21 +29,21 @@ void MDRating::save() const
     SqlStatement statement(m_db, isNew
         ? "INSERT INTO ratings (store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
         : "UPDATE ratings SET store_id = ?, application_id = ?, stars_5 = ?, stars_4 = ?, stars_3 = ?, stars_2 = ?, stars_1 = ?, average = ?, date = ? WHERE id = ?");
-    statement.bind(1, qint64(m_store ? m_store->identifier() : 0));
-    statement.bind(2, qint64(m_application ? m_application->identifier() : 0));
+    statement.bind(1, m_store ? m_store->identifier() : 0);
+    statement.bind(2, m_application ? m_application->identifier() : 0);
     for (int i = 0; i < 5; ++i)
         statement.bind(3 + i, m_stars[4 - i]);
     statement.bind(8, m_average);
     statement.bind(9, MDDate::dbDateRepresentation(m_date));
     if (!isNew)
-        statement.bind(10, qint64(m_identifier));
+        statement.bind(10, m_identifier);
     MDWriteTransaction::within(m_db, [&statement] { return statement.exec(); });
 }
 
 void MDRating::deleteRatingsForApplication() const
 {
     SqlStatement statement(m_db, "DELETE FROM ratings WHERE application_id = ?");
-    statement.bind(1, qint64(m_application ? m_application->identifier() : 0));
+    statement.bind(1, m_application ? m_application->identifier() : 0);
     MDWriteTransaction::within(m_db, [&statement] { return statement.exec(); });
 }
 

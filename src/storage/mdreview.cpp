@@ -11,7 +11,7 @@ MDReview MDReview::initWithPrimaryKey(qint64 key, sqlite3 *db)
     review.m_identifier = key;
     review.m_db = db;
     SqlStatement select(db, "SELECT title, name, text, rating, version, date, is_new, store_id, application_id FROM reviews WHERE id = ?");
-    select.bind(1, qint64(key));
+    select.bind(1, key);
     if (select.next()) {
         review.m_title = select.columnText(0);
         review.m_name = select.columnText(1);
@@ -32,8 +32,8 @@ void MDReview::save() const
     SqlStatement statement(m_db, isNew
         ? "INSERT INTO reviews (store_id, application_id, title, name, text, version, rating, date, is_new) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
         : "UPDATE reviews SET store_id = ?, application_id = ?, title = ?, name = ?, text = ?, version = ?, rating = ?, date = ?, is_new = ? WHERE id = ?");
-    statement.bind(1, qint64(m_store ? m_store->identifier() : 0));
-    statement.bind(2, qint64(m_application ? m_application->identifier() : 0));
+    statement.bind(1, m_store ? m_store->identifier() : 0);
+    statement.bind(2, m_application ? m_application->identifier() : 0);
     statement.bind(3, m_title);
     statement.bind(4, m_name);
     statement.bind(5, m_text);
@@ -42,14 +42,14 @@ void MDReview::save() const
     statement.bind(8, MDDate::dbDateRepresentation(m_date));
     statement.bind(9, m_isNew ? 1 : 0);
     if (!isNew)
-        statement.bind(10, qint64(m_identifier));
+        statement.bind(10, m_identifier);
     MDWriteTransaction::within(m_db, [&statement] { return statement.exec(); });
 }
 
 void MDReview::deleteReviewsForApplication() const
 {
     SqlStatement statement(m_db, "DELETE FROM reviews WHERE application_id = ?");
-    statement.bind(1, qint64(m_application ? m_application->identifier() : 0));
+    statement.bind(1, m_application ? m_application->identifier() : 0);
     MDWriteTransaction::within(m_db, [&statement] { return statement.exec(); });
 }
 

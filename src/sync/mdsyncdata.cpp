@@ -301,8 +301,7 @@ void MDSyncData::syncRatings()
             sqlite3_reset(local.handle());
             continue;
         }
-        bool attempted = false;
-        bool written = false;
+        SqlStatement *write = nullptr;
         if (found > 0) {
             const qint64 id = local.columnInt64(0);
             const bool localHasDate = !local.columnIsNull(1);
@@ -314,25 +313,23 @@ void MDSyncData::syncRatings()
             if (otherHasDate && (!localHasDate || localDate < otherDate)) {
                 copyColumns(update, rows, 9);
                 update.bind(10, id);
-                attempted = true;
-                written = step(update);
+                write = &update;
             }
         } else {
             sqlite3_reset(local.handle());
             copyColumns(insert, rows, 9);
-            attempted = true;
-            written = step(insert);
+            write = &insert;
         }
-        if (attempted && !written) {
+        if (!write)
+            continue;
+        if (!step(*write)) {
             // As for the other tables: the batch is dropped and the next sync redoes it.
             fail(m_originalDB);
             batch.rollback();
             return;
         }
-        if (written) {
-            ++m_counts.ratings;
-            batch.added();
-        }
+        ++m_counts.ratings;
+        batch.added();
     }
     if (!batch.commit())
         fail(batch.error());

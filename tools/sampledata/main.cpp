@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -141,19 +140,9 @@ int main(int argc, char **argv)
     }
 
     qint64 lineCount = 0;
-    const QDate first = end.addDays(-(days - 1));
-    for (int index = 0; index < days; ++index) {
-        const QDate day = first.addDays(index);
-        const auto lines = generator.linesForDay(day, index);
-        const char layout = index < days / 2 ? 'B' : 'A';
-        const bool eightDigits = layout == 'A' && index >= days - days / 4;
-        QSaveFile file(QDir(out).filePath(generator.fileName(day)));
-        if (!file.open(QIODevice::WriteOnly) || file.write(generator.report(day, lines, layout, eightDigits)) < 0
-            || !file.commit()) {
-            printError(QStringLiteral("mardel-sampledata: cannot write %1: %2").arg(file.fileName(), file.errorString()));
-            return 1;
-        }
-        lineCount += lines.size();
+    if (!generator.writeReports(out, end, days, nullptr, &lineCount, &error)) {
+        printError(QStringLiteral("mardel-sampledata: %1").arg(error));
+        return 1;
     }
     std::printf("%d files, %lld lines written to %s\n", days, static_cast<long long>(lineCount),
                 QDir(out).absolutePath().toUtf8().constData());

@@ -2,7 +2,9 @@
 
 #include "reports/mdreportformat.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -324,4 +326,26 @@ QByteArray SampleReportGenerator::report(const QDate &day, const QList<Line> &li
 QString SampleReportGenerator::fileName(const QDate &day) const
 {
     return QStringLiteral("S_D_%1_%2.txt").arg(m_vendor, day.toString(QStringLiteral("yyyyMMdd")));
+}
+
+bool SampleReportGenerator::writeReports(const QString &folder, const QDate &end, int days, QStringList *paths,
+                                         qint64 *lineCount, QString *error)
+{
+    const QDate first = end.addDays(-(days - 1));
+    for (int index = 0; index < days; ++index) {
+        const QDate day = first.addDays(index);
+        const auto lines = linesForDay(day, index);
+        const char layout = index < days / 2 ? 'B' : 'A';
+        const bool eightDigits = layout == 'A' && index >= days - days / 4;
+        QSaveFile file(QDir(folder).filePath(fileName(day)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(report(day, lines, layout, eightDigits)) < 0 || !file.commit()) {
+            *error = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
+            return false;
+        }
+        if (paths)
+            paths->append(file.fileName());
+        if (lineCount)
+            *lineCount += lines.size();
+    }
+    return true;
 }

@@ -67,6 +67,13 @@ public:
     // "S_D_<vendor>_<yyyyMMdd>.txt"
     QString fileName(const QDate &day) const;
 
+    // Writes one report per day, for the days days ending on end, into folder (which exists),
+    // as the demonstration has them: the first half in layout B, the rest in layout A, its last
+    // quarter with eight-digit dates. Gives the paths in day order and the number of lines;
+    // false with error set when a file cannot be written.
+    bool writeReports(const QString &folder, const QDate &end, int days, QStringList *paths, qint64 *lineCount,
+                      QString *error);
+
     // The tier version in force on a day and a currency's tier currency in it (empty if none).
     QString tierCurrency(const QString &currency, int version) const;
 
