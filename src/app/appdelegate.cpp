@@ -175,8 +175,11 @@ bool AppDelegate::awakeFromNib()
     MDJobQueue *jobs = m_jobs.get();
     m_reportDownloader->setSleeper([jobs](int seconds) { jobs->pause(seconds); });
     MDReportDownloader *downloader = m_reportDownloader.get();
-    const ImportFile importFile = [downloader](const QString &path) {
+    const ImportFile importFile = [downloader, jobs](const QString &path) {
         const MDReportDownloader::ImportResult result = downloader->importFile(path, QString());
+        // Lines left out are said, or the file would pass for imported whole.
+        if (result.ok() && result.linesSkipped > 0)
+            jobs->notify(QStringLiteral("Import"), QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), result.skippedText()));
         return result.ok() ? QString() : result.error;
     };
 
