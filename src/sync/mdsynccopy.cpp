@@ -175,17 +175,8 @@ MDSyncCopy::Result MDSyncCopy::merge(sqlite3 *local, const QString &path,
     MDSyncData merger(local, copy.get());
     merger.setCancelFlag(cancelFlag);
     const bool complete = merger.startSync();
-    if (counts) {
-        const MDSyncData::Counts &c = merger.counts();
-        counts->salesRows += c.salesRows;
-        counts->salesUnits += c.salesUnits;
-        counts->reviews += c.reviews;
-        counts->ratings += c.ratings;
-        counts->ranks += c.ranks;
-        counts->applications += c.applications;
-        counts->skippedRows += c.skippedRows;
-        counts->complete = counts->complete && c.complete;
-    }
+    if (counts)
+        counts->add(merger.counts());
     if (!complete && !(cancelFlag && cancelFlag->load())) {
         result.status = Incomplete;
         // SQLite's own words say what stopped it: a full disk, a busy or read-only database.
