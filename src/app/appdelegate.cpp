@@ -9,6 +9,7 @@
 #include "prefswindow.h"
 
 #include "data/mddata.h"
+#include "data/mdquerystatus.h"
 #include "platform/config.h"
 #include "platform/httpclient.h"
 #include "platform/launcherentry.h"
@@ -319,7 +320,7 @@ void AppDelegate::fillWindow()
         if (m_terminated)
             return;
         MDDashboardController *dashboard = m_menuController ? m_menuController->dashboardController() : nullptr;
-        if (m_menuController) {
+        if (m_menuController && figures->computed) {
             m_menuController->setPrecomputedSummaryInfo(figures->summaryForm, figures->summaryInfo);
             dashboard->setPrecomputedReport(figures->from, figures->to, figures->groupBy, std::move(figures->report));
         }
@@ -736,9 +737,14 @@ MDJob AppDelegate::reportsJob()
             return result;
         }
         MDData *data = MDData::sharedData();
+        MDQueryStatus counted;
         const qint64 before = data->totalDownloads();
         run();
-        const qint64 added = data->totalDownloads() - before;
+        const qint64 after = data->totalDownloads();
+        // Units that cannot be counted put nothing on the badge; the views say why.
+        const qint64 added = counted.ok() ? after - before : 0;
+        if (!counted.ok())
+            result.changedData = true;
         if (!worker->isCanceled()) {
             const MDRevenueConversion conversion = convertPendingRevenue();
             if (conversion.convertedLines > 0)

@@ -14,6 +14,7 @@
 #include "synccommand.h"
 #include "totalscommand.h"
 
+#include "data/mdquerystatus.h"
 #include "platform/config.h"
 #include "platform/settings.h"
 #include "platform/settingsdefaults.h"
@@ -131,7 +132,11 @@ int CliApplication::run(const QStringList &arguments)
     }
     if (!prepare(selected->needsDatabase()))
         return CliCommand::Failure;
-    const int status = selected->run(rest);
+    // A query that failed where the command did not look for it still fails the command.
+    MDQueryStatus queries;
+    int status = selected->run(rest);
+    if (status == CliCommand::Success && !queries.ok())
+        status = CliCommand::figuresStatus(queries);
     Settings::sync();
     Database::close();
     return status;
