@@ -144,6 +144,8 @@ bool AppDelegate::awakeFromNib()
     }
     // A rebuild of an old file reopened the connection.
     db = Database::sharedDatabase();
+    if (!updated.notice.isEmpty())
+        m_jobs->notify(QStringLiteral("Database"), updated.notice);
     MDData::sharedData()->reloadData();
 
     m_mainWindow = std::make_unique<MDMainWindow>();

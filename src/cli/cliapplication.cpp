@@ -1,6 +1,7 @@
 #include "cliapplication.h"
 
 #include "accountcommand.h"
+#include "checkcommand.h"
 #include "downloadcommand.h"
 #include "exportcommand.h"
 #include "importcommand.h"
@@ -36,6 +37,7 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<SelectCommand>());
     m_commands.push_back(std::make_unique<RatesCommand>());
     m_commands.push_back(std::make_unique<SyncCommand>());
+    m_commands.push_back(std::make_unique<CheckCommand>());
 }
 
 CliApplication::~CliApplication() = default;
@@ -81,6 +83,8 @@ bool CliApplication::prepare(bool withDatabase)
             CliCommand::printError(QStringLiteral("mardel-cli: %1").arg(updated.message));
             return false;
         }
+        if (!updated.notice.isEmpty())
+            CliCommand::printError(QStringLiteral("mardel-cli: %1").arg(updated.notice));
     }
     SettingsDefaults::registerDefaults();
     return true;
