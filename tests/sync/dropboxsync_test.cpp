@@ -42,6 +42,8 @@ protected:
             qputenv(name, m_server.baseUrl().toUtf8());
         qputenv("MARDEL_DROPBOX_KEY", FakeDropbox::consumerKey().toUtf8());
         qputenv("MARDEL_DROPBOX_SECRET", FakeDropbox::consumerSecret().toUtf8());
+        // These cases are the legacy transport's (API of version 0, OAuth 1.0).
+        Settings::setValue(MDDropboxSync::transportSetting(), MDDropboxSync::legacyTransport());
         forgetStoredTokens();
         m_temporariesBefore = leftoverTemporaries();
     }
