@@ -2,6 +2,7 @@
 
 #include "accountcommand.h"
 #include "downloadcommand.h"
+#include "dropboxcommand.h"
 #include "exportcommand.h"
 #include "importcommand.h"
 #include "schedulecommand.h"
@@ -35,6 +36,7 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<SelectCommand>());
     m_commands.push_back(std::make_unique<RatesCommand>());
     m_commands.push_back(std::make_unique<SyncCommand>());
+    m_commands.push_back(std::make_unique<DropboxCommand>());
 }
 
 CliApplication::~CliApplication() = default;
