@@ -113,6 +113,15 @@ bool MDDropboxSync::isLegacyChosen()
     return Settings::stringValue(transportSetting()).trimmed().compare(legacyTransport(), Qt::CaseInsensitive) == 0;
 }
 
+bool MDDropboxSync::needsLinking()
+{
+    if (!Settings::stringValue(syncFolderSetting()).trimmed().isEmpty() || isLegacyChosen()
+        || !MDDropboxAuth::checkConfiguration().ok())
+        return false;
+    MDDropboxApi api;
+    return !MDDropboxAuth(api).isLinked() && KTKeychain::lastError().isEmpty();
+}
+
 MDSyncOutcome MDDropboxSync::startSync()
 {
     const QString folder = Settings::stringValue(syncFolderSetting()).trimmed();

@@ -78,6 +78,9 @@ public:
     static QString transportSetting() { return QStringLiteral("Dropbox Transport"); }
     static QString legacyTransport() { return QStringLiteral("Legacy"); }
     static bool isLegacyChosen();
+    // The sync would go to Dropbox through today's API, which is configured but not linked
+    // (false when the keyring cannot say: the sync then tells why).
+    static bool needsLinking();
     static const char *userAgent();
 
 private:
