@@ -21,6 +21,20 @@ QString bearerHeader(const QString &token)
     return QStringLiteral("Bearer ") + token;
 }
 
+// A reply from either client's answer (their fields have the same names).
+template<typename Answer>
+MDDropboxApi::Reply replyOf(const Answer &answer)
+{
+    MDDropboxApi::Reply reply;
+    reply.failed = answer.failed;
+    reply.canceled = answer.canceled;
+    reply.transportError = answer.errorDescription;
+    reply.status = answer.status;
+    reply.headers = answer.headers;
+    reply.body = answer.body;
+    return reply;
+}
+
 } // namespace
 
 QString MDDropboxApi::Reply::header(const QString &name) const
@@ -152,17 +166,7 @@ MDDropboxApi::Reply MDDropboxApi::withRetries(const std::function<Reply()> &send
 
 MDDropboxApi::Reply MDDropboxApi::postForm(const QString &path, const HttpClient::FormFields &fields)
 {
-    return withRetries([&] {
-        const HttpClient::Response response = m_http.postForm(Config::dropboxApiUrl() + path, fields);
-        Reply reply;
-        reply.failed = response.failed;
-        reply.canceled = response.canceled;
-        reply.transportError = response.errorDescription;
-        reply.status = response.status;
-        reply.headers = response.headers;
-        reply.body = response.body;
-        return reply;
-    });
+    return withRetries([&] { return replyOf(m_http.postForm(Config::dropboxApiUrl() + path, fields)); });
 }
 
 MDDropboxApi::Reply MDDropboxApi::rpc(const QString &path, const QJsonObject &argument, const QString &bearer,
@@ -170,18 +174,9 @@ MDDropboxApi::Reply MDDropboxApi::rpc(const QString &path, const QJsonObject &ar
 {
     const QByteArray body = hasArgument ? QJsonDocument(argument).toJson(QJsonDocument::Compact) : QByteArray("null");
     return withRetries([&] {
-        const HttpClient::Response response = m_http.post(
-            Config::dropboxApiUrl() + path, body,
-            {{QStringLiteral("Authorization"), bearerHeader(bearer)},
-             {QStringLiteral("Content-Type"), QStringLiteral("application/json")}});
-        Reply reply;
-        reply.failed = response.failed;
-        reply.canceled = response.canceled;
-        reply.transportError = response.errorDescription;
-        reply.status = response.status;
-        reply.headers = response.headers;
-        reply.body = response.body;
-        return reply;
+        return replyOf(m_http.post(Config::dropboxApiUrl() + path, body,
+                                   {{QStringLiteral("Authorization"), bearerHeader(bearer)},
+                                    {QStringLiteral("Content-Type"), QStringLiteral("application/json")}}));
     });
 }
 
@@ -195,13 +190,7 @@ MDDropboxApi::Reply MDDropboxApi::content(const QString &path, const QJsonObject
         headers.append({QStringLiteral("Content-Type"), QStringLiteral("application/octet-stream")});
     return withRetries([&] {
         const MDSyncTransfer::Result result = m_transfer.post(Config::dropboxContentUrl() + path, headers, body, responsePath);
-        Reply reply;
-        reply.failed = result.failed;
-        reply.canceled = result.canceled;
-        reply.transportError = result.errorDescription;
-        reply.status = result.status;
-        reply.headers = result.headers;
-        reply.body = result.body;
+        Reply reply = replyOf(result);
         if (!responsePath.isEmpty() && !result.isSuccess() && !result.failed) {
             QFile answer(responsePath);
             if (answer.open(QIODevice::ReadOnly))

@@ -29,11 +29,9 @@ protected:
         if (!KTKeychain::isAvailable())
             GTEST_SKIP() << "no Secret Service on the session bus; run under scripts/with-test-services";
         ASSERT_TRUE(m_server.isRunning());
-        for (const char *name : {"MARDEL_DROPBOX_API_URL", "MARDEL_DROPBOX_WEB_URL", "MARDEL_DROPBOX_CONTENT_URL"})
-            qputenv(name, m_server.baseUrl().toUtf8());
-        qputenv("MARDEL_DROPBOX_APP_KEY", FakeDropboxApi::appKey().toUtf8());
+        FakeDropboxApi::configure(m_server.baseUrl());
         qputenv("MARDEL_DROPBOX_REDIRECT_PORT", "0");
-        forgetStoredToken();
+        FakeDropboxApi::forgetStoredToken();
     }
     void TearDown() override
     {
@@ -41,21 +39,11 @@ protected:
             if (visit.valid())
                 visit.wait();
         if (KTKeychain::isAvailable())
-            forgetStoredToken();
-        for (const char *name : {"MARDEL_DROPBOX_API_URL", "MARDEL_DROPBOX_WEB_URL", "MARDEL_DROPBOX_CONTENT_URL",
-                                 "MARDEL_DROPBOX_APP_KEY", "MARDEL_DROPBOX_REDIRECT_PORT"})
-            qunsetenv(name);
+            FakeDropboxApi::forgetStoredToken();
+        FakeDropboxApi::unconfigure();
         Database::close();
     }
-    static void forgetStoredToken()
-    {
-        KTKeychain::deleteKeychainPasswordForLabel(MDDropboxAuth::keychainService(),
-                                                   MDDropboxAuth::keychainAccount(FakeDropboxApi::appKey()));
-    }
-    static QString storedToken()
-    {
-        return KTKeychain::passwordForLabel(MDDropboxAuth::keychainService(), MDDropboxAuth::keychainAccount(FakeDropboxApi::appKey()));
-    }
+    static QString storedToken() { return FakeDropboxApi::storedToken(); }
 
     // The user's browser: it opens each page on its own, without holding Mardel up.
     MDDropboxLinkBox::BrowserOpener browser()

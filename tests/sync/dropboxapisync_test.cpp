@@ -21,24 +21,6 @@
 
 namespace {
 
-class PhaseRecorder : public MDProgressDelegate
-{
-public:
-    void startProgressAnimationWithTitle(const QString &, int, bool) override {}
-    void stopProgressAnimation() override {}
-    void incrementProgressIndicatorBy(double) override {}
-    void changePhaseWithMessage(const QString &message) override
-    {
-        QMutexLocker lock(&mutex);
-        phases.append(message);
-        if (onPhase)
-            onPhase(message);
-    }
-    QMutex mutex;
-    QStringList phases;
-    std::function<void(const QString &)> onPhase;
-};
-
 QString modeTag(const QJsonObject &commit)
 {
     return commit.value(QLatin1String("mode")).toObject().value(QLatin1String(".tag")).toString();
@@ -55,9 +37,7 @@ protected:
         if (!KTKeychain::isAvailable())
             GTEST_SKIP() << "no Secret Service on the session bus; run under scripts/with-test-services";
         ASSERT_TRUE(m_server.isRunning());
-        for (const char *name : {"MARDEL_DROPBOX_API_URL", "MARDEL_DROPBOX_WEB_URL", "MARDEL_DROPBOX_CONTENT_URL"})
-            qputenv(name, m_server.baseUrl().toUtf8());
-        qputenv("MARDEL_DROPBOX_APP_KEY", FakeDropboxApi::appKey().toUtf8());
+        FakeDropboxApi::configure(m_server.baseUrl());
         forgetStoredToken();
         m_temporariesBefore = leftoverTemporaries();
     }
@@ -68,14 +48,12 @@ protected:
             forgetStoredToken();
             EXPECT_EQ(leftoverTemporaries(), m_temporariesBefore);
         }
-        for (const char *name : {"MARDEL_DROPBOX_API_URL", "MARDEL_DROPBOX_WEB_URL", "MARDEL_DROPBOX_CONTENT_URL", "MARDEL_DROPBOX_APP_KEY"})
-            qunsetenv(name);
+        FakeDropboxApi::unconfigure();
         SyncTest::TearDown();
     }
 
-    static QString account() { return MDDropboxAuth::keychainAccount(FakeDropboxApi::appKey()); }
-    static void forgetStoredToken() { KTKeychain::deleteKeychainPasswordForLabel(MDDropboxAuth::keychainService(), account()); }
-    static QString storedToken() { return KTKeychain::passwordForLabel(MDDropboxAuth::keychainService(), account()); }
+    static void forgetStoredToken() { FakeDropboxApi::forgetStoredToken(); }
+    static QString storedToken() { return FakeDropboxApi::storedToken(); }
 
     // Links as a user pasting the code Dropbox showed.
     void link()
@@ -111,24 +89,8 @@ protected:
         return sync.startSync();
     }
 
-    // A database file of another machine with the product's sales on days 1 to days.
-    QByteArray databaseWith(const QString &product, int days)
-    {
-        sqlite3 *db = machine(QStringLiteral("remote-%1").arg(product));
-        addSales(db, product, 1, days);
-        return fileBytes(copyOf(db, QStringLiteral("remote-%1.copy").arg(product)));
-    }
-
     // A question to the shared copy as it is in the fake now.
-    qint64 shared(const QString &sql)
-    {
-        const QString file = path(QStringLiteral("shared-%1.sqlite").arg(++m_reads));
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(m_fake.file());
-        f.close();
-        return count(open(file), sql);
-    }
+    qint64 shared(const QString &sql) { return countIn(m_fake.file(), sql); }
 
     int requestsTo(const QString &path) const
     {
@@ -144,7 +106,6 @@ protected:
     QStringList m_notifications;
     QList<int> m_waits;
     QStringList m_temporariesBefore;
-    int m_reads = 0;
 };
 
 TEST_F(DropboxApiSyncTest, LinkingThroughTheLoopbackRedirectOrAPastedCode)

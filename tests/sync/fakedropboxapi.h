@@ -2,6 +2,9 @@
 
 #include "httpserver.h"
 
+#include "platform/ktkeychain.h"
+#include "sync/mddropboxauth.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -33,6 +36,29 @@ public:
     // each process has an app key of its own.
     static QString appKey() { return QStringLiteral("fakeappkey%1").arg(QCoreApplication::applicationPid()); }
     static QString displayName() { return QStringLiteral("Jane Seller"); }
+
+    // Points this process's Dropbox configuration at the server, or takes it away again.
+    static void configure(const QString &baseUrl)
+    {
+        for (const char *name : {"MARDEL_DROPBOX_API_URL", "MARDEL_DROPBOX_WEB_URL", "MARDEL_DROPBOX_CONTENT_URL"})
+            qputenv(name, baseUrl.toUtf8());
+        qputenv("MARDEL_DROPBOX_APP_KEY", appKey().toUtf8());
+    }
+    static void unconfigure()
+    {
+        for (const char *name : {"MARDEL_DROPBOX_API_URL", "MARDEL_DROPBOX_WEB_URL", "MARDEL_DROPBOX_CONTENT_URL",
+                                 "MARDEL_DROPBOX_APP_KEY", "MARDEL_DROPBOX_REDIRECT_PORT"})
+            qunsetenv(name);
+    }
+    // The refresh token Mardel keeps for this app key in the keyring.
+    static QString storedToken()
+    {
+        return KTKeychain::passwordForLabel(MDDropboxAuth::keychainService(), MDDropboxAuth::keychainAccount(appKey()));
+    }
+    static void forgetStoredToken()
+    {
+        KTKeychain::deleteKeychainPasswordForLabel(MDDropboxAuth::keychainService(), MDDropboxAuth::keychainAccount(appKey()));
+    }
     static QString filePath() { return QStringLiteral("/Database.mardel"); }
 
     struct Answer
@@ -459,20 +485,27 @@ private:
             hook();
     }
 
+    // The checks of every upload call (under the lock); false after answering.
+    bool uploadCall(const httplib::Request &req, httplib::Response &res, QJsonObject *arg)
+    {
+        QString token;
+        if (!typed(req, res, {QStringLiteral("application/octet-stream")}) || !bearer(req, res, &token)
+            || !argument(req, res, arg) || takeQueued(req.path, res))
+            return false;
+        if (qint64(req.body.size()) > m_uploadLimit) {
+            text(res, 400, "Error in call to API function: Request body is too large; use an upload session.");
+            return false;
+        }
+        return true;
+    }
+
     void upload(const httplib::Request &req, httplib::Response &res)
     {
         beforeUpload();
         QMutexLocker lock(&m_mutex);
-        QString token;
         QJsonObject arg;
-        if (!typed(req, res, {QStringLiteral("application/octet-stream")}) || !bearer(req, res, &token)
-            || !argument(req, res, &arg) || takeQueued(req.path, res))
-            return;
-        if (qint64(req.body.size()) > m_uploadLimit) {
-            text(res, 400, "Error in call to API function \"files/upload\": Request body is too large; use an upload session.");
-            return;
-        }
-        commit(arg, QByteArray::fromStdString(req.body), res);
+        if (uploadCall(req, res, &arg))
+            commit(arg, QByteArray::fromStdString(req.body), res);
     }
 
     void session(const httplib::Request &req, httplib::Response &res)
@@ -481,15 +514,9 @@ private:
         if (finishing)
             beforeUpload();
         QMutexLocker lock(&m_mutex);
-        QString token;
         QJsonObject arg;
-        if (!typed(req, res, {QStringLiteral("application/octet-stream")}) || !bearer(req, res, &token)
-            || !argument(req, res, &arg) || takeQueued(req.path, res))
+        if (!uploadCall(req, res, &arg))
             return;
-        if (qint64(req.body.size()) > m_uploadLimit) {
-            text(res, 400, "Error in call to API function: Request body is too large.");
-            return;
-        }
         const QByteArray data = QByteArray::fromStdString(req.body);
         if (req.path == "/2/files/upload_session/start") {
             const QString id = QStringLiteral("session%1").arg(++m_tokens);

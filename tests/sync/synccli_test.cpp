@@ -2,7 +2,6 @@
 #include "fakedropboxapi.h"
 
 #include "platform/ktkeychain.h"
-#include "sync/mddropboxauth.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -156,18 +155,13 @@ protected:
             m_env.insert(QString::fromLatin1(name), m_server.baseUrl());
         m_env.insert(QStringLiteral("MARDEL_DROPBOX_APP_KEY"), FakeDropboxApi::appKey());
         m_env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
-        forgetStoredToken();
+        FakeDropboxApi::forgetStoredToken();
     }
     void TearDown() override
     {
         if (KTKeychain::isAvailable())
-            forgetStoredToken();
+            FakeDropboxApi::forgetStoredToken();
         SyncCliTest::TearDown();
-    }
-    static void forgetStoredToken()
-    {
-        KTKeychain::deleteKeychainPasswordForLabel(MDDropboxAuth::keychainService(),
-                                                   MDDropboxAuth::keychainAccount(FakeDropboxApi::appKey()));
     }
 
     // "mardel-cli dropbox link" as a user runs it: the address is opened in a browser and the
