@@ -256,8 +256,10 @@ TEST_F(DropboxApiSyncTest, TheAccessTokenIsRenewedBeforeItExpiresAndWhenRefusedA
     const int before = requestsTo(QStringLiteral("/2/files/download"));
     const int renewedBefore = requestsTo(QStringLiteral("/oauth2/token"));
     ASSERT_EQ(run(*sync).status, MDSyncOutcome::Completed);
+    // One download, no 401 and no repeat; renewed at least once (again for the upload only on a
+    // machine so slow that the new token is half-way through its six seconds by then).
     EXPECT_EQ(requestsTo(QStringLiteral("/2/files/download")), before + 1);
-    EXPECT_EQ(requestsTo(QStringLiteral("/oauth2/token")), renewedBefore + 1);
+    EXPECT_GE(requestsTo(QStringLiteral("/oauth2/token")), renewedBefore + 1);
     EXPECT_EQ(m_fake.refreshTokensIssued(), 1);
 }
 
@@ -471,6 +473,48 @@ TEST_F(DropboxApiSyncTest, CancelDuringTheDownloadMergesAndUploadsNothing)
     EXPECT_EQ(count(a, "SELECT COUNT(*) FROM sales"), 0);
     EXPECT_EQ(m_fake.writes(), 0);
     EXPECT_TRUE(m_notifications.isEmpty());
+}
+
+TEST_F(DropboxApiSyncTest, AStalledDownloadEndsAfterTheIdleLimitButASlowOneHasNoLimit)
+{
+    link();
+    const QByteArray copy = databaseWith(QStringLiteral("200"), 3);
+    m_fake.setFile(copy);
+    const std::string metadata = QJsonDocument(QJsonObject{{"rev", m_fake.rev()}, {"size", copy.size()},
+                                                           {"content_hash", FakeDropboxApi::contentHash(copy)}})
+                                     .toJson(QJsonDocument::Compact).toStdString();
+    struct Case { const char *name; int pauseMs; int piece; MDSyncOutcome::Status status; };
+    const Case cases[] = {
+        // Three seconds in all, never a second without a byte.
+        {"slow but moving", 150, int(copy.size() / 20 + 1), MDSyncOutcome::Completed},
+        {"stalled", 2500, int(copy.size()), MDSyncOutcome::Failed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.on(QStringLiteral("POST"), QStringLiteral("/2/files/download"), [&, c](const httplib::Request &, httplib::Response &res) {
+            res.status = 200;
+            res.set_header("Dropbox-API-Result", metadata);
+            res.set_content_provider(size_t(copy.size()), "application/octet-stream",
+                                     [&, c](size_t offset, size_t length, httplib::DataSink &sink) {
+                                         if (!m_server.pause(std::chrono::milliseconds(c.pauseMs)))
+                                             return false;
+                                         sink.write(copy.constData() + offset, qMin<size_t>(length, size_t(c.piece)));
+                                         return true;
+                                     });
+        });
+        sqlite3 *a = machine(QStringLiteral("a"));
+        auto sync = worker(a);
+        sync->api().transfer().setIdleTimeout(1);
+        const MDSyncOutcome outcome = run(*sync);
+        EXPECT_EQ(outcome.status, c.status) << outcome.message.toStdString();
+        if (c.status == MDSyncOutcome::Failed) {
+            EXPECT_TRUE(outcome.message.contains(QStringLiteral("stalled"))) << outcome.message.toStdString();
+            EXPECT_EQ(count(a, "SELECT COUNT(*) FROM sales"), 0);
+        } else {
+            EXPECT_EQ(count(a, "SELECT COUNT(*) FROM sales"), 3);
+        }
+    }
+    EXPECT_EQ(m_fake.writes(), 1);
 }
 
 TEST_F(DropboxApiSyncTest, TheTransportFollowsTheSettingsAndTheConfiguration)
