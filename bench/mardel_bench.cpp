@@ -18,6 +18,7 @@
 #include "reports/mdtiertable.h"
 #include "storage/database.h"
 #include "storage/mddate.h"
+#include "storage/mdsummarytables.h"
 #include "storage/sqlstatement.h"
 #include "viewmodels/mddashboardreport.h"
 #include "viewmodels/mdgeographyreport.h"
@@ -247,6 +248,17 @@ void clearScratch(sqlite3 *db)
     sqlExec(db, "DELETE FROM sales; DELETE FROM applications;");
 }
 
+// The writing benchmarks take an argument: 1 writes as the application does, keeping the
+// summary tables; 0 drops their triggers first, to show what the upkeep costs.
+void keepSummaries(sqlite3 *db, bool keep)
+{
+    if (keep)
+        MDSummaryTables::create(db);
+    else
+        sqlExec(db, "DROP TRIGGER IF EXISTS sales_summary_insert; DROP TRIGGER IF EXISTS sales_summary_delete; "
+                    "DROP TRIGGER IF EXISTS sales_summary_update;");
+}
+
 // ---------------------------------------------------------------------------------------------
 
 // The files as mardel-cli import and the import job bring them in: one batch, each file all
@@ -255,6 +267,7 @@ void BM_ImportReports(benchmark::State &state)
 {
     DataSet &data = *s_data;
     MDReportDownloader downloader(data.scratch.db);
+    keepSummaries(data.scratch.db, state.range(0) != 0);
     qint64 imported = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -716,7 +729,7 @@ int main(int argc, char **argv)
     if (!buildDataSet(*data))
         return 1;
 
-    benchmark::RegisterBenchmark("BM_ImportReports", BM_ImportReports)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_ImportReports", BM_ImportReports)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_ImportReportsFileByFile", BM_ImportReportsFileByFile)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_BareBulkInsert", BM_BareBulkInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_DailySeriesGrouped", BM_DailySeriesGrouped)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -931,6 +944,7 @@ void BM_MergeSales(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         sqlite3 *local = templateDatabase(benchFile(QStringLiteral("merge-local.sqlite")));
+        keepSummaries(local, state.range(0) != 0);
         sqlite3 *copy = MDSyncCopy::openReadOnly(copyPath);
         state.ResumeTiming();
         MDSyncData merger(local, copy);
@@ -1035,7 +1049,7 @@ void BM_MergeReviewsAndRanks(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_MergeSales)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MergeSales)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareAttachCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MergeReviewsAndRanks)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -4,6 +4,7 @@
 #include "mddate.h"
 #include "mdproducttypes.h"
 #include "mdrowrepair.h"
+#include "mdsummarytables.h"
 #include "mdwritetransaction.h"
 #include "sqlstatement.h"
 
@@ -217,6 +218,7 @@ MDUpdater::Step MDUpdater::stepFor(int version)
     case 153: return &MDUpdater::updateTo153;
     case 159: return &MDUpdater::updateTo159;
     case 161: return &MDUpdater::updateTo161;
+    case 165: return &MDUpdater::updateTo165;
     default: return nullptr;
     }
 }
@@ -497,4 +499,14 @@ void MDUpdater::updateTo161()
     m_setAside = findings.total();
     m_setAsideText = findings.text();
     addSchema(14, QStringLiteral("1.6.1"));
+}
+
+void MDUpdater::updateTo165()
+{
+    MDSummaryTables::create(m_db);
+    // A file without sales rows needs no rebuild: its (empty) tables are right as made.
+    SqlStatement any(m_db, "SELECT EXISTS (SELECT 1 FROM sales)");
+    if (any.next() && any.columnInt(0) == 0)
+        MDSummaryTables::rebuild(m_db);
+    addSchema(18, QStringLiteral("1.6.5"));
 }

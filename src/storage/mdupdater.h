@@ -59,6 +59,9 @@ public:
     // The tables of rows set aside, and the stored rows that no import or merge would take now
     // moved into them (MDRowRepair).
     void updateTo161();
+    // The summary tables of the sales rows and the triggers that keep them. Over existing rows
+    // they are left Stale, to be filled by the start's rebuild job rather than inside the step.
+    void updateTo165();
 
     sqlite3 *db() const { return m_db; }
 

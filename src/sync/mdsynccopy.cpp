@@ -2,6 +2,7 @@
 
 #include "platform/config.h"
 #include "storage/mdrowrepair.h"
+#include "storage/mdsummarytables.h"
 #include "storage/mdupdater.h"
 #include "storage/sqlstatement.h"
 
@@ -82,6 +83,11 @@ bool runStep(MDUpdater &updater, int version)
     case 161:
         MDRowRepair::createTables(updater.db());
         updater.addSchema(14, QStringLiteral("1.6.1"));
+        return true;
+    // The merge reads the copy's rows, never its summaries: they are made, and left Stale.
+    case 165:
+        MDSummaryTables::create(updater.db());
+        updater.addSchema(18, QStringLiteral("1.6.5"));
         return true;
     default: return false;
     }

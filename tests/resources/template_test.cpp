@@ -147,15 +147,16 @@ TEST_F(TemplateTest, SchemaRecordsEveryStepUpToTheCurrentVersion)
 {
     EXPECT_EQ(texts("SELECT id, version FROM schema ORDER BY id"),
               QStringList({"1|1.3.9", "2|1.4.0", "3|1.4.1", "4|1.4.3", "5|1.4.6", "8|1.5.0", "9|1.5.1",
-                           "10|1.5.2", "11|1.5.3", "12|1.5.9", "14|1.6.1"}));
+                           "10|1.5.2", "11|1.5.3", "12|1.5.9", "14|1.6.1", "18|1.6.5"}));
     // The updater's own version query must read the application's version, so it leaves the file alone.
-    EXPECT_EQ(texts("SELECT MAX(id), version FROM schema"), QStringList{"14|1.6.1"});
+    EXPECT_EQ(texts("SELECT MAX(id), version FROM schema"), QStringList{"18|1.6.5"});
 }
 
 TEST_F(TemplateTest, HoldsNoUserData)
 {
     for (const char *table : {"sales", "applications", "ranks", "ratings", "reviews", "sales_set_aside",
-                              "reviews_set_aside", "ratings_set_aside", "ranks_set_aside"})
+                              "reviews_set_aside", "ratings_set_aside", "ranks_set_aside", "sales_by_day_product",
+                              "sales_by_day_country"})
         EXPECT_EQ(db().value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 0) << table;
 }
 

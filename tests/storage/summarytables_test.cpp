@@ -1,0 +1,193 @@
+// The summary tables: kept by the triggers through every kind of write, checked against the rows,
+// rebuilt, and laid out in the template as the code makes them.
+
+#include "storagefixture.h"
+
+#include "storage/mdsummarytables.h"
+#include "storage/mdupdater.h"
+#include "storage/mdwritetransaction.h"
+
+#include <QStringList>
+
+namespace {
+
+class SummaryTablesTest : public StorageTest
+{
+protected:
+    void SetUp() override
+    {
+        StorageTest::SetUp();
+        m_db = Database::sharedDatabase();
+        ASSERT_TRUE(m_db);
+    }
+
+    void exec(const char *sql) { ASSERT_TRUE(sqlExec(m_db, sql)) << sql << ": " << sqlite3_errmsg(m_db); }
+
+    static QStringList rows(sqlite3 *db, const QString &sql)
+    {
+        QStringList result;
+        SqlStatement s(db, sql);
+        while (s.next()) {
+            QStringList cells;
+            for (int c = 0; c < sqlite3_column_count(s.handle()); ++c)
+                cells << (s.columnIsNull(c) ? QStringLiteral("NULL") : s.columnText(c));
+            result << cells.join(u'|');
+        }
+        EXPECT_FALSE(s.hasFailed()) << sql.toStdString() << ": " << s.errorMessage().toStdString();
+        return result;
+    }
+
+    void expectConsistent(const char *after)
+    {
+        const MDSummaryTables::Differences d = MDSummaryTables::check(m_db);
+        EXPECT_TRUE(d.ok()) << d.error.toStdString();
+        EXPECT_EQ(d.dayProduct, 0) << after;
+        EXPECT_EQ(d.dayCountry, 0) << after;
+    }
+
+    sqlite3 *m_db = nullptr;
+};
+
+const char *const kRows =
+    "INSERT INTO sales (apple_id, type_id, units, royalty, date, country_code, currency_code, royalty_in_usd, "
+    "royalty_in_eur, royalty_in_jpy) VALUES "
+    "('100', '1', 3, 0.7, '2024-01-01', 'US', 'USD', 0.7, 0.64, 103),"
+    "('100', '1', 5, 0, '2024-01-01', 'US', 'USD', 0, 0, 0),"
+    "('100', '7', 2, 0, '2024-01-01', 'DE', 'EUR', 0, 0, 0),"
+    "('100', '1', -1, 0.7, '2024-01-01', 'US', 'USD', 0.7, 0.64, 103),"
+    "('200', 'FI1', 4, 1.99, '2024-01-02', 'DE', 'EUR', 2.18, 1.99, 320),"
+    "('200', 'IA1', 1, 0.333333, '2024-01-02', 'GB', 'GBP', 0.41, 0.38, 61),"
+    "('300', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)";
+
+} // namespace
+
+TEST_F(SummaryTablesTest, TheTemplateCarriesTheObjectsTheCodeMakes)
+{
+    EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Current);
+    sqlite3 *fresh = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &fresh), SQLITE_OK);
+    const QString objects = QStringLiteral(
+        "SELECT type, name, sql FROM sqlite_master WHERE name LIKE 'sales_by_day%' OR name LIKE 'sales_summary%' ORDER BY name");
+    const QStringList sales = rows(m_db, "SELECT sql FROM sqlite_master WHERE name = 'sales'");
+    ASSERT_EQ(sales.size(), 1);
+    ASSERT_TRUE(sqlExec(fresh, sales.first()));
+    QString error;
+    ASSERT_TRUE(MDSummaryTables::create(fresh, &error)) << error.toStdString();
+    EXPECT_EQ(rows(fresh, objects), rows(m_db, objects));
+    EXPECT_EQ(rows(fresh, objects).size(), 7);
+    // Made over rows it has not summed, the tables are not to be read.
+    EXPECT_EQ(MDSummaryTables::state(fresh), MDSummaryTables::State::Stale);
+    sqlite3_close(fresh);
+}
+
+TEST_F(SummaryTablesTest, EveryWriteKeepsTheTablesEqualToTheRows)
+{
+    struct Case
+    {
+        const char *write;
+    };
+    const Case cases[] = {
+        {kRows},
+        {"UPDATE sales SET units = units * 2 WHERE type_id = '1'"},
+        {"UPDATE sales SET date = '2024-01-03' WHERE apple_id = '200'"},    // moves rows to another key
+        {"UPDATE sales SET country_code = 'FR', currency_code = 'EUR' WHERE country_code = 'GB'"},
+        {"UPDATE sales SET type_id = '7' WHERE type_id = 'FI1'"},
+        {"UPDATE sales SET royalty_in_gbp = 0.5, royalty_in_aud = 1.1, royalty_in_cad = 0.9"},
+        {"UPDATE sales SET developer = 'nobody'"},                           // no figure read
+        {"DELETE FROM sales WHERE units < 0"},
+        {"DELETE FROM sales WHERE apple_id = '300'"},
+        {kRows},
+        {"DELETE FROM sales WHERE date = '2024-01-01'"},
+    };
+    for (const Case &c : cases) {
+        MDWriteTransaction transaction(m_db);
+        ASSERT_TRUE(transaction.isActive());
+        exec(c.write);
+        ASSERT_TRUE(transaction.commit());
+        expectConsistent(c.write);
+    }
+    // A key whose rows are all gone is gone too.
+    EXPECT_EQ(rows(m_db, "SELECT COUNT(*) FROM sales_by_day_product WHERE date = '2024-01-01'"), QStringList{"0"});
+    EXPECT_EQ(rows(m_db, "SELECT COUNT(*) FROM sales_by_day_country WHERE date = '2024-01-01'"), QStringList{"0"});
+}
+
+TEST_F(SummaryTablesTest, FiguresOfOneDayAreTheGroupedRowsOnes)
+{
+    exec(kRows);
+    // 3 paid, 5 free, 2 updates, 1 refund; revenue in millionths of a dollar and of a yen.
+    EXPECT_EQ(rows(m_db, "SELECT rows, total, updates, refunds, sales, royalty_in_usd, royalty_in_jpy "
+                         "FROM sales_by_day_product WHERE date = '2024-01-01' AND apple_id = '100'"),
+              QStringList{"4|11|2|1|3|1400000|206000000"});
+    // "FI1" is revenue, not revenue-group revenue; proceeds are in the line's own money.
+    EXPECT_EQ(rows(m_db, "SELECT country_code, royalty_in_usd, group_royalty_in_usd, group_proceeds "
+                         "FROM sales_by_day_country WHERE date = '2024-01-02' ORDER BY country_code"),
+              (QStringList{"DE|8720000|0|0", "GB|410000|410000|333333"}));
+    // A row without a day, product or country is summed under '' as the totals need it.
+    EXPECT_EQ(rows(m_db, "SELECT date, apple_id, rows, total FROM sales_by_day_product WHERE apple_id = '300'"),
+              QStringList{"|300|1|0"});
+}
+
+TEST_F(SummaryTablesTest, CheckFindsAChangeBehindTheTriggersBackAndRebuildMendsIt)
+{
+    exec(kRows);
+    struct Case
+    {
+        const char *tamper;
+        qint64 dayProduct, dayCountry;
+    };
+    const Case cases[] = {
+        {"UPDATE sales_by_day_product SET sales = sales + 1 WHERE apple_id = '100'", 1, 0},
+        {"DELETE FROM sales_by_day_country WHERE country_code = 'GB'", 0, 1},
+        {"INSERT INTO sales_by_day_product (date, apple_id, rows, total, updates, refunds, sales, royalty_in_usd, "
+         "royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad) "
+         "VALUES ('2020-01-01', '9', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)", 1, 0},
+        {"UPDATE sales_by_day_country SET group_proceeds = group_proceeds + 1", 0, 5},
+    };
+    for (const Case &c : cases) {
+        exec(c.tamper);
+        const MDSummaryTables::Differences found = MDSummaryTables::check(m_db);
+        EXPECT_TRUE(found.ok()) << found.error.toStdString();
+        EXPECT_EQ(found.dayProduct, c.dayProduct) << c.tamper;
+        EXPECT_EQ(found.dayCountry, c.dayCountry) << c.tamper;
+        EXPECT_FALSE(found.text().isEmpty());
+        QString error;
+        ASSERT_TRUE(MDSummaryTables::rebuild(m_db, &error)) << error.toStdString();
+        expectConsistent(c.tamper);
+    }
+}
+
+TEST_F(SummaryTablesTest, StaleOrMissingTablesAreToldAndRebuildMakesThemCurrent)
+{
+    exec(kRows);
+    ASSERT_TRUE(MDSummaryTables::markStale(m_db));
+    EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Stale);
+    exec("DROP TRIGGER sales_summary_update");
+    EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Missing);
+    exec("DROP TABLE sales_by_day_country");
+    QString error;
+    ASSERT_TRUE(MDSummaryTables::rebuild(m_db, &error)) << error.toStdString();
+    EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Current);
+    expectConsistent("rebuild");
+    // The tables follow the rows again.
+    exec("UPDATE sales SET units = 7 WHERE units = 3");
+    expectConsistent("update after rebuild");
+}
+
+TEST_F(SummaryTablesTest, TheSchemaStepLeavesExistingRowsToTheRebuildAndAnEmptyFileCurrent)
+{
+    for (const bool withRows : {true, false}) {
+        exec("DROP TRIGGER sales_summary_insert; DROP TRIGGER sales_summary_delete; DROP TRIGGER sales_summary_update; "
+             "DROP TABLE sales_by_day_product; DROP TABLE sales_by_day_country; DROP TABLE sales_summary_state; "
+             "DELETE FROM sales");
+        if (withRows)
+            exec(kRows);
+        MDUpdater updater(m_db);
+        {
+            MDWriteTransaction transaction(m_db);
+            updater.updateTo165();
+            ASSERT_TRUE(transaction.commit());
+        }
+        EXPECT_EQ(MDSummaryTables::state(m_db), withRows ? MDSummaryTables::State::Stale : MDSummaryTables::State::Current);
+        EXPECT_TRUE(updater.isVersionExists(QStringLiteral("1.6.5")));
+    }
+}
