@@ -53,6 +53,8 @@ public:
     void updateTo152();
     void updateTo153();
     void updateTo159();
+    // The tables of the subscription reports and their indexes.
+    void updateTo162();
 
     sqlite3 *db() const { return m_db; }
 

@@ -185,7 +185,7 @@ TEST_F(UpdaterTest, FreshTemplateRunsNothingButTheVersionQuery)
 
 TEST_F(UpdaterTest, NewerDatabaseIsLeftAlone)
 {
-    installTemplate("INSERT INTO schema (id, version) VALUES (13, '1.6.0');");
+    installTemplate("INSERT INTO schema (id, version) VALUES (16, '1.7.0');");
     const QStringList statements = runUpdate();
     EXPECT_EQ(statements, QStringList{QStringLiteral("SELECT MAX(id), version FROM schema")});
     EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("Backup"))));
@@ -196,7 +196,7 @@ TEST_F(UpdaterTest, From146RunsTheLaterStepsInOrderAndMatchesTheTemplate)
     installTemplate(kDowngradeTo146);
     const QStringList statements = runUpdate();
     EXPECT_EQ(recordedVersions(statements),
-              (QStringList{"1.5.0", "1.5.1", "1.5.2", "1.5.3", "1.5.9"}));
+              (QStringList{"1.5.0", "1.5.1", "1.5.2", "1.5.3", "1.5.9", "1.6.2"}));
     sqlite3 *db = Database::sharedDatabase();
     EXPECT_EQ(rows(db, kCurrencyRows), rows(templateDb(), kCurrencyRows));
     EXPECT_EQ(rows(db, kTierRows), rows(templateDb(), kTierRows));
@@ -288,7 +288,7 @@ TEST_F(UpdaterTest, FileOlderThan139IsBackedUpAndRebuilt)
     EXPECT_EQ(rows(db, "SELECT id, name, type, account FROM applications ORDER BY id"),
               (QStringList{"111|Paid App|iphone|seller@example.com", "222|Free App|universal|"}));
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM schema WHERE version = '1.3.9'"), 1);
-    EXPECT_EQ(rows(db, "SELECT version FROM schema ORDER BY id DESC LIMIT 1"), QStringList{"1.5.9"});
+    EXPECT_EQ(rows(db, "SELECT version FROM schema ORDER BY id DESC LIMIT 1"), QStringList{"1.6.2"});
     EXPECT_GT(count(db, "SELECT COUNT(*) FROM stores"), 100);
 }
 
@@ -297,7 +297,7 @@ TEST_F(UpdaterTest, FileOlderThan139IsBackedUpAndRebuilt)
 TEST_F(UpdaterTest, LockedDatabaseIsLeftWithAllItsSales)
 {
     installTemplate("INSERT INTO sales (apple_id, type_id, units, date) VALUES ('5', '1', 3, '2012-12-05'), ('5', '1', 4, '2012-12-06');"
-                    "INSERT INTO schema (id, version) VALUES (13, '1.6.0');"
+                    "INSERT INTO schema (id, version) VALUES (16, '1.7.0');"
                     "DELETE FROM schema WHERE id >= 12;");
     sqlite3 *db = Database::sharedDatabase();
     sqlite3_busy_timeout(db, 100);
