@@ -22,6 +22,11 @@ struct MDRevenueConversion
     QStringList missingCurrencies; // sorted
     // Lines of days whose rates are not published yet: converted by a later pass.
     int waitingLines = 0;
+    // The proceeds of subscription report rows, converted in the same pass
+    // (MDSubscriptionConverter); rows without a rate stay unknown and are named.
+    int convertedSubscriptionRows = 0;
+    int unconvertedSubscriptionRows = 0;
+    QStringList missingSubscriptionCurrencies; // sorted
     bool fetched = false;  // the rates were downloaded by this pass
     QString error;         // the rates could not be downloaded or the rows not written
 
