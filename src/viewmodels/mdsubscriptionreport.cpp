@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QtNumeric>
 
 #include <algorithm>
 #include <cmath>
@@ -502,6 +503,11 @@ QList<double> MDSubscriptionReport::activeGraphValues(int graph) const
     const Kind kind = kindOfActiveGraph(graph);
     QList<double> values;
     for (const Figures &period : m_periods) {
+        // A period without a report has no value: the graph breaks there instead of dropping to 0.
+        if (!period.closing.isPresent()) {
+            values << qQNaN();
+            continue;
+        }
         // The stacked kinds: each line is its kind plus every kind below it.
         qint64 value = 0;
         if (kind < kStackedKinds) {
@@ -519,7 +525,7 @@ QList<double> MDSubscriptionReport::mrrValues() const
 {
     QList<double> values;
     for (const Figures &period : m_periods)
-        values << period.closing.mrr;
+        values << (period.closing.isPresent() ? period.closing.mrr : qQNaN());
     return values;
 }
 
@@ -683,9 +689,13 @@ QString MDSubscriptionReport::tableCell(const Line &line, int column, const QStr
     case 0: return line.name;
     case 1: return line.detail;
     case 7: {
-        QString text = currencySymbol + MDUtilites::moneyString(line.closing.mrr);
-        // Subscriptions without an exchange rate are not in it: say so rather than show less.
-        if (line.closing.unpricedPaid > 0)
+        // Subscriptions without an exchange rate are not in it: say so rather than show less,
+        // and show no amount at all when none has a rate.
+        const Snapshot &c = line.closing;
+        if (c.unpricedPaid > 0 && c.unpricedPaid == c.paid)
+            return QStringLiteral("— *");
+        QString text = currencySymbol + MDUtilites::moneyString(c.mrr);
+        if (c.unpricedPaid > 0)
             text += QStringLiteral(" *");
         return text;
     }

@@ -143,7 +143,8 @@ public:
     const QList<Line> &countryLines() const { return m_countries; }
 
     // The graphs: the labels of the periods, the stacked kinds (graph g of the active graph is
-    // kind count - 1 - g for the stacked ones, so the largest area is drawn first), and MRR.
+    // kind count - 1 - g for the stacked ones, so the largest area is drawn first), and MRR;
+    // NaN for a period without a subscription report.
     QStringList series() const;
     static int activeGraphCount() { return KindCount; }
     static Kind kindOfActiveGraph(int graph);

@@ -1,4 +1,5 @@
 #include "apitestsupport.h"
+#include "../reports/subscriptionfixture.h"
 
 #include "testhome.h"
 
@@ -264,32 +265,21 @@ TEST_F(ApiDownloadTest, ALongRunSignsAFreshTokenBeforeTheOldOneRunsOut)
 
 namespace {
 
-// A subscription report and an event report of version 1_3, for one day.
+// A subscription report of version 1_3 and an event report, for one day.
 QByteArray subscriptionReport()
 {
-    return "App Name\tApp Apple ID\tSubscription Name\tSubscription Apple ID\tSubscription Group ID\t"
-           "Standard Subscription Duration\tSubscription Offer Name\tPromotional Offer ID\tCustomer Price\t"
-           "Customer Currency\tDeveloper Proceeds\tProceeds Currency\tPreserved Pricing\tProceeds Reason\tClient\t"
-           "Device\tState\tCountry\tActive Standard Price Subscriptions\tActive Free Trial Introductory Offer Subscriptions\t"
-           "Active Pay Up Front Introductory Offer Subscriptions\tActive Pay As You Go Introductory Offer Subscriptions\t"
-           "Free Trial Promotional Offer Subscriptions\tPay Up Front Promotional Offer Subscriptions\t"
-           "Pay As You Go Promotional Offer Subscriptions\tFree Trial Offer Code Subscriptions\t"
-           "Pay Up Front Offer Code Subscriptions\tPay As You Go Offer Code Subscriptions\tMarketing Opt-Ins\t"
-           "Billing Retry\tGrace Period\tSubscribers\n"
-           "Puzzle\t1400100\tPuzzle Plus\t1400200\t2000\t1 Month\t \t \t4.99\tUSD\t3.49\tUSD\t\t\t\tiPhone\t \tUS\t"
-           "7\t2\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1\t0\t9\n";
+    using namespace SubscriptionFixture;
+    return report(snapshotHeader13(), {snapshot("1400200", "1 Month", "3.49", "USD", "US",
+                                                {{"Active Standard Price Subscriptions", "7"},
+                                                 {"Active Free Trial Introductory Offer Subscriptions", "2"},
+                                                 {"Billing Retry", "1"},
+                                                 {"Subscribers", "9"}})});
 }
 
 QByteArray eventReport()
 {
-    return "Event Date\tEvent\tApp Name\tApp Apple ID\tSubscription Name\tSubscription Apple ID\tSubscription Group ID\t"
-           "Standard Subscription Duration\tSubscription Offer Name\tPromotional Offer ID\tSubscription Offer Type\t"
-           "Subscription Offer Duration\tMarketing Opt-In\tMarketing Opt-In Duration\tPreserved Pricing\t"
-           "Proceeds Reason\tConsecutive Paid Periods\tOriginal Start Date\tClient\tDevice\tState\tCountry\t"
-           "Previous Subscription Name\tPrevious Subscription Apple ID\tDays Before Canceling\tCancellation Reason\t"
-           "Days Canceled\tQuantity\n"
-           "2024-11-18\tStart Introductory Offer\tPuzzle\t1400100\tPuzzle Plus\t1400200\t2000\t1 Month\t \t \t"
-           "Free Trial\t1 Week\t\t \t\t\t0\t2024-11-18\t\tiPhone\t \tUS\t\t \t \t \t \t2\n";
+    using namespace SubscriptionFixture;
+    return report(eventHeader12(), {event("2024-11-18", "Start Introductory Offer", "1400200", "2", "Free Trial")});
 }
 
 } // namespace

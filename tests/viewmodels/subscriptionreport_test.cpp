@@ -8,6 +8,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace {
 
 using Report = MDSubscriptionReport;
@@ -106,6 +108,8 @@ TEST_F(SubscriptionReportTest, PeriodsCloseOnTheirLastSnapshotAndOpenOnTheOneBef
     EXPECT_EQ(Report::kindOfActiveGraph(0), Report::Offers);
     EXPECT_EQ(top[29], 38);
     EXPECT_EQ(standard[29], 31);
+    EXPECT_TRUE(std::isnan(top[13])) << "a day without a report is a gap, not 0";
+    EXPECT_TRUE(std::isnan(days.mrrValues()[13]));
     EXPECT_EQ(Report::kindOfActiveGraph(Report::kStackedKinds), Report::BillingRetry);
     EXPECT_EQ(retry[29], 2);
 }
@@ -141,6 +145,8 @@ TEST_F(SubscriptionReportTest, BySubscriptionAndByCountry)
     EXPECT_EQ(lines[2].detail, QStringLiteral("Knots · 1 Year"));
     EXPECT_EQ(lines[3].closing.unpricedPaid, 3);
     EXPECT_EQ(lines[3].closing.mrr, 0.0);
+    EXPECT_EQ(Report::tableCell(lines[3], 7, QStringLiteral("€")), QStringLiteral("— *")) << "no rate: no amount, not €0.00";
+    EXPECT_EQ(Report::tableCell(lines[2], 7, QStringLiteral("€")), QStringLiteral("€") + MDUtilites::moneyString(37.50));
 
     QStringList countries;
     for (const Report::Line &line : report.countryLines())
