@@ -21,6 +21,7 @@
 #include "reports/mdreportdownloader.h"
 #include "reports/mdreportfile.h"
 #include "reports/mdrevenueconverter.h"
+#include "reports/mdsubscriptionimporter.h"
 #include "storage/database.h"
 #include "storage/mdupdater.h"
 #include "store/mdrankparser.h"
@@ -734,11 +735,16 @@ MDJob AppDelegate::reportsJob()
         }
         MDData *data = MDData::sharedData();
         const qint64 before = data->totalDownloads();
+        const qint64 subscriptionReports = MDSubscriptionImporter::reportCount(Database::sharedDatabase());
         run();
         const qint64 added = data->totalDownloads() - before;
+        if (MDSubscriptionImporter::reportCount(Database::sharedDatabase()) != subscriptionReports) {
+            Database::noteBulkChange();
+            result.changedData = true;
+        }
         if (!worker->isCanceled()) {
             const MDRevenueConversion conversion = convertPendingRevenue();
-            if (conversion.convertedLines > 0)
+            if (conversion.convertedLines > 0 || conversion.convertedSubscriptionRows > 0)
                 result.changedData = true;
             const QString unconverted = conversion.notificationText();
             if (!unconverted.isEmpty())

@@ -11,6 +11,7 @@
 #include "mdreviewsandratingscontroller.h"
 #include "mdsidebarview.h"
 #include "mdstatepane.h"
+#include "mdsubscriptionscontroller.h"
 
 #include "platform/settings.h"
 
@@ -38,6 +39,7 @@ MDMenuController::MDMenuController(QObject *parent)
     m_reviewsAndRatingsController = reviewsAndRatings;
     m_ranksController = new MDRanksController(this);
     m_compareController = new MDCompareController(this);
+    m_subscriptionsController = new MDSubscriptionsController(this);
 
     m_infoType = MDSummaryInfo::formFromStored(Settings::intValue(kSummaryInfoType, 0));
 
@@ -86,7 +88,7 @@ MDMenuController::~MDMenuController()
     // The views go first: they draw from the controllers, which are our children.
     for (MDDataController *controller : {static_cast<MDDataController *>(m_dashboardController), m_mapController,
                                          m_applicationController, m_moneyController, m_reviewsAndRatingsController,
-                                         m_ranksController, m_compareController})
+                                         m_ranksController, m_compareController, m_subscriptionsController})
         delete controller;
     delete m_outlineView.data();
     delete m_contentView.data();
@@ -216,6 +218,8 @@ void MDMenuController::refresh()
     m_mapController->initialization();
     m_moneyController->initialization();
     m_compareController->initialization();
+    if (m_outline.showsSubscriptions())
+        m_subscriptionsController->initialization();
 
     refreshSummaryInfo();
 
@@ -285,7 +289,7 @@ void MDMenuController::outlineViewSelectionDidChange()
     m_infoButton->setVisible(true);
     enableCommands(false, false);
 
-    if (!m_outline.hasProducts()) {
+    if (!m_outline.hasProducts() && !m_outline.showsSubscriptions()) {
         showInContentArea(m_emptyView);
         showSummaryInfo();
         emit selectionChanged();
@@ -315,6 +319,8 @@ void MDMenuController::outlineViewSelectionDidChange()
             controller = m_moneyController;
         else if (name == QLatin1String("Compare"))
             controller = m_compareController;
+        else if (name == QLatin1String("Subscriptions"))
+            controller = m_subscriptionsController;
         if (controller) {
             m_currentController = controller;
             controller->refresh();
