@@ -206,6 +206,20 @@ TEST_F(UpdaterTest, From146RunsTheLaterStepsInOrderAndMatchesTheTemplate)
     EXPECT_TRUE(Settings::boolValue(QString::fromLatin1(MDUpdater::sendsProfileSetting())));
 }
 
+// A database as 1.5.9 left it gets the subscription tables, and keeps its sales.
+TEST_F(UpdaterTest, From159AddsTheSubscriptionTables)
+{
+    installTemplate("DROP TABLE subscription_reports; DROP TABLE subscription_snapshots; DROP TABLE subscription_events;"
+                    "DELETE FROM schema WHERE id = 15;"
+                    "INSERT INTO sales (apple_id, type_id, units, date) VALUES ('5', '1', 3, '2012-12-05');");
+    EXPECT_EQ(recordedVersions(runUpdate()), QStringList{"1.6.2"});
+    EXPECT_EQ(m_result.status, MDUpdateResult::Status::Updated);
+    sqlite3 *db = Database::sharedDatabase();
+    const char *const layout = "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE tbl_name LIKE 'subscription%' ORDER BY name";
+    EXPECT_EQ(rows(db, layout), rows(templateDb(), layout));
+    EXPECT_EQ(count(db, "SELECT SUM(units) FROM sales"), 3);
+}
+
 TEST_F(UpdaterTest, StepKilledHalfWayIsRepeatedWithoutDuplicates)
 {
     installTemplate(kDowngradeTo146);
@@ -336,7 +350,7 @@ TEST_F(UpdaterTest, StepOnALockedDatabaseStopsWithAMessage)
     // Once the other writer is gone the same update completes.
     runUpdate();
     EXPECT_TRUE(m_result.ok()) << m_result.message.toStdString();
-    EXPECT_EQ(count(Database::sharedDatabase(), "SELECT MAX(id) FROM schema"), 12);
+    EXPECT_EQ(count(Database::sharedDatabase(), "SELECT MAX(id) FROM schema"), 15);
 }
 
 // Files that are not readable databases stay byte for byte as they were.
