@@ -104,6 +104,15 @@ bool MDRevenueConverter::convertRoyalty(double royalty, const QString &currency,
     return true;
 }
 
+bool MDRevenueConverter::writeConversion(SqlStatement &update, const Conversion &conversion, qint64 rowid)
+{
+    update.reset();
+    for (size_t i = 0; i < conversion.size(); ++i)
+        update.bind(int(i) + 1, conversion[i]);
+    update.bind(int(conversion.size()) + 1, rowid);
+    return update.exec();
+}
+
 bool MDRevenueConverter::needsRates(const MDExchangeRates &rates) const
 {
     SqlStatement days(m_db, QStringLiteral("SELECT DISTINCT date FROM sales WHERE %1").arg(QLatin1String(kPendingCondition)));
@@ -159,11 +168,7 @@ MDRevenueConversion MDRevenueConverter::convert(const MDExchangeRates &rates,
         rows << row;
     }
     for (const Row &row : std::as_const(rows)) {
-        update.reset();
-        for (size_t i = 0; i < row.conversion.size(); ++i)
-            update.bind(int(i) + 1, row.conversion[i]);
-        update.bind(7, row.rowid);
-        if (!update.exec()) {
+        if (!writeConversion(update, row.conversion, row.rowid)) {
             result.error = QStringLiteral("The revenue could not be converted: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db)));
             result.convertedLines = 0;
             return result; // rolled back

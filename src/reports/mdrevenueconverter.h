@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 class HttpClient;
+class SqlStatement;
 
 // What one conversion pass did.
 struct MDRevenueConversion
@@ -74,6 +75,8 @@ public:
     // The proceeds per unit in the six display currencies; false when a rate is missing.
     static bool convertRoyalty(double royalty, const QString &currency, const QDate &day,
                                const MDExchangeRates &rates, Conversion *conversion);
+    // Runs an update of six converted values (parameters 1 to 6) for one row (parameter 7).
+    static bool writeConversion(SqlStatement &update, const Conversion &conversion, qint64 rowid);
 
 private:
     sqlite3 *m_db;

@@ -69,11 +69,7 @@ MDSubscriptionConverter::Result MDSubscriptionConverter::convert(const MDExchang
         rows << row;
     }
     for (const Row &row : std::as_const(rows)) {
-        update.reset();
-        for (size_t i = 0; i < row.conversion.size(); ++i)
-            update.bind(int(i) + 1, row.conversion[i]);
-        update.bind(int(row.conversion.size()) + 1, row.rowid);
-        if (!update.exec()) {
+        if (!MDRevenueConverter::writeConversion(update, row.conversion, row.rowid)) {
             result.error = update.errorMessage();
             return result;
         }
