@@ -2,7 +2,9 @@
 
 #include "clioptions.h"
 
+#include "data/mdquerystatus.h"
 #include "storage/mddate.h"
+#include "viewmodels/mdcsv.h"
 
 #include <cstdio>
 
@@ -62,5 +64,24 @@ int CliCommand::readProduct(const CliOptions &options, qint64 *product) const
     if (!ok || value < 0)
         return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
     *product = value;
+    return Success;
+}
+
+int CliCommand::figuresStatus(const MDQueryStatus &status)
+{
+    if (status.ok())
+        return Success;
+    printError(QStringLiteral("mardel-cli: %1").arg(status.message()));
+    return Failure;
+}
+
+int CliCommand::writeCsv(const QString &path, const QString &text, const MDQueryStatus &status)
+{
+    if (const int failed = figuresStatus(status); failed != Success)
+        return failed;
+    if (!MDCsv::writeFile(path, text)) {
+        printError(QStringLiteral("mardel-cli: cannot write %1").arg(path));
+        return Failure;
+    }
     return Success;
 }

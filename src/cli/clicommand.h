@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class CliOptions;
+class MDQueryStatus;
 
 // One command of mardel-cli ("import", "summary", ...). A command parses its own arguments,
 // prints its results on standard output and its complaints on standard error, and answers the
@@ -41,4 +42,10 @@ public:
     // Reads --product (an Apple identifier) when given, else leaves product as it is; answers
     // Success or the usage error it printed.
     int readProduct(const CliOptions &options, qint64 *product) const;
+    // After computing figures under the status: Success, or when a query failed, its message on
+    // standard error and Failure. Nothing computed may be printed or written then.
+    static int figuresStatus(const MDQueryStatus &status);
+    // Writes an export's CSV text, computed under the status, to path in one step, unless a
+    // query failed; answers the exit status, having said what went wrong.
+    static int writeCsv(const QString &path, const QString &text, const MDQueryStatus &status);
 };

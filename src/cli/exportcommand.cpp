@@ -7,8 +7,8 @@
 #include "exportstorecommand.h"
 #include "exportsubscriptionscommand.h"
 
+#include "data/mdquerystatus.h"
 #include "storage/mddate.h"
-#include "viewmodels/mdcsv.h"
 #include "viewmodels/mddashboardexport.h"
 #include "viewmodels/mdperiodgrouping.h"
 
@@ -92,10 +92,7 @@ int ExportCommand::run(const QStringList &arguments)
             return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
     }
 
-    const QString path = positional.at(1);
-    if (!MDCsv::writeFile(path, MDDashboardExport::csv(from, to, groupBy, product))) {
-        printError(QStringLiteral("mardel-cli: cannot write %1").arg(path));
-        return Failure;
-    }
-    return Success;
+    MDQueryStatus status;
+    const QString csv = MDDashboardExport::csv(from, to, groupBy, product);
+    return writeCsv(positional.at(1), csv, status);
 }

@@ -4,9 +4,9 @@
 #include "moneycommand.h"
 
 #include "data/mddata.h"
+#include "data/mdquerystatus.h"
 #include "viewmodels/mdcompareseries.h"
 #include "viewmodels/mdcomparereport.h"
-#include "viewmodels/mdcsv.h"
 
 QString ExportCompareCommand::summary() const
 {
@@ -111,10 +111,7 @@ int ExportCompareCommand::run(const QStringList &arguments)
             return Failure;
         }
 
-    const QString path = options.positional().first();
-    if (!MDCsv::writeFile(path, MDCompareReport::csv(from, to, groupBy, selection))) {
-        printError(QStringLiteral("mardel-cli: cannot write %1").arg(path));
-        return Failure;
-    }
-    return Success;
+    MDQueryStatus status;
+    const QString csv = MDCompareReport::csv(from, to, groupBy, selection);
+    return writeCsv(options.positional().first(), csv, status);
 }

@@ -3,7 +3,7 @@
 #include "clioptions.h"
 
 #include "data/mddata.h"
-#include "viewmodels/mdcsv.h"
+#include "data/mdquerystatus.h"
 #include "viewmodels/mdgeographyreport.h"
 
 QString ExportGeographyCommand::summary() const
@@ -34,10 +34,7 @@ int ExportGeographyCommand::run(const QStringList &arguments)
 
     // Product and country names come from the reference lists.
     MDData::sharedData()->reloadData();
-    const QString path = positional.at(1);
-    if (!MDCsv::writeFile(path, MDGeographyReport::geographyCsv(from, to))) {
-        printError(QStringLiteral("mardel-cli: cannot write %1").arg(path));
-        return Failure;
-    }
-    return Success;
+    MDQueryStatus status;
+    const QString csv = MDGeographyReport::geographyCsv(from, to);
+    return writeCsv(positional.at(1), csv, status);
 }

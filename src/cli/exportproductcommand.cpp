@@ -3,7 +3,7 @@
 #include "clioptions.h"
 
 #include "data/mddata.h"
-#include "viewmodels/mdcsv.h"
+#include "data/mdquerystatus.h"
 #include "viewmodels/mdperiodgrouping.h"
 #include "viewmodels/mdproductreport.h"
 
@@ -90,10 +90,7 @@ int ExportProductCommand::run(const QStringList &arguments)
         return Failure;
     }
 
-    const QString path = positional.at(1);
-    if (!MDCsv::writeFile(path, MDProductReport::csv(product, tab, from, to, groupBy))) {
-        printError(QStringLiteral("mardel-cli: cannot write %1").arg(path));
-        return Failure;
-    }
-    return Success;
+    MDQueryStatus status;
+    const QString csv = MDProductReport::csv(product, tab, from, to, groupBy);
+    return writeCsv(positional.at(1), csv, status);
 }

@@ -3,8 +3,8 @@
 #include "clioptions.h"
 
 #include "data/mddata.h"
+#include "data/mdquerystatus.h"
 #include "storage/mddate.h"
-#include "viewmodels/mdcsv.h"
 #include "viewmodels/mdrankhistory.h"
 #include "viewmodels/mdratinglist.h"
 #include "viewmodels/mdreviewlist.h"
@@ -87,6 +87,8 @@ int ExportStoreCommand::run(const QStringList &arguments)
     if (!ok || product < 0)
         return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
 
+    // Opened before the first query, so the chart's days are covered too.
+    MDQueryStatus status;
     QString text;
     if (view == QLatin1String("ranks")) {
         const QStringList chart = options.value(QStringLiteral("--chart")).split(QLatin1Char(':'));
@@ -127,10 +129,5 @@ int ExportStoreCommand::run(const QStringList &arguments)
         text = MDRatingList::csv(product);
     }
 
-    const QString path = positional.at(1);
-    if (!MDCsv::writeFile(path, text)) {
-        printError(QStringLiteral("mardel-cli: cannot write %1").arg(path));
-        return Failure;
-    }
-    return Success;
+    return writeCsv(positional.at(1), text, status);
 }

@@ -26,9 +26,11 @@ QString ImportCommand::help() const
         "header and replace their vendor's day. Each file is imported whole or not at all. A\n"
         "folder stands for the report files in it and its subfolders.\n"
         "\n"
-        "Prints one line per file: its name and the number of lines imported. A file that\n"
-        "cannot be read, or whose dates cannot be read, is reported on standard error and the\n"
-        "other files are still imported; the exit status is then 1.\n"
+        "Prints one line per file: its name, the number of lines imported and of lines\n"
+        "skipped with the reason (too few columns, units or proceeds out of range ...). A file\n"
+        "that cannot be read, whose dates cannot be read, or that is dated after tomorrow is\n"
+        "reported on standard error and the other files are still imported; the exit status\n"
+        "is then 1.\n"
         "\n"
         "Options:\n"
         "  -h, --help  Show this help");
@@ -65,7 +67,7 @@ int ImportCommand::run(const QStringList &arguments)
         }
         QString line = QStringLiteral("%1: %2 lines imported").arg(paths[i]).arg(result.linesImported);
         if (result.linesSkipped > 0)
-            line += QStringLiteral(", %1 skipped (too few columns)").arg(result.linesSkipped);
+            line += QStringLiteral("; ") + result.skippedText();
         print(line);
         imported << paths[i];
     }

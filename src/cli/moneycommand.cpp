@@ -3,6 +3,7 @@
 #include "clioptions.h"
 
 #include "data/mddata.h"
+#include "data/mdquerystatus.h"
 #include "viewmodels/mdmoneyreport.h"
 #include "viewmodels/mdperiodgrouping.h"
 
@@ -64,8 +65,11 @@ int MoneyCommand::run(const QStringList &arguments)
             return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
     }
 
+    MDQueryStatus status;
     MDMoneyReport report;
     report.compute(from, to, groupBy, product);
+    if (const int failed = figuresStatus(status); failed != Success)
+        return failed;
     QString text = report.text(MDData::currencySymbol());
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);

@@ -2,6 +2,7 @@
 
 #include "clioptions.h"
 
+#include "data/mdquerystatus.h"
 #include "viewmodels/mdsummaryinfo.h"
 
 QString SummaryCommand::summary() const
@@ -33,14 +34,19 @@ int SummaryCommand::run(const QStringList &arguments)
     if (!options.positional().isEmpty())
         return usageError(QStringLiteral("unexpected argument %1").arg(options.positional().first()));
 
+    MDQueryStatus status;
+    QString line;
     if (options.isSet(QStringLiteral("--product"))) {
         bool ok = false;
         const qint64 product = options.value(QStringLiteral("--product")).toLongLong(&ok);
         if (!ok)
             return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
-        print(MDSummaryInfo::productSummaryInfo(product));
+        line = MDSummaryInfo::productSummaryInfo(product);
     } else {
-        print(MDSummaryInfo::summaryInfo(MDSummaryInfo::Long));
+        line = MDSummaryInfo::summaryInfo(MDSummaryInfo::Long);
     }
+    if (const int failed = figuresStatus(status); failed != Success)
+        return failed;
+    print(line);
     return Success;
 }

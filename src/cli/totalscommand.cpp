@@ -2,6 +2,7 @@
 
 #include "clioptions.h"
 
+#include "data/mdquerystatus.h"
 #include "storage/mddate.h"
 #include "viewmodels/mdrangetotals.h"
 
@@ -39,6 +40,7 @@ int TotalsCommand::run(const QStringList &arguments)
     if (const int status = readRange(options, &from, &to); status != Success)
         return status;
 
+    MDQueryStatus status;
     MDSale total;
     if (options.isSet(QStringLiteral("--product"))) {
         bool ok = false;
@@ -49,6 +51,8 @@ int TotalsCommand::run(const QStringList &arguments)
     } else {
         total = MDRangeTotals::compute(from, to);
     }
+    if (const int failed = figuresStatus(status); failed != Success)
+        return failed;
     print(MDRangeTotals::tabLine(total));
     return Success;
 }
