@@ -1,6 +1,7 @@
 // mardel-bench-views: switching between the window's views on a year of demonstration data, as
 // scripts/run --demo builds it (the same generator, seed and catalogue, imported through the
-// importer, with the sample reviews, ratings and ranks). Each case selects one sidebar row in
+// importer, with the sample subscription reports converted through the sample's made-up rates,
+// and the sample reviews, ratings and ranks). Each case selects one sidebar row in
 // the real window (offscreen) and paints it: what a click on the row costs, from the selection
 // to the painted view. Another row is selected between iterations, outside the timing.
 //
@@ -9,13 +10,17 @@
 #include "benchsupport.h"
 #include "samplereportgenerator.h"
 #include "samplestoredata.h"
+#include "samplesubscriptiongenerator.h"
 
 #include "appdelegate.h"
 #include "mdmainwindow.h"
 
 #include "platform/mdlocaltime.h"
 #include "platform/paths.h"
+#include "reports/mdexchangerates.h"
+#include "reports/mdproceedscurrencies.h"
 #include "reports/mdreportdownloader.h"
+#include "reports/mdrevenueconverter.h"
 #include "storage/database.h"
 #include "viewmodels/mdoutlineitem.h"
 #include "viewmodels/mdproductreport.h"
@@ -63,6 +68,19 @@ bool buildDemoYear(const QString &folder)
     for (const auto &result : importer.importFiles(files, QString()))
         if (result.linesImported <= 0)
             return false;
+    QStringList subscriptionFiles;
+    SampleSubscriptionGenerator subscriptions(generator, 1);
+    if (!subscriptions.writeReports(folder, end, kDays, &subscriptionFiles, nullptr, &error)) {
+        note(error);
+        return false;
+    }
+    for (const auto &result : importer.importFiles(subscriptionFiles, QString()))
+        if (!result.ok())
+            return false;
+    MDExchangeRates rates;
+    if (!rates.parse(SampleSubscriptionGenerator::rateFile(end.addDays(-(kDays + 7)), end), &error)
+        || !MDRevenueConverter(db).convert(rates, MDProceedsCurrencies()).error.isEmpty())
+        return false;
     SampleStoreData::Counts counts;
     if (!SampleStoreData(1).write(db, end, 120, &counts, &error)) {
         note(error);
@@ -154,7 +172,7 @@ int main(int argc, char **argv)
     s_delegate = delegate.get();
 
     using Type = MDOutlineItem::Type;
-    for (const char *report : {"Dashboard", "Geography", "Money", "Compare"}) {
+    for (const char *report : {"Dashboard", "Geography", "Money", "Compare", "Subscriptions"}) {
         const QString name = QString::fromLatin1(report);
         benchmark::RegisterBenchmark(QStringLiteral("BM_Switch/%1").arg(name).toUtf8().constData(),
                                      [name](benchmark::State &state) { switchTo(state, Type::Report, name); })

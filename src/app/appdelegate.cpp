@@ -22,6 +22,7 @@
 #include "reports/mdreportdownloader.h"
 #include "reports/mdreportfile.h"
 #include "reports/mdrevenueconverter.h"
+#include "reports/mdsubscriptionimporter.h"
 #include "storage/database.h"
 #include "storage/mdupdater.h"
 #include "store/mdrankparser.h"
@@ -747,15 +748,20 @@ MDJob AppDelegate::reportsJob()
         MDData *data = MDData::sharedData();
         MDQueryStatus counted;
         const qint64 before = data->totalDownloads();
+        const qint64 subscriptionReports = MDSubscriptionImporter::reportCount(Database::sharedDatabase());
         run();
         const qint64 after = data->totalDownloads();
         // Units that cannot be counted put nothing on the badge; the views say why.
         const qint64 added = counted.ok() ? after - before : 0;
         if (!counted.ok())
             result.changedData = true;
+        if (MDSubscriptionImporter::reportCount(Database::sharedDatabase()) != subscriptionReports) {
+            Database::noteBulkChange();
+            result.changedData = true;
+        }
         if (!worker->isCanceled()) {
             const MDRevenueConversion conversion = convertPendingRevenue();
-            if (conversion.convertedLines > 0)
+            if (conversion.convertedLines > 0 || conversion.convertedSubscriptionRows > 0)
                 result.changedData = true;
             const QString unconverted = conversion.notificationText();
             if (!unconverted.isEmpty())

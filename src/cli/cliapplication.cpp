@@ -11,6 +11,7 @@
 #include "rankscommand.h"
 #include "reviewscommand.h"
 #include "selectcommand.h"
+#include "subscriptionscommand.h"
 #include "ratescommand.h"
 #include "summarycommand.h"
 #include "synccommand.h"
@@ -33,6 +34,7 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<ExportCommand>());
     m_commands.push_back(std::make_unique<ScheduleCommand>());
     m_commands.push_back(std::make_unique<MoneyCommand>());
+    m_commands.push_back(std::make_unique<SubscriptionsCommand>());
     m_commands.push_back(std::make_unique<ReviewsCommand>());
     m_commands.push_back(std::make_unique<RanksCommand>());
     m_commands.push_back(std::make_unique<SelectCommand>());
@@ -62,7 +64,7 @@ QString CliApplication::help() const
         "\n"
         "Commands:\n");
     for (const auto &command : m_commands)
-        text += QStringLiteral("  %1  %2\n").arg(command->name().leftJustified(9), command->summary());
+        text += QStringLiteral("  %1  %2\n").arg(command->name().leftJustified(13), command->summary());
     text += QStringLiteral(
         "\n"
         "Options:\n"

@@ -55,6 +55,18 @@ int CliCommand::readRange(const CliOptions &options, QDateTime *from, QDateTime 
     return Success;
 }
 
+int CliCommand::readProduct(const CliOptions &options, qint64 *product) const
+{
+    if (!options.isSet(QStringLiteral("--product")))
+        return Success;
+    bool ok = false;
+    const qint64 value = options.value(QStringLiteral("--product")).toLongLong(&ok);
+    if (!ok || value < 0)
+        return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
+    *product = value;
+    return Success;
+}
+
 int CliCommand::figuresStatus(const MDQueryStatus &status)
 {
     if (status.ok())

@@ -39,6 +39,9 @@ public:
     // Reads the days of --from and --to (YYYY-MM-DD, from not after to); answers Success or the
     // usage error it printed.
     int readRange(const CliOptions &options, QDateTime *from, QDateTime *to) const;
+    // Reads --product (an Apple identifier) when given, else leaves product as it is; answers
+    // Success or the usage error it printed.
+    int readProduct(const CliOptions &options, qint64 *product) const;
     // After computing figures under the status: Success, or when a query failed, its message on
     // standard error and Failure. Nothing computed may be printed or written then.
     static int figuresStatus(const MDQueryStatus &status);

@@ -5,6 +5,7 @@
 #include "exportproductcommand.h"
 #include "exportcomparecommand.h"
 #include "exportstorecommand.h"
+#include "exportsubscriptionscommand.h"
 
 #include "data/mdquerystatus.h"
 #include "storage/mddate.h"
@@ -13,7 +14,7 @@
 
 QString ExportCommand::summary() const
 {
-    return QStringLiteral("Write a view's CSV export: dashboard, ranks, reviews or ratings");
+    return QStringLiteral("Write a view's CSV export: dashboard, ranks, reviews, subscriptions ...");
 }
 
 QString ExportCommand::help() const
@@ -24,6 +25,8 @@ QString ExportCommand::help() const
         "       mardel-cli export product --product ID [--tab details|map] --from D --to D\n"
         "                                 [--by day|week|month] FILE\n"
         "       mardel-cli export geography --from D --to D FILE\n"
+        "       mardel-cli export subscriptions --from D --to D [--by day|week|month] [--product ID]\n"
+        "                                       [--table periods|subscriptions|countries] FILE\n"
         "\n"
         "Writes to FILE what the dashboard's Export command writes for the days from --from\n"
         "to --to (both included), grouped by day, week or month, newest period first. With\n"
@@ -54,6 +57,8 @@ int ExportCommand::run(const QStringList &arguments)
         return ExportProductCommand().run(arguments);
     if (view == QLatin1String("geography"))
         return ExportGeographyCommand().run(arguments);
+    if (view == QLatin1String("subscriptions"))
+        return ExportSubscriptionsCommand().run(arguments);
     CliOptions options({QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--by"),
                         QStringLiteral("--product")});
     if (!options.parse(arguments))

@@ -59,6 +59,8 @@ public:
     // The tables of rows set aside, and the stored rows that no import or merge would take now
     // moved into them (MDRowRepair).
     void updateTo161();
+    // The tables of the subscription reports and their indexes.
+    void updateTo162();
 
     sqlite3 *db() const { return m_db; }
 

@@ -83,6 +83,7 @@ bool runStep(MDUpdater &updater, int version)
         MDRowRepair::createTables(updater.db());
         updater.addSchema(14, QStringLiteral("1.6.1"));
         return true;
+    case 162: updater.updateTo162(); return true;
     default: return false;
     }
 }

@@ -11,6 +11,7 @@
 #include "mdreviewsandratingscontroller.h"
 #include "mdsidebarview.h"
 #include "mdstatepane.h"
+#include "mdsubscriptionscontroller.h"
 
 #include "data/mdquerystatus.h"
 #include "platform/settings.h"
@@ -39,6 +40,7 @@ MDMenuController::MDMenuController(QObject *parent)
     m_reviewsAndRatingsController = reviewsAndRatings;
     m_ranksController = new MDRanksController(this);
     m_compareController = new MDCompareController(this);
+    m_subscriptionsController = new MDSubscriptionsController(this);
 
     m_infoType = MDSummaryInfo::formFromStored(Settings::intValue(kSummaryInfoType, 0));
 
@@ -99,7 +101,7 @@ MDMenuController::~MDMenuController()
     // The views go first: they draw from the controllers, which are our children.
     for (MDDataController *controller : {static_cast<MDDataController *>(m_dashboardController), m_mapController,
                                          m_applicationController, m_moneyController, m_reviewsAndRatingsController,
-                                         m_ranksController, m_compareController})
+                                         m_ranksController, m_compareController, m_subscriptionsController})
         delete controller;
     delete m_outlineView.data();
     delete m_contentView.data();
@@ -234,6 +236,8 @@ void MDMenuController::refresh()
     m_mapController->initialization();
     m_moneyController->initialization();
     m_compareController->initialization();
+    if (m_outline.showsSubscriptions())
+        m_subscriptionsController->initialization();
 
     refreshSummaryInfo();
 
@@ -319,7 +323,7 @@ void MDMenuController::outlineViewSelectionDidChange()
     m_infoButton->setVisible(true);
     enableCommands(false, false);
 
-    if (!m_outline.hasProducts()) {
+    if (!m_outline.hasProducts() && !m_outline.showsSubscriptions()) {
         showInContentArea(m_emptyView);
         showSummaryInfo();
         emit selectionChanged();
@@ -349,6 +353,8 @@ void MDMenuController::outlineViewSelectionDidChange()
             controller = m_moneyController;
         else if (name == QLatin1String("Compare"))
             controller = m_compareController;
+        else if (name == QLatin1String("Subscriptions"))
+            controller = m_subscriptionsController;
         if (controller) {
             m_currentController = controller;
             MDQueryStatus status;

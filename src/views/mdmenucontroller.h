@@ -115,6 +115,7 @@ public:
     MDDataController *applicationController() const { return m_applicationController; }
     MDDataController *reviewsAndRatingsController() const { return m_reviewsAndRatingsController; }
     MDDataController *ranksController() const { return m_ranksController; }
+    MDDataController *subscriptionsController() const { return m_subscriptionsController; }
 
     const QList<ItemPointer> &groups() const { return m_outline.groups(); }
     const QList<ItemPointer> &reports() const { return m_outline.reports(); }
@@ -156,6 +157,7 @@ private:
     MDDataController *m_reviewsAndRatingsController = nullptr;
     MDDataController *m_ranksController = nullptr;
     MDDataController *m_compareController = nullptr;
+    MDDataController *m_subscriptionsController = nullptr;
 
     ItemPointer m_currentItem;
     MDDataController *m_currentController = nullptr;
