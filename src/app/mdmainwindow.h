@@ -112,4 +112,5 @@ private:
     QAction *m_visitWebSiteItem = nullptr;
     QAction *m_aboutItem = nullptr;
     qint64 m_badgeCount = 0;
+    bool m_shownBefore = false;
 };

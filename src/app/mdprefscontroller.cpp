@@ -5,6 +5,7 @@
 #include "mdicons.h"
 #include "mdstorescontroller.h"
 #include "mdtopscontroller.h"
+#include "mdwindowgeometry.h"
 #include "prefswindow.h"
 
 #include "platform/config.h"
@@ -261,6 +262,7 @@ void MDPrefsController::buildWindow()
         m_window->resize(600, 420);
         centerWindow();
     }
+    MDWindowGeometry::fitToScreens(m_window.get());
     setPrefView();
 }
 
@@ -295,6 +297,7 @@ void MDPrefsController::centerWindow(QWidget *over)
     QRect frame = m_window->frameGeometry();
     frame.moveCenter(area.center());
     m_window->move(frame.topLeft());
+    MDWindowGeometry::fitToScreens(m_window.get());
 }
 
 void MDPrefsController::setPrefView(const QString &identifier)
@@ -357,7 +360,9 @@ void MDPrefsController::showPane(const QString &identifier)
     const QSize needed = pane->sizeHint().expandedTo(pane->minimumSizeHint());
     const int height = m_toolbar->sizeHint().height() + needed.height();
     m_window->resize(qMax(m_window->width(), needed.width()), height);
-    m_window->setWindowTitle(labelForIdentifier(identifier));
+    // A tall pane on a small screen scrolls or squeezes rather than leaving the screen.
+    MDWindowGeometry::fitToScreens(m_window.get());
+    m_window->setWindowTitle(tr("Preferences — %1").arg(labelForIdentifier(identifier)));
 }
 
 QLabel *MDPrefsController::makeStatusLabel(StatusLine line, QWidget *parent)

@@ -90,7 +90,7 @@ TEST_F(Preferences, PaneChoiceIsRememberedOnlyWhenTheUserMakesIt)
 
         EXPECT_EQ(prefs.selectedIdentifier(), c.shown);
         EXPECT_TRUE(prefs.toolbarItem(c.shown)->isChecked());
-        EXPECT_EQ(prefs.window()->windowTitle(), MDPrefsController::labelForIdentifier(c.shown));
+        EXPECT_EQ(prefs.window()->windowTitle(), QStringLiteral("Preferences — %1").arg(MDPrefsController::labelForIdentifier(c.shown)));
         EXPECT_EQ(Settings::stringValue(QStringLiteral("SelectedPrefView")), c.remembered);
     }
 }
