@@ -34,7 +34,7 @@ MDCompareView::MDCompareView(QWidget *parent)
         auto *layout = new QVBoxLayout(part);
         layout->setContentsMargins(12, 12, 12, 12);
         chart->setParent(part);
-        chart->setMinimumHeight(220);
+        chart->setMinimumHeight(160);
         layout->addWidget(chart);
         m_parts->addWidget(part);
     };

@@ -118,7 +118,7 @@ QWidget *MDRanksController::loadView()
     auto *graphLayout = new QVBoxLayout(m_graphPart);
     graphLayout->setContentsMargins(12, 12, 12, 12);
     m_graph = new MDGraphView(m_graphPart);
-    m_graph->setMinimumHeight(220);
+    m_graph->setMinimumHeight(160);
     graphLayout->addWidget(m_graph);
     m_parts->addWidget(m_graphPart);
 
