@@ -1,6 +1,7 @@
 #include "mdmainwindow.h"
 
 #include "mdicons.h"
+#include "mdmessagebar.h"
 #include "mdprogresspanel.h"
 #include "mdwindowgeometry.h"
 
@@ -60,6 +61,10 @@ MDMainWindow::MDMainWindow(QWidget *parent)
     auto *outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+
+    // Under the toolbar, above sidebar and view: what went wrong with the last job.
+    m_messageBar = new MDMessageBar(central);
+    outer->addWidget(m_messageBar);
 
     auto *splitter = new QSplitter(Qt::Horizontal, central);
     splitter->setObjectName(QStringLiteral("mainSplitter"));
