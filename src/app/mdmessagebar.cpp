@@ -32,8 +32,8 @@ MDMessageBar::MDMessageBar(QWidget *parent)
     layout->setSpacing(10);
 
     m_icon = new QLabel(this);
-    m_icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    layout->addWidget(m_icon, 0, Qt::AlignTop);
+    m_icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_icon, 0, Qt::AlignVCenter);
 
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("messageText"));
@@ -57,7 +57,7 @@ MDMessageBar::MDMessageBar(QWidget *parent)
         clear();
         emit closed();
     });
-    layout->addWidget(m_close, 0, Qt::AlignTop);
+    layout->addWidget(m_close, 0, Qt::AlignVCenter);
     hide();
 }
 

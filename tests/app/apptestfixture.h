@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
@@ -38,6 +39,17 @@ inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// Where a test saves a picture of what it shows: in $MARDEL_WINDOW_SCREENSHOTS when set (to look
+// at), otherwise nowhere (empty).
+inline QString screenshotPath(const QString &name)
+{
+    const QString dir = qEnvironmentVariable("MARDEL_WINDOW_SCREENSHOTS");
+    if (dir.isEmpty())
+        return QString();
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(name);
 }
 
 // A list of events written from several threads.

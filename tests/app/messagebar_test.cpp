@@ -75,6 +75,8 @@ TEST_F(MessageBar, AFailedJobSaysWhyUntilItRunsWell)
         EXPECT_EQ(bar()->text(), QStringLiteral("Title: Could not connect to <host>"));
         EXPECT_EQ(bar()->kind(), MDMessageBar::Kind::Error);
         EXPECT_EQ(buttonTitles(bar()), QStringList{QStringLiteral("Try Again")});
+        if (const QString path = screenshotPath(QStringLiteral("messagebar-%1.png").arg(QLatin1String(c.job))); !path.isEmpty())
+            delegate->mainWindow()->grab().save(path);
 
         // Another job going well says nothing about this one.
         TestWorker *other = c.worker == &ranks ? &reviews : &ranks;

@@ -47,15 +47,6 @@ bool importSampleData(const QString &folder)
     return SampleStoreData(1).write(db, end, 60, &counts, &error);
 }
 
-QString shotPath(const QString &name)
-{
-    const QString dir = qEnvironmentVariable("MARDEL_WINDOW_SCREENSHOTS");
-    if (dir.isEmpty())
-        return QString();
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(name);
-}
-
 } // namespace
 
 TEST(WindowGeometry, FramesAreKeptOnTheScreens)
@@ -205,7 +196,7 @@ TEST_F(MainWindowOnSampleData, EveryViewFitsTheWindow)
             const QString where = QStringLiteral("%1 part %2").arg(item->name()).arg(part);
             EXPECT_EQ(splitter->sizes().value(0), sidebarWidth) << where.toStdString();
             expectColumnsReachable(shown, where);
-            const QString path = shotPath(QStringLiteral("%1-%2-%3.png").arg(shot, 2, 10, QLatin1Char('0')).arg(item->name()).arg(part));
+            const QString path = screenshotPath(QStringLiteral("%1-%2-%3.png").arg(shot, 2, 10, QLatin1Char('0')).arg(item->name()).arg(part));
             if (!path.isEmpty())
                 window->grab().save(path);
         }
