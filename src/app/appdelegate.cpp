@@ -175,6 +175,12 @@ bool AppDelegate::awakeFromNib()
     m_mainWindow->bottomBarLayout()->addWidget(m_menuController->summaryButton(), 1);
     m_menuController->setPrintAction(m_mainWindow->printItem());
     m_menuController->setExportAction(m_mainWindow->exportItem());
+    // The empty database leads to the two ways in: report files, or an account to download with.
+    connect(m_menuController.get(), &MDMenuController::importReportsRequested, this, &AppDelegate::importReports);
+    connect(m_menuController.get(), &MDMenuController::addAccountRequested, this, [this] {
+        openAccountsPane();
+        m_preferencesController->accountsController()->addAccount();
+    });
     MDMenuController *menu = m_menuController.get();
     setMenuHooks([menu] { menu->refresh(); }, [menu] { menu->refreshSelectedItem(); });
 

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -56,10 +57,16 @@ MDMenuController::MDMenuController(QObject *parent)
     m_blankView->setBackgroundRole(QPalette::Base);
     m_contentView->addWidget(m_blankView);
     m_emptyView = new MDStatePane(QStringLiteral("Sales"), tr("No Sales Yet"),
-                                  tr("Download your reports, or open report files with Mardel,\n"
-                                     "and your applications and their sales will show here."),
+                                  tr("Your sales come from the daily sales reports of App Store Connect: add your "
+                                     "account to download them, or import report files you saved."),
                                   m_contentView);
     m_emptyView->setObjectName(QStringLiteral("EmptyView"));
+    QPushButton *import = m_emptyView->addButton(tr("Import Reports…"));
+    import->setObjectName(QStringLiteral("EmptyImportButton"));
+    connect(import, &QPushButton::clicked, this, &MDMenuController::importReportsRequested);
+    QPushButton *account = m_emptyView->addButton(tr("Add Account…"));
+    account->setObjectName(QStringLiteral("EmptyAddAccountButton"));
+    connect(account, &QPushButton::clicked, this, &MDMenuController::addAccountRequested);
     m_contentView->addWidget(m_emptyView);
 
     m_infoButton = new QToolButton;

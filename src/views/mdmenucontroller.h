@@ -131,6 +131,9 @@ public:
 signals:
     // The selection handling ran (a row was chosen, cleared, or shown again after a refresh).
     void selectionChanged();
+    // The empty database's buttons: the window imports report files or opens a new account.
+    void importReportsRequested();
+    void addAccountRequested();
 
 private:
     void outlineViewSelectionDidChange();

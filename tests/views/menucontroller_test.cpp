@@ -4,6 +4,7 @@
 #include "views/mddashboardcontroller.h"
 #include "views/mdmenucontroller.h"
 #include "views/mdplaceholdercontroller.h"
+#include "views/mdstatepane.h"
 
 #include "platform/settings.h"
 #include "storage/mdutilites.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTreeView>
 
 namespace {
@@ -257,6 +259,21 @@ TEST_F(MenuControllerTest, NoProductsShowsTheEmptyView)
     EXPECT_FALSE(menu.exportAction()->isEnabled());
     EXPECT_EQ(menu.currentController(), nullptr);
     EXPECT_EQ(menu.summaryButtonTitle(), QStringLiteral("0 applications, 0 sales, $%1").arg(MDUtilites::moneyString(0)));
+
+    // It leads on: its two buttons ask the window to import or to add an account.
+    auto *pane = qobject_cast<MDStatePane *>(menu.emptyView());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(pane->text().isEmpty());
+    QStringList asked;
+    QObject::connect(&menu, &MDMenuController::importReportsRequested, [&] { asked << QStringLiteral("import"); });
+    QObject::connect(&menu, &MDMenuController::addAccountRequested, [&] { asked << QStringLiteral("account"); });
+    QStringList titles;
+    for (QPushButton *button : pane->buttons()) {
+        titles << button->text();
+        button->click();
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Import Reports…"), QStringLiteral("Add Account…")}));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("import"), QStringLiteral("account")}));
 
     // Products arrive: the next refresh shows the stored row's view.
     addTwoProducts();
