@@ -565,29 +565,10 @@ QWidget *MDPrefsController::buildUpdatePane()
     version->setFont(bold);
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(version);
+    // No switches for automatic checks here: nothing in Mardel would act on them.
     layout->addWidget(noteLabel(tr("On Linux, Mardel does not update itself: new versions come through your "
                                    "system's package manager, together with your other software."),
                                 pane));
-
-    auto *kept = new QGroupBox(tr("Update settings"), pane);
-    auto *keptLayout = new QVBoxLayout(kept);
-    keptLayout->addWidget(noteLabel(tr("Kept with your settings, so that they travel with them to your "
-                                       "other machines; the package manager does not read them."),
-                                    kept));
-    m_updateChecks = new QCheckBox(tr("Check for updates &automatically"), kept);
-    m_updateChecks->setObjectName(QStringLiteral("automaticUpdateChecks"));
-    connect(m_updateChecks, &QCheckBox::toggled, this,
-            [](bool on) { Settings::setValue(QStringLiteral("Update Automatic Checks"), on); Settings::sync(); });
-    m_sendsProfile = new QCheckBox(tr("Include an anonymous system &profile"), kept);
-    m_sendsProfile->setObjectName(QStringLiteral("sendsSystemProfile"));
-    connect(m_sendsProfile, &QCheckBox::toggled, this,
-            [](bool on) { Settings::setValue(QStringLiteral("Update Sends System Profile"), on); Settings::sync(); });
-    m_lastUpdateCheck = noteLabel(QString(), kept);
-    m_lastUpdateCheck->setObjectName(QStringLiteral("lastUpdateCheck"));
-    keptLayout->addWidget(m_updateChecks);
-    keptLayout->addWidget(m_sendsProfile);
-    keptLayout->addWidget(m_lastUpdateCheck);
-    layout->addWidget(kept);
     layout->addStretch(1);
     return pane;
 }
@@ -611,12 +592,6 @@ void MDPrefsController::showSettings()
     showSyncFolder();
     const int currency = Settings::intValue(QStringLiteral("Currency"));
     m_currency->setCurrentIndex(currency >= 0 && currency < m_currency->count() ? currency : -1);
-    {
-        const QSignalBlocker a(m_updateChecks);
-        const QSignalBlocker b(m_sendsProfile);
-        m_updateChecks->setChecked(Settings::boolValue(QStringLiteral("Update Automatic Checks")));
-        m_sendsProfile->setChecked(Settings::boolValue(QStringLiteral("Update Sends System Profile")));
-    }
     refreshStatusLines();
 }
 
@@ -624,10 +599,6 @@ void MDPrefsController::refreshStatusLines()
 {
     for (auto it = m_status.constBegin(); it != m_status.constEnd(); ++it)
         it.value()->setText(statusText(StatusLine(it.key())));
-    const QDateTime checked = Settings::value(QStringLiteral("Update Last Check Time")).toDateTime();
-    m_lastUpdateCheck->setText(checked.isValid()
-                                   ? tr("Last check: %1").arg(MDUtilites::localizedMediumDateWithFullMonth(checked))
-                                   : tr("Last check: Never"));
 }
 
 void MDPrefsController::showDownloadPath()

@@ -77,9 +77,6 @@ public:
     QPushButton *syncFolderClearButton() const { return m_syncClear; }
     QCheckBox *scheduleSwitch() const { return m_schedule; }
     QLabel *scheduleNote() const { return m_scheduleNote; }
-    QCheckBox *automaticUpdateChecksSwitch() const { return m_updateChecks; }
-    QCheckBox *sendsProfileSwitch() const { return m_sendsProfile; }
-    QLabel *lastUpdateCheckLabel() const { return m_lastUpdateCheck; }
 
     void showWindow();
     // Shows the current state of everything the window holds: the status lines, the currency,
@@ -160,9 +157,6 @@ private:
     QPushButton *m_syncClear = nullptr;
     QCheckBox *m_schedule = nullptr;
     QLabel *m_scheduleNote = nullptr;
-    QCheckBox *m_updateChecks = nullptr;
-    QCheckBox *m_sendsProfile = nullptr;
-    QLabel *m_lastUpdateCheck = nullptr;
     QHash<int, QLabel *> m_status;
     QString m_scheduleCliPath;
 };
