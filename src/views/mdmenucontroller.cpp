@@ -57,8 +57,8 @@ MDMenuController::MDMenuController(QObject *parent)
     m_blankView->setBackgroundRole(QPalette::Base);
     m_contentView->addWidget(m_blankView);
     m_emptyView = new MDStatePane(QStringLiteral("Sales"), tr("No Sales Yet"),
-                                  tr("Your sales come from the daily sales reports of App Store Connect: add your "
-                                     "account to download them, or import report files you saved."),
+                                  tr("Your sales come from the daily sales reports of App Store Connect:\n"
+                                     "add your account to download them, or import report files you saved."),
                                   m_contentView);
     m_emptyView->setObjectName(QStringLiteral("EmptyView"));
     QPushButton *import = m_emptyView->addButton(tr("Import Reports…"));

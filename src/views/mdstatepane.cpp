@@ -35,9 +35,7 @@ MDStatePane::MDStatePane(const QString &iconName, const QString &title, const QS
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
     m_text->setForegroundRole(QPalette::PlaceholderText);
-    // A line that reads as one, not a band across a wide window.
-    m_text->setMaximumWidth(m_text->fontMetrics().averageCharWidth() * 72);
-    layout->addWidget(m_text, 0, Qt::AlignHCenter);
+    layout->addWidget(m_text);
     layout->addSpacing(16);
     m_buttonRow = new QHBoxLayout;
     m_buttonRow->setSpacing(10);

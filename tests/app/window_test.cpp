@@ -13,8 +13,14 @@
 #include "viewmodels/mdsettings.h"
 #include "views/mdmenucontroller.h"
 #include "views/mdsegmentedcontrol.h"
+#include "views/mdstatepane.h"
+
+#include "mdaccountscontroller.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTableView>
 #include <QHeaderView>
 #include <QScreen>
 #include <QScrollBar>
@@ -203,4 +209,38 @@ TEST_F(MainWindowOnSampleData, EveryViewFitsTheWindow)
         ++shot;
     }
     EXPECT_GE(shot, 7);
+}
+
+// An empty home: the window shows where sales come from and its two buttons lead there.
+TEST_F(MainWindowOnSampleData, FirstStartLeadsToImportAndToANewAccount)
+{
+    delegate = std::make_unique<AppDelegate>();
+    delegate->setTimerFactory([](qint64, std::function<void()>) {});
+    ASSERT_TRUE(delegate->awakeFromNib());
+    delegate->applicationDidFinishLaunching();
+    ASSERT_TRUE(waitUntil([this] { return delegate->isStartUpComplete(); }));
+    MDMenuController *menu = delegate->menuController();
+    auto *empty = qobject_cast<MDStatePane *>(menu->shownView());
+    ASSERT_NE(empty, nullptr);
+    ASSERT_EQ(empty->buttons().size(), 2);
+    QCoreApplication::processEvents();
+    if (const QString path = screenshotPath(QStringLiteral("first-start.png")); !path.isEmpty())
+        delegate->mainWindow()->grab().save(path);
+
+    empty->buttons().at(0)->click();
+    auto *dialog = delegate->mainWindow()->findChild<QFileDialog *>(QStringLiteral("importDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->reject();
+
+    empty->buttons().at(1)->click();
+    MDPrefsController *prefs = delegate->preferencesController();
+    EXPECT_TRUE(prefs->window()->isVisible());
+    EXPECT_EQ(prefs->selectedIdentifier(), QStringLiteral("TOOLBAR_APPLEID"));
+    MDAccountsController *accounts = prefs->accountsController();
+    ASSERT_EQ(accounts->numberOfRows(), 1);
+    EXPECT_TRUE(accounts->isNewRow(0));
+    EXPECT_EQ(accounts->tableView()->currentIndex(), accounts->index(0, 0));
+    if (const QString path = screenshotPath(QStringLiteral("first-account.png")); !path.isEmpty())
+        prefs->window()->grab().save(path);
 }
