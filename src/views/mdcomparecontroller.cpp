@@ -187,3 +187,13 @@ QString MDCompareController::chartViewMarkerTitleForSlice(MDPieChartView *, int 
 {
     return m_report.pieMarkerTitle(slice);
 }
+
+QDateTime MDCompareController::shownFromDate() const
+{
+    return m_filter->fromDate();
+}
+
+QDateTime MDCompareController::shownToDate() const
+{
+    return m_filter->toDate();
+}

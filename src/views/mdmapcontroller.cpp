@@ -151,3 +151,13 @@ QString MDMapController::mapViewMarkerTitleForCountry(MDMapView *, const QString
 {
     return m_report.markerTitle(countryCode);
 }
+
+QDateTime MDMapController::shownFromDate() const
+{
+    return m_filter->fromDate();
+}
+
+QDateTime MDMapController::shownToDate() const
+{
+    return m_filter->toDate();
+}

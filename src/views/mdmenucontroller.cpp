@@ -16,14 +16,17 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QToolButton>
 
 namespace {
 const QString kSummaryInfoType = QStringLiteral("Summary Info Type");
 const QString kSelectedMenuItem = QStringLiteral("Selected Menu Item");
+const QString kExportFolder = QStringLiteral("Export Folder");
 } // namespace
 
 MDMenuController::MDMenuController(QObject *parent)
@@ -398,7 +401,46 @@ void MDMenuController::changeInfoType()
 void MDMenuController::print()
 {
     if (m_currentController && m_printAction && m_printAction->isEnabled())
-        m_currentController->print();
+        m_currentController->print(currentViewTitle());
+}
+
+MDViewTitle MDMenuController::currentViewTitle() const
+{
+    MDViewTitle title;
+    const MDOutlineItem *item = m_currentItem.get();
+    if (!item || !m_currentController)
+        return title;
+    switch (item->type()) {
+    case MDOutlineItem::Report: {
+        // The overviews' names as the sidebar has them.
+        static const char *const names[] = {QT_TR_NOOP("Dashboard"), QT_TR_NOOP("Geography"), QT_TR_NOOP("Money"),
+                                            QT_TR_NOOP("Compare")};
+        title.view = item->name();
+        for (const char *name : names) {
+            if (item->name() == QLatin1String(name))
+                title.view = tr(name);
+        }
+        break;
+    }
+    case MDOutlineItem::Product:
+        title.view = tr("Sales");
+        break;
+    case MDOutlineItem::Ratings: {
+        const auto *ratings = qobject_cast<const MDReviewsAndRatingsController *>(m_currentController);
+        title.view = ratings && ratings->viewIndex() == 1 ? tr("Ratings") : tr("Reviews");
+        break;
+    }
+    case MDOutlineItem::Ranks:
+        title.view = tr("Ranks");
+        break;
+    default:
+        break;
+    }
+    if (item->type() != MDOutlineItem::Report && item->object())
+        title.product = item->object()->name();
+    title.from = m_currentController->shownFromDate();
+    title.to = m_currentController->shownToDate();
+    return title;
 }
 
 bool MDMenuController::exportCurrentViewToFile(const QString &path)
@@ -408,18 +450,39 @@ bool MDMenuController::exportCurrentViewToFile(const QString &path)
     return m_currentController->exportToFile(path);
 }
 
+QString MDMenuController::suggestedExportName() const
+{
+    return currentViewTitle().fileName(QStringLiteral("csv"));
+}
+
+QString MDMenuController::exportFilePath(const QString &chosen)
+{
+    if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
+        return chosen;
+    return chosen + QStringLiteral(".csv");
+}
+
 void MDMenuController::exportDocument()
 {
     if (!m_currentController || !m_exportAction || !m_exportAction->isEnabled())
         return;
     QFileDialog dialog(m_mainWindow, tr("Export"));
+    dialog.setObjectName(QStringLiteral("exportDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setWindowModality(Qt::WindowModal);
-    dialog.selectFile(QString());
+    dialog.setNameFilters({tr("CSV files (*.csv)"), tr("All files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    // Where the last export went, else the documents folder.
+    const QString folder = Settings::stringValue(kExportFolder);
+    dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir()
+                            ? folder
+                            : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog.selectFile(suggestedExportName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString path = dialog.selectedFiles().first();
+    const QString path = exportFilePath(dialog.selectedFiles().first());
+    Settings::setValue(kExportFolder, QFileInfo(path).absolutePath());
     // A failed write is said, not passed over: the user would otherwise look for a file that
     // was never written.
     if (!exportCurrentViewToFile(path))

@@ -266,3 +266,13 @@ QString MDRanksController::graphViewMarkerTitleForGraph(MDGraphView *, int, int 
 {
     return MDRankHistory::markerTitle(m_history.series().value(element), int(m_history.places().value(element)));
 }
+
+QDateTime MDRanksController::shownFromDate() const
+{
+    return m_filter->fromDate();
+}
+
+QDateTime MDRanksController::shownToDate() const
+{
+    return m_filter->toDate();
+}
