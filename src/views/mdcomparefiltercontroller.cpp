@@ -183,7 +183,8 @@ QWidget *MDCompareFilterController::loadWindow()
     auto *list = new QTreeWidget(window);
     list->setObjectName(QStringLiteral("CompareSeriesList"));
     list->setHeaderHidden(true);
-    list->setMinimumSize(300, 240);
+    // Tall enough for a product and its figures; it grows with the room the popover has.
+    list->setMinimumSize(300, 100);
     list->setUniformRowHeights(true);
     list->setAlternatingRowColors(true);
     list->setAccessibleName(tr("Compared series"));

@@ -12,6 +12,8 @@
 #include "viewmodels/mdoutlineitem.h"
 #include "viewmodels/mdsettings.h"
 #include "views/mdmenucontroller.h"
+#include "views/mddatacontroller.h"
+#include "views/mdpopover.h"
 #include "views/mdsegmentedcontrol.h"
 #include "views/mdstatepane.h"
 
@@ -205,6 +207,21 @@ TEST_F(MainWindowOnSampleData, EveryViewFitsTheWindow)
             const QString path = screenshotPath(QStringLiteral("%1-%2-%3.png").arg(shot, 2, 10, QLatin1Char('0')).arg(item->name()).arg(part));
             if (!path.isEmpty())
                 window->grab().save(path);
+        }
+        // The filter's popover stays on the screen too.
+        MDDataController *controller = menu->currentController();
+        if (controller && controller->filterButton()) {
+            controller->showFilter(controller->filterButton());
+            QCoreApplication::processEvents();
+            MDPopover *popover = controller->popoverController();
+            ASSERT_NE(popover, nullptr);
+            const QRect area = MDWindowGeometry::areaFor(window);
+            EXPECT_TRUE(area.contains(popover->frameGeometry())) << item->name().toStdString() << " filter at "
+                << popover->frameGeometry().y() << " + " << popover->frameGeometry().height() << " in " << area.height();
+            const QString path = screenshotPath(QStringLiteral("%1-%2-filter.png").arg(shot, 2, 10, QLatin1Char('0')).arg(item->name()));
+            if (!path.isEmpty())
+                popover->grab().save(path);
+            popover->close();
         }
         ++shot;
     }
