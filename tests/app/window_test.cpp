@@ -133,6 +133,23 @@ TEST_F(MainWindowFrame, FirstAndRestoredFramesFitTheScreen)
     }
 }
 
+// Each pane of the preferences sizes the window to itself, but within the screen.
+TEST_F(MainWindowFrame, PreferencesPanesFitTheScreen)
+{
+    MDPrefsController prefs;
+    prefs.showWindow();
+    QCoreApplication::processEvents();
+    for (const QString &identifier : MDPrefsController::toolbarAllowedItemIdentifiers()) {
+        SCOPED_TRACE(identifier.toStdString());
+        prefs.setPrefView(identifier);
+        QCoreApplication::processEvents();
+        expectOnTheScreen(prefs.window());
+        EXPECT_EQ(prefs.window()->windowTitle(), QStringLiteral("Preferences — %1").arg(MDPrefsController::labelForIdentifier(identifier)));
+        if (const QString path = screenshotPath(QStringLiteral("prefs-%1.png").arg(identifier)); !path.isEmpty())
+            prefs.window()->grab().save(path);
+    }
+}
+
 class MainWindowOnSampleData : public AppTest
 {
 protected:
