@@ -36,8 +36,9 @@ QString placeholderFor(int column)
     return column == 0 ? MDAccountsController::tr("Apple ID") : MDAccountsController::tr("Vendor ID");
 }
 
-// The Apple ID and vendor cells of a new row say what goes in them while they are empty.
-class PlaceholderCellDelegate : public QStyledItemDelegate
+// The cells' editors: the Apple ID and vendor cells say what goes in them while they are empty;
+// the password cell hides what is typed.
+class AccountCellDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -46,25 +47,14 @@ public:
                           const QModelIndex &index) const override
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *line = qobject_cast<QLineEdit *>(editor))
-            line->setPlaceholderText(placeholderFor(index.column()));
-        return editor;
-    }
-};
-
-// The password column's editor hides what is typed.
-class SecureCellDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
-    {
-        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (!line)
+            return editor;
+        if (index.column() == 2) {
             line->setEchoMode(QLineEdit::Password);
             line->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+        } else {
+            line->setPlaceholderText(placeholderFor(index.column()));
         }
         return editor;
     }
@@ -112,9 +102,7 @@ void MDAccountsController::initialization()
     m_table = new QTableView(m_view);
     m_table->setObjectName(QStringLiteral("accountsTable"));
     m_table->setModel(this);
-    m_table->setItemDelegateForColumn(0, new PlaceholderCellDelegate(m_table));
-    m_table->setItemDelegateForColumn(1, new PlaceholderCellDelegate(m_table));
-    m_table->setItemDelegateForColumn(2, new SecureCellDelegate(m_table));
+    m_table->setItemDelegate(new AccountCellDelegate(m_table));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed

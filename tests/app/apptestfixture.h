@@ -52,6 +52,20 @@ inline QString screenshotPath(const QString &name)
     return QDir(dir).filePath(name);
 }
 
+// The application as it starts, with no timers armed: window shown and filled (sidebar, summary
+// and the selected view). Null when the database could not be used or the window did not fill.
+inline std::unique_ptr<AppDelegate> launchApplication()
+{
+    auto delegate = std::make_unique<AppDelegate>();
+    delegate->setTimerFactory([](qint64, std::function<void()>) {});
+    if (!delegate->awakeFromNib())
+        return nullptr;
+    delegate->applicationDidFinishLaunching();
+    if (!waitUntil([&delegate] { return delegate->isStartUpComplete(); }))
+        return nullptr;
+    return delegate;
+}
+
 // A list of events written from several threads.
 class EventLog
 {

@@ -182,11 +182,8 @@ TEST_F(MainWindowOnSampleData, EveryViewFitsTheWindow)
             chosen.insert(series.key(), true);
     MDSettings::setFilterValue(chosen, QStringLiteral("Compare Selection"));
 
-    delegate = std::make_unique<AppDelegate>();
-    delegate->setTimerFactory([](qint64, std::function<void()>) {});
-    ASSERT_TRUE(delegate->awakeFromNib());
-    delegate->applicationDidFinishLaunching();
-    ASSERT_TRUE(waitUntil([this] { return delegate->isStartUpComplete(); }));
+    delegate = launchApplication();
+    ASSERT_NE(delegate, nullptr);
     MDMainWindow *window = delegate->mainWindow();
     MDMenuController *menu = delegate->menuController();
     const auto *splitter = window->findChild<QSplitter *>(QStringLiteral("mainSplitter"));
@@ -248,11 +245,8 @@ TEST_F(MainWindowOnSampleData, EveryViewFitsTheWindow)
 // An empty home: the window shows where sales come from and its two buttons lead there.
 TEST_F(MainWindowOnSampleData, FirstStartLeadsToImportAndToANewAccount)
 {
-    delegate = std::make_unique<AppDelegate>();
-    delegate->setTimerFactory([](qint64, std::function<void()>) {});
-    ASSERT_TRUE(delegate->awakeFromNib());
-    delegate->applicationDidFinishLaunching();
-    ASSERT_TRUE(waitUntil([this] { return delegate->isStartUpComplete(); }));
+    delegate = launchApplication();
+    ASSERT_NE(delegate, nullptr);
     MDMenuController *menu = delegate->menuController();
     auto *empty = qobject_cast<MDStatePane *>(menu->shownView());
     ASSERT_NE(empty, nullptr);
