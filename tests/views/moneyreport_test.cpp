@@ -89,7 +89,7 @@ TEST_F(MoneyReportTest, RegionsAddUpWithTheRestOfTheWorldSummedFromItsOwnCountri
     addLine(1, "2012-07-02", "1", 1, 85, "JPY", "JP", 1.05);     // Japan
     addLine(1, "2012-07-02", "1", 2, 9.0, "MXN", "MX", 0.60);    // rest 1.20
     addLine(1, "2012-07-02", "1", 1, 0.8, "CHF", "CH", 0.90);    // rest 0.90
-    addLine(1, "2012-07-02", "FI1", 9, 0.7, "USD", "US", 0.70);  // not in the revenue group
+    addLine(1, "2012-07-02", "FI1", 9, 0.7, "USD", "US", 0.70);  // Americas 6.30: a Mac in-app purchase
     addLine(1, "2012-07-02", "7", 9, 0.0, "USD", "CN", 0.0);     // an update: nothing
     data->reloadData();
 
@@ -99,8 +99,8 @@ TEST_F(MoneyReportTest, RegionsAddUpWithTheRestOfTheWorldSummedFromItsOwnCountri
         double amounts[MDMoneyReport::RegionCount];
     };
     const Case cases[] = {
-        {"all products", -1, {9.10, 1.70, 0.71, 2.64, 4.00, 1.05, 2.10, 21.30}},
-        {"one application", 1, {9.10, 1.70, 0.71, 2.64, 0.00, 1.05, 2.10, 17.30}},
+        {"all products", -1, {15.40, 1.70, 0.71, 2.64, 4.00, 1.05, 2.10, 27.60}},
+        {"one application", 1, {15.40, 1.70, 0.71, 2.64, 0.00, 1.05, 2.10, 23.60}},
         {"the in-app purchase", 2, {0, 0, 0, 0, 4.00, 0, 0, 4.00}},
     };
     for (const Case &c : cases) {
