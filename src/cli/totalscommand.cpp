@@ -19,7 +19,7 @@ QString TotalsCommand::help() const
         "(both included), of all products or of one:\n"
         "  total  downloads  sales  updates  refunds  revenue\n"
         "The revenue is in the display currency chosen in the preferences, with two decimals\n"
-        "and a \".\" as the decimal point, without grouping.\n"
+        "(none for the yen) and a \".\" as the decimal point, without grouping.\n"
         "\n"
         "Options:\n"
         "  --from DAY    First day, YYYY-MM-DD\n"

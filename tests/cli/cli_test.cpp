@@ -628,7 +628,7 @@ TEST_F(CliTest, MoneyPrintsTheThreeTables)
                                 QStringLiteral("--to"), QStringLiteral("2012-12-06"), QStringLiteral("--product"),
                                 QStringLiteral("400200"), QStringLiteral("--by"), QStringLiteral("month")});
     ASSERT_EQ(product.exitCode, 0);
-    EXPECT_TRUE(product.out.split(QLatin1Char('\n')).contains(QStringLiteral("December    $7.00")));
+    EXPECT_TRUE(product.out.split(QLatin1Char('\n')).contains(QStringLiteral("December 2012  $7.00")));
     EXPECT_EQ(cli({QStringLiteral("money"), QStringLiteral("--from"), QStringLiteral("2012-12-05"), QStringLiteral("--to"),
                    QStringLiteral("2012-12-06"), QStringLiteral("--by"), QStringLiteral("year")})
                   .exitCode,

@@ -64,16 +64,35 @@ TEST_F(MoneyReportTest, GraphPointsKeepPeriodsApartOverMissingDays)
     }
 }
 
+// Labels name the year unless all the days with sales lie in the current year; then two Marches
+// (or two July 9ths) can be told apart.
 TEST_F(MoneyReportTest, LabelsFollowTheYearAndGrouping)
 {
-    const auto byDay = MDMoneyReport::graphPoints(days({{"2012-07-09", 1}, {"2011-07-09", 1}}), MDPeriodGrouping::Day, 2012);
-    ASSERT_EQ(byDay.size(), 2);
-    EXPECT_EQ(byDay[0].label, QStringLiteral("July 9"));
-    EXPECT_EQ(byDay[1].label, QStringLiteral("July 9, 2011"));
-    const auto byMonth = MDMoneyReport::graphPoints(days({{"2011-03-10", 1}, {"2012-03-05", 1}}), MDPeriodGrouping::Month, 2012);
-    ASSERT_EQ(byMonth.size(), 2);
-    EXPECT_EQ(byMonth[0].label, QStringLiteral("March"));
-    EXPECT_EQ(byMonth[1].label, QStringLiteral("March"));
+    struct Case {
+        const char *what;
+        int groupBy;
+        QList<MDSale> days;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {"days of the current year", MDPeriodGrouping::Day, days({{"2012-07-09", 1}, {"2012-07-10", 1}}),
+         {"July 9", "July 10"}},
+        {"days of two years", MDPeriodGrouping::Day, days({{"2011-07-09", 1}, {"2012-07-09", 1}}),
+         {"July 9, 2011", "July 9, 2012"}},
+        {"months of two years", MDPeriodGrouping::Month, days({{"2011-03-10", 1}, {"2012-03-05", 1}}),
+         {"March 2011", "March 2012"}},
+        {"months of the current year", MDPeriodGrouping::Month, days({{"2012-03-10", 1}, {"2012-04-05", 1}}),
+         {"March", "April"}},
+        {"a week of another year", MDPeriodGrouping::Week, days({{"2011-07-11", 1}, {"2011-07-12", 1}}),
+         {"11 - 12 July, 2011"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList labels;
+        for (const MDMoneyReport::Point &point : MDMoneyReport::graphPoints(c.days, c.groupBy, 2012))
+            labels << point.label;
+        EXPECT_EQ(labels, c.labels);
+    }
 }
 
 TEST_F(MoneyReportTest, RegionsAddUpWithTheRestOfTheWorldSummedFromItsOwnCountries)
@@ -219,15 +238,17 @@ TEST_F(MoneyReportTest, RangeWithoutSalesShowsZerosWithTheirSigns)
     MDMoneyReport report;
     report.compute(day("2013-01-01"), day("2013-02-01"), MDPeriodGrouping::Week);
     EXPECT_TRUE(report.points().isEmpty());
-    const QString zero = MDUtilites::moneyString(0.0);
     for (int r = 0; r < MDMoneyReport::RegionCount; ++r)
         EXPECT_EQ(MDMoneyReport::regionText(report.regionAmount(MDMoneyReport::Region(r)), QStringLiteral("£")),
-                  QStringLiteral("£") + zero);
-    const QStringList symbols = {"$", "€", "£", "¥", "$", "$"};
+                  QStringLiteral("£0.00"));
+    // The yen has no minor unit.
+    const QStringList zeros = {"$0.00", "€0.00", "£0.00", "¥0", "$0.00", "$0.00"};
     for (int c = 0; c < 6; ++c) {
         const QString code = MDMoneyReport::currencyCodes().at(c);
-        EXPECT_EQ(MDMoneyReport::currencyText(code, report.currencyAmount(code)), symbols.at(c) + zero);
+        EXPECT_EQ(MDMoneyReport::currencyText(code, report.currencyAmount(code)), zeros.at(c));
     }
+    EXPECT_EQ(MDMoneyReport::currencyText(QStringLiteral("JPY"), 344759.37), QStringLiteral("¥344,759"));
+    EXPECT_EQ(MDMoneyReport::currencyText(QStringLiteral("EUR"), 1234.5), QStringLiteral("€1,234.50"));
     const QString text = report.text(QStringLiteral("$"));
     EXPECT_TRUE(text.contains(QStringLiteral("No sales")));
     EXPECT_TRUE(text.contains(QStringLiteral("Rest of the World")));
