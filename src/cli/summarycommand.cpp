@@ -33,14 +33,9 @@ int SummaryCommand::run(const QStringList &arguments)
     if (!options.positional().isEmpty())
         return usageError(QStringLiteral("unexpected argument %1").arg(options.positional().first()));
 
-    if (options.isSet(QStringLiteral("--product"))) {
-        bool ok = false;
-        const qint64 product = options.value(QStringLiteral("--product")).toLongLong(&ok);
-        if (!ok)
-            return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
-        print(MDSummaryInfo::productSummaryInfo(product));
-    } else {
-        print(MDSummaryInfo::summaryInfo(MDSummaryInfo::Long));
-    }
+    qint64 product = -1;
+    if (const int status = readProduct(options, &product); status != Success)
+        return status;
+    print(product >= 0 ? MDSummaryInfo::productSummaryInfo(product) : MDSummaryInfo::summaryInfo(MDSummaryInfo::Long));
     return Success;
 }

@@ -39,16 +39,9 @@ int TotalsCommand::run(const QStringList &arguments)
     if (const int status = readRange(options, &from, &to); status != Success)
         return status;
 
-    MDSale total;
-    if (options.isSet(QStringLiteral("--product"))) {
-        bool ok = false;
-        const qint64 product = options.value(QStringLiteral("--product")).toLongLong(&ok);
-        if (!ok)
-            return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
-        total = MDRangeTotals::compute(from, to, product);
-    } else {
-        total = MDRangeTotals::compute(from, to);
-    }
-    print(MDRangeTotals::tabLine(total));
+    qint64 product = -1;
+    if (const int status = readProduct(options, &product); status != Success)
+        return status;
+    print(MDRangeTotals::tabLine(product >= 0 ? MDRangeTotals::compute(from, to, product) : MDRangeTotals::compute(from, to)));
     return Success;
 }

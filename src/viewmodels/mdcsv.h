@@ -16,8 +16,9 @@ public:
     static QString decimalString(double value);
 
     // Replaces the file at path with text in UTF-8 in one step: the old file stays whole when
-    // the write fails. Answers whether the file was written.
-    static bool writeFile(const QString &path, const QString &text);
+    // the write fails. Answers whether the file was written; when not, `error` gets the system's
+    // reason.
+    static bool writeFile(const QString &path, const QString &text, QString *error = nullptr);
 
 private:
     MDCsv() = delete;
