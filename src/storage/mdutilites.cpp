@@ -215,10 +215,19 @@ QString MDUtilites::format(const QDateTime &date, const char *pattern, const cha
     return formatDate(date, icu::UnicodeString::fromUTF8(pattern), locale);
 }
 
-QString MDUtilites::localizedShortDate(const QDateTime &date) { return format(date, "MMM d"); }
+QString MDUtilites::localizedShortDate(const QDateTime &date)
+{
+    const QByteArray locale = userLocale();
+    return formatDate(date, skeletonPattern("MMMd", locale.constData()), locale.constData());
+}
+
+QString MDUtilites::localizedMediumDate(const QDateTime &date)
+{
+    return dateLabel(date, DateForm::ShortDayWithYear);
+}
+
 QString MDUtilites::localizedShortDateWithFullMonth(const QDateTime &date) { return format(date, "MMMM d"); }
 QString MDUtilites::localizedShortPeriodDateWithFullMonth(const QDateTime &date) { return format(date, "d MMMM"); }
-QString MDUtilites::localizedMediumDate(const QDateTime &date) { return format(date, "MMM d, yyyy"); }
 QString MDUtilites::localizedMediumDateWithFullMonth(const QDateTime &date) { return format(date, "MMMM d, yyyy"); }
 QString MDUtilites::localizedMediumPeriodDateWithFullMonth(const QDateTime &date) { return format(date, "d MMMM, yyyy"); }
 QString MDUtilites::localizedMonthName(const QDateTime &date) { return format(date, "MMMM"); }

@@ -14,16 +14,18 @@ class MDCurrency;
 //
 // The views write dates and figures in the user's locale (the one the week rules follow, read
 // from LC_ALL, LC_TIME or LANG; see MDDate::userLocaleName): month names, date order, decimal
-// and grouping separators and where a currency sign goes all come from it. The "localized..."
-// formatters are the fixed US English forms of the status lines and notifications, whose
-// sentences are English too.
+// and grouping separators and where a currency sign goes all come from it. The other
+// "localized..." formatters are the fixed US English forms of the status lines and
+// notifications, whose sentences are English too.
 class MDUtilites
 {
 public:
+    // The dates of a filter's range ("Jul 5 – Dec 13, 2012"), in the user's locale.
     static QString localizedShortDate(const QDateTime &date);                     // "MMM d"
+    static QString localizedMediumDate(const QDateTime &date);                    // "MMM d, yyyy"
+
     static QString localizedShortDateWithFullMonth(const QDateTime &date);        // "MMMM d"
     static QString localizedShortPeriodDateWithFullMonth(const QDateTime &date);  // "d MMMM"
-    static QString localizedMediumDate(const QDateTime &date);                    // "MMM d, yyyy"
     static QString localizedMediumDateWithFullMonth(const QDateTime &date);       // "MMMM d, yyyy"
     static QString localizedMediumPeriodDateWithFullMonth(const QDateTime &date); // "d MMMM, yyyy"
     static QString localizedMonthName(const QDateTime &date);                     // "MMMM"

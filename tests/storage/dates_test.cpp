@@ -90,10 +90,8 @@ TEST(Dates, TruncateGivesTheDaysOwnMidnight)
 TEST(Dates, StatusLineLabelsAreEnglishWhateverTheLocale)
 {
     const QDateTime d = dateFromDbString(QStringLiteral("2012-07-05"));
-    EXPECT_EQ(MDUtilites::localizedShortDate(d), QStringLiteral("Jul 5"));
     EXPECT_EQ(MDUtilites::localizedShortDateWithFullMonth(d), QStringLiteral("July 5"));
     EXPECT_EQ(MDUtilites::localizedShortPeriodDateWithFullMonth(d), QStringLiteral("5 July"));
-    EXPECT_EQ(MDUtilites::localizedMediumDate(d), QStringLiteral("Jul 5, 2012"));
     EXPECT_EQ(MDUtilites::localizedMediumDateWithFullMonth(d), QStringLiteral("July 5, 2012"));
     EXPECT_EQ(MDUtilites::localizedMediumPeriodDateWithFullMonth(d), QStringLiteral("5 July, 2012"));
     EXPECT_EQ(MDUtilites::localizedMonthName(dateFromDbString(QStringLiteral("2012-03-31"))), QStringLiteral("March"));
@@ -111,17 +109,19 @@ TEST(Dates, ViewLabelsAndFiguresFollowTheLocale)
     const MDCurrency euro = MDCurrency::fromIndex(MDCurrency::EUR);
     struct Case {
         const char *locale;
-        QStringList dates;   // Day, DayWithYear, ShortDayWithYear, Month, MonthWithYear, Time
+        QStringList dates;   // Day, DayWithYear, ShortDayWithYear, Month, MonthWithYear, Time, a filter's range
         QStringList numbers; // count, average, rating, money, yen money
         QStringList money;   // dollars, a refund, yen, euros
     };
     const Case cases[] = {
         {"en_US.UTF-8",
-         {"December 13", "December 13, 2012", "Dec 13, 2012", "December", "December 2012", "2:30\u202fPM"},
+         {"December 13", "December 13, 2012", "Dec 13, 2012", "December", "December 2012", "2:30\u202fPM",
+          "Dec 13 – Dec 13, 2012"},
          {"6,885", "18.9", "4.25", "1,234.50", "344,759"},
          {"$1,234.50", "-$0.70", "¥344,759", "€0.00"}},
         {"de_DE.UTF-8",
-         {"13. Dezember", "13. Dezember 2012", "13. Dez. 2012", "Dezember", "Dezember 2012", "14:30"},
+         {"13. Dezember", "13. Dezember 2012", "13. Dez. 2012", "Dezember", "Dezember 2012", "14:30",
+          "13. Dez. – 13. Dez. 2012"},
          {"6.885", "18,9", "4,25", "1.234,50", "344.759"},
          {"1.234,50\u00a0$", "-0,70\u00a0$", "344.759\u00a0¥", "0,00\u00a0€"}},
     };
@@ -130,7 +130,8 @@ TEST(Dates, ViewLabelsAndFiguresFollowTheLocale)
         const ScopedLocale locale(c.locale);
         const QStringList dates = {MDUtilites::dateLabel(d, Form::Day), MDUtilites::dateLabel(d, Form::DayWithYear),
                                    MDUtilites::dateLabel(d, Form::ShortDayWithYear), MDUtilites::dateLabel(d, Form::Month),
-                                   MDUtilites::dateLabel(d, Form::MonthWithYear), MDUtilites::dateLabel(d, Form::Time)};
+                                   MDUtilites::dateLabel(d, Form::MonthWithYear), MDUtilites::dateLabel(d, Form::Time),
+                                   QStringLiteral("%1 – %2").arg(MDUtilites::localizedShortDate(d), MDUtilites::localizedMediumDate(d))};
         EXPECT_EQ(dates, c.dates);
         const QStringList numbers = {MDUtilites::countString(6885), MDUtilites::decimalString(18.94, 1, 1),
                                      MDUtilites::decimalString(4.249, 2, 2), MDUtilites::moneyString(1234.5, usd),
