@@ -75,6 +75,36 @@ icu::UnicodeString skeletonPattern(const char *skeleton, const char *locale)
     return pattern;
 }
 
+// The formatter of a skeleton in a locale. The views label every row of a table with one form:
+// the last few asked for are kept at hand, found without building a key.
+icu::SimpleDateFormat *skeletonFormat(const char *skeleton, const char *locale)
+{
+    struct Recent {
+        const char *skeleton = nullptr;
+        QByteArray locale;
+        icu::SimpleDateFormat *format = nullptr;
+    };
+    thread_local Recent recent[8];
+    thread_local int next = 0;
+    for (const Recent &r : recent)
+        if (r.skeleton == skeleton && r.locale == locale)
+            return r.format;
+    Recent &slot = recent[next];
+    next = (next + 1) % 8;
+    slot = Recent{skeleton, QByteArray(locale), dateFormat(skeletonPattern(skeleton, locale), locale)};
+    return slot.format;
+}
+
+QString formatSkeleton(const QDateTime &date, const char *skeleton, const char *locale)
+{
+    icu::SimpleDateFormat *format = date.isValid() ? skeletonFormat(skeleton, locale) : nullptr;
+    if (!format)
+        return QString();
+    icu::UnicodeString out;
+    format->format(UDate(date.toMSecsSinceEpoch()), out);
+    return toQString(out);
+}
+
 const char *skeletonOf(MDUtilites::DateForm form)
 {
     switch (form) {
@@ -147,10 +177,31 @@ double withoutNegativeZero(double value, int digits)
     return std::fabs(value) < 0.5 * std::pow(10.0, -digits) ? 0.0 : value;
 }
 
+// The format of a number of decimals in a locale; the last few asked for are kept at hand, as
+// a table formats every cell of a column alike.
+icu::DecimalFormat *recentDecimalFormat(int minDigits, int maxDigits, const char *locale)
+{
+    struct Recent {
+        int minDigits = -1;
+        int maxDigits = -1;
+        QByteArray locale;
+        icu::DecimalFormat *format = nullptr;
+    };
+    thread_local Recent recent[4];
+    thread_local int next = 0;
+    for (const Recent &r : recent)
+        if (r.minDigits == minDigits && r.maxDigits == maxDigits && r.locale == locale)
+            return r.format;
+    Recent &slot = recent[next];
+    next = (next + 1) % 4;
+    slot = Recent{minDigits, maxDigits, QByteArray(locale), decimalFormat(decimalPattern(minDigits, maxDigits), locale)};
+    return slot.format;
+}
+
 QString formatDecimal(double value, int minDigits, int maxDigits, const char *locale)
 {
     value = withoutNegativeZero(value, maxDigits);
-    icu::DecimalFormat *format = decimalFormat(decimalPattern(minDigits, maxDigits), locale);
+    icu::DecimalFormat *format = recentDecimalFormat(minDigits, maxDigits, locale);
     if (!format)
         return QString::number(value, 'f', maxDigits);
     icu::UnicodeString out;
@@ -218,7 +269,7 @@ QString MDUtilites::format(const QDateTime &date, const char *pattern, const cha
 QString MDUtilites::localizedShortDate(const QDateTime &date)
 {
     const QByteArray locale = userLocale();
-    return formatDate(date, skeletonPattern("MMMd", locale.constData()), locale.constData());
+    return formatSkeleton(date, "MMMd", locale.constData());
 }
 
 QString MDUtilites::localizedMediumDate(const QDateTime &date)
@@ -240,7 +291,7 @@ QByteArray MDUtilites::userLocale()
 QString MDUtilites::dateLabel(const QDateTime &date, DateForm form, const QByteArray &locale)
 {
     const QByteArray name = locale.isEmpty() ? userLocale() : locale;
-    return formatDate(date, skeletonPattern(skeletonOf(form), name.constData()), name.constData());
+    return formatSkeleton(date, skeletonOf(form), name.constData());
 }
 
 QString MDUtilites::rangeLabel(const QDateTime &start, const QDateTime &end, bool withYear, const QByteArray &locale)
