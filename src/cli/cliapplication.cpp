@@ -1,6 +1,7 @@
 #include "cliapplication.h"
 
 #include "accountcommand.h"
+#include "checkcommand.h"
 #include "downloadcommand.h"
 #include "exportcommand.h"
 #include "importcommand.h"
@@ -14,6 +15,7 @@
 #include "synccommand.h"
 #include "totalscommand.h"
 
+#include "data/mdquerystatus.h"
 #include "platform/config.h"
 #include "platform/settings.h"
 #include "platform/settingsdefaults.h"
@@ -35,6 +37,7 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<SelectCommand>());
     m_commands.push_back(std::make_unique<RatesCommand>());
     m_commands.push_back(std::make_unique<SyncCommand>());
+    m_commands.push_back(std::make_unique<CheckCommand>());
 }
 
 CliApplication::~CliApplication() = default;
@@ -82,6 +85,8 @@ bool CliApplication::prepare(bool withDatabase)
             CliCommand::printError(QStringLiteral("mardel-cli: %1").arg(updated.message));
             return false;
         }
+        if (!updated.notice.isEmpty())
+            CliCommand::printError(QStringLiteral("mardel-cli: %1").arg(updated.notice));
     }
     SettingsDefaults::registerDefaults();
     return true;
@@ -132,7 +137,11 @@ int CliApplication::run(const QStringList &arguments)
     }
     if (!prepare(selected->needsDatabase()))
         return CliCommand::Failure;
-    const int status = selected->run(rest);
+    // A query that failed where the command did not look for it still fails the command.
+    MDQueryStatus queries;
+    int status = selected->run(rest);
+    if (status == CliCommand::Success && !queries.ok())
+        status = CliCommand::figuresStatus(queries);
     Settings::sync();
     Database::close();
     return status;

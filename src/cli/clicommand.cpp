@@ -3,6 +3,7 @@
 #include "clioptions.h"
 
 #include "data/mddata.h"
+#include "data/mdquerystatus.h"
 #include "storage/mddate.h"
 #include "viewmodels/mdcsv.h"
 #include "viewmodels/mdperiodgrouping.h"
@@ -107,8 +108,18 @@ int CliCommand::unknownWord(const QString &word, const QString &message) const
     return usageError(word.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option %1").arg(word) : message);
 }
 
-int CliCommand::writeExport(const QString &path, const QString &text) const
+int CliCommand::figuresStatus(const MDQueryStatus &status)
 {
+    if (status.ok())
+        return Success;
+    printError(QStringLiteral("mardel-cli: %1").arg(status.message()));
+    return Failure;
+}
+
+int CliCommand::writeCsv(const QString &path, const QString &text, const MDQueryStatus &status)
+{
+    if (const int failed = figuresStatus(status); failed != Success)
+        return failed;
     QString error;
     if (MDCsv::writeFile(path, text, &error))
         return Success;

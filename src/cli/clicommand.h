@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class CliOptions;
+class MDQueryStatus;
 
 // One command of mardel-cli ("import", "summary", ...). A command parses its own arguments,
 // prints its results on standard output and its complaints on standard error, and answers the
@@ -51,7 +52,11 @@ public:
     // A word the command does not know where it expected one of its own (a command, an action):
     // "unknown option WORD" for one that starts with "-", else `message`. Answers UsageError.
     int unknownWord(const QString &word, const QString &message) const;
-    // Replaces the file with an export's text; on failure says "cannot write FILE: reason" and
-    // answers Failure.
-    int writeExport(const QString &path, const QString &text) const;
+    // After computing figures under the status: Success, or when a query failed, its message on
+    // standard error and Failure. Nothing computed may be printed or written then.
+    static int figuresStatus(const MDQueryStatus &status);
+    // Writes an export's CSV text, computed under the status, to path in one step, unless a
+    // query failed; answers the exit status, having said what went wrong ("cannot write FILE"
+    // with the system's reason).
+    static int writeCsv(const QString &path, const QString &text, const MDQueryStatus &status);
 };

@@ -6,6 +6,7 @@
 #include "exportcomparecommand.h"
 #include "exportstorecommand.h"
 
+#include "data/mdquerystatus.h"
 #include "viewmodels/mddashboardexport.h"
 #include "viewmodels/mdperiodgrouping.h"
 
@@ -120,6 +121,8 @@ int ExportCommand::run(const QStringList &arguments)
     qint64 product = -1;
     if (const int status = readProduct(options, &product); status != Success)
         return status;
-    return writeExport(positional.at(1),
-                       MDDashboardExport::csv(from, to, MDPeriodGrouping::groupByFromStored(groupBy), product));
+
+    MDQueryStatus status;
+    const QString csv = MDDashboardExport::csv(from, to, MDPeriodGrouping::groupByFromStored(groupBy), product);
+    return writeCsv(positional.at(1), csv, status);
 }

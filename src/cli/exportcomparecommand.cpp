@@ -3,6 +3,7 @@
 #include "clioptions.h"
 
 #include "data/mddata.h"
+#include "data/mdquerystatus.h"
 #include "viewmodels/mdcompareseries.h"
 #include "viewmodels/mdcomparereport.h"
 
@@ -106,5 +107,7 @@ int ExportCompareCommand::run(const QStringList &arguments)
         if (!known.contains(key))
             return unknownProduct(key.section(QLatin1Char('_'), 0, 0).toLongLong());
 
-    return writeExport(options.positional().first(), MDCompareReport::csv(from, to, groupBy, selection));
+    MDQueryStatus status;
+    const QString csv = MDCompareReport::csv(from, to, groupBy, selection);
+    return writeCsv(options.positional().first(), csv, status);
 }

@@ -3,6 +3,7 @@
 #include "clioptions.h"
 
 #include "data/mddata.h"
+#include "data/mdquerystatus.h"
 #include "viewmodels/mdgeographyreport.h"
 
 QString ExportGeographyCommand::summary() const
@@ -38,5 +39,7 @@ int ExportGeographyCommand::run(const QStringList &arguments)
 
     // Product and country names come from the reference lists.
     MDData::sharedData()->reloadData();
-    return writeExport(positional.at(1), MDGeographyReport::geographyCsv(from, to));
+    MDQueryStatus status;
+    const QString csv = MDGeographyReport::geographyCsv(from, to);
+    return writeCsv(positional.at(1), csv, status);
 }

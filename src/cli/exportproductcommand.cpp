@@ -2,7 +2,7 @@
 
 #include "clioptions.h"
 
-#include "viewmodels/mdcsv.h"
+#include "data/mdquerystatus.h"
 #include "viewmodels/mdproductreport.h"
 
 QString ExportProductCommand::summary() const
@@ -75,5 +75,8 @@ int ExportProductCommand::run(const QStringList &arguments)
     qint64 product = -1;
     if (const int status = readProduct(options, &product); status != Success)
         return status;
-    return writeExport(positional.at(1), MDProductReport::csv(product, tab, from, to, groupBy));
+
+    MDQueryStatus status;
+    const QString csv = MDProductReport::csv(product, tab, from, to, groupBy);
+    return writeCsv(positional.at(1), csv, status);
 }

@@ -3,6 +3,7 @@
 #include "clioptions.h"
 
 #include "data/mddata.h"
+#include "data/mdquerystatus.h"
 #include "storage/mddate.h"
 #include "viewmodels/mdrankhistory.h"
 #include "viewmodels/mdratinglist.h"
@@ -88,6 +89,8 @@ int ExportStoreCommand::run(const QStringList &arguments)
     if (!ok || product < 0)
         return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
 
+    // Opened before the first query, so the chart's days are covered too.
+    MDQueryStatus status;
     QString text;
     if (view == QLatin1String("ranks")) {
         const QStringList chart = options.value(QStringLiteral("--chart")).split(QLatin1Char(':'));
@@ -128,5 +131,5 @@ int ExportStoreCommand::run(const QStringList &arguments)
         text = MDRatingList::csv(product);
     }
 
-    return writeExport(positional.at(1), text);
+    return writeCsv(positional.at(1), text, status);
 }

@@ -59,10 +59,12 @@ QString ImportCommand::help() const
         "replaced, and products already known keep their account. Each file is imported whole\n"
         "or not at all. A folder stands for the report files in it and its subfolders.\n"
         "\n"
-        "Prints one line per file: its name and the number of lines imported. A file that\n"
-        "cannot be read, that is not a sales report (its first line is not a report's header)\n"
-        "or whose dates cannot be read is reported on standard error with the reason, and the\n"
-        "other files are still imported; the exit status is then 1.\n"
+        "Prints one line per file: its name, the number of lines imported and of lines\n"
+        "skipped with the reason (too few columns, units or proceeds out of range ...). A file\n"
+        "that cannot be read, that is not a sales report (its first line is not a report's\n"
+        "header), whose dates cannot be read, or that is dated after tomorrow is reported on\n"
+        "standard error with the reason and the other files are still imported; the exit\n"
+        "status is then 1.\n"
         "\n"
         "Options:\n"
         "  -h, --help  Show this help");
@@ -106,7 +108,7 @@ int ImportCommand::run(const QStringList &arguments)
         }
         QString line = QStringLiteral("%1: %2 lines imported").arg(paths[i]).arg(result.linesImported);
         if (result.linesSkipped > 0)
-            line += QStringLiteral(", %1 skipped (too few columns)").arg(result.linesSkipped);
+            line += QStringLiteral("; ") + result.skippedText();
         print(line);
         imported << paths[i];
     }

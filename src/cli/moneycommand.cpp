@@ -3,6 +3,7 @@
 #include "clioptions.h"
 
 #include "data/mddata.h"
+#include "data/mdquerystatus.h"
 #include "viewmodels/mdmoneyreport.h"
 
 QString MoneyCommand::summary() const
@@ -47,8 +48,11 @@ int MoneyCommand::run(const QStringList &arguments)
     if (const int status = readProduct(options, &product); status != Success)
         return status;
 
+    MDQueryStatus status;
     MDMoneyReport report;
     report.compute(from, to, groupBy, product);
+    if (const int failed = figuresStatus(status); failed != Success)
+        return failed;
     QString text = report.text(MDData::currencySymbol());
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);

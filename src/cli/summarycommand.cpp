@@ -2,6 +2,7 @@
 
 #include "clioptions.h"
 
+#include "data/mdquerystatus.h"
 #include "viewmodels/mdsummaryinfo.h"
 
 QString SummaryCommand::summary() const
@@ -36,6 +37,11 @@ int SummaryCommand::run(const QStringList &arguments)
     qint64 product = -1;
     if (const int status = readProduct(options, &product); status != Success)
         return status;
-    print(product >= 0 ? MDSummaryInfo::productSummaryInfo(product) : MDSummaryInfo::summaryInfo(MDSummaryInfo::Long));
+    MDQueryStatus status;
+    const QString line = product >= 0 ? MDSummaryInfo::productSummaryInfo(product)
+                                      : MDSummaryInfo::summaryInfo(MDSummaryInfo::Long);
+    if (const int failed = figuresStatus(status); failed != Success)
+        return failed;
+    print(line);
     return Success;
 }

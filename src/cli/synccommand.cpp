@@ -76,7 +76,7 @@ int SyncCommand::run(const QStringList &arguments)
         print(QStringLiteral("Merged: %1 sales rows (%2 product days), %3 reviews, %4 ratings, %5 ranks, %6 products.")
                   .arg(c.salesRows).arg(c.salesUnits).arg(c.reviews).arg(c.ratings).arg(c.ranks).arg(c.applications));
         if (c.skippedRows > 0)
-            print(QStringLiteral("Skipped %1 malformed rows of the shared copy.").arg(c.skippedRows));
+            print(c.notMergedText());
         return Success;
     }
     printError(outcome.message);

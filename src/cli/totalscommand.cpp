@@ -2,6 +2,7 @@
 
 #include "clioptions.h"
 
+#include "data/mdquerystatus.h"
 #include "storage/mddate.h"
 #include "viewmodels/mdrangetotals.h"
 
@@ -42,6 +43,10 @@ int TotalsCommand::run(const QStringList &arguments)
     qint64 product = -1;
     if (const int status = readProduct(options, &product); status != Success)
         return status;
-    print(MDRangeTotals::tabLine(product >= 0 ? MDRangeTotals::compute(from, to, product) : MDRangeTotals::compute(from, to)));
+    MDQueryStatus status;
+    const MDSale total = product >= 0 ? MDRangeTotals::compute(from, to, product) : MDRangeTotals::compute(from, to);
+    if (const int failed = figuresStatus(status); failed != Success)
+        return failed;
+    print(MDRangeTotals::tabLine(total));
     return Success;
 }

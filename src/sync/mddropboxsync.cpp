@@ -114,6 +114,10 @@ void MDDropboxSync::finish(MDSyncOutcome::Status status, const QString &message)
     m_outcome.message = message;
     if (status != MDSyncOutcome::Completed)
         setIsCanceled(true);
+    // The rows of the shared copy that were left out are said, or the user would take the
+    // merge for complete.
+    else if (m_notify && m_outcome.counts.skippedRows > 0)
+        m_notify(m_outcome.counts.notMergedText());
 }
 
 void MDDropboxSync::failWith(const QString &text, MDSyncOutcome::Status status)

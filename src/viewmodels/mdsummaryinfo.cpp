@@ -1,6 +1,7 @@
 #include "mdsummaryinfo.h"
 
 #include "data/mddata.h"
+#include "data/mdquerystatus.h"
 #include "storage/mdutilites.h"
 
 QString MDSummaryInfo::shortText(qsizetype applications, const MDSale &total, const QString &currencySymbol)
@@ -20,8 +21,11 @@ QString MDSummaryInfo::longText(const MDSale &total, const QString &currencySymb
 
 QString MDSummaryInfo::summaryInfo(Form form)
 {
+    MDQueryStatus status;
     MDData *data = MDData::sharedData();
     const MDSale total = data->totalSale();
+    if (!status.ok())
+        return status.message();
     if (form == Short)
         return shortText(data->applications().size(), total, MDData::currencySymbol());
     return longText(total, MDData::currencySymbol());
@@ -29,5 +33,9 @@ QString MDSummaryInfo::summaryInfo(Form form)
 
 QString MDSummaryInfo::productSummaryInfo(qint64 product)
 {
-    return longText(MDData::sharedData()->totalSaleForApplication(product), MDData::currencySymbol());
+    MDQueryStatus status;
+    const MDSale total = MDData::sharedData()->totalSaleForApplication(product);
+    if (!status.ok())
+        return status.message();
+    return longText(total, MDData::currencySymbol());
 }

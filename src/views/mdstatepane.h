@@ -16,6 +16,7 @@ public:
     QString title() const;
     void setTitle(const QString &title);
     QString text() const;
+    void setText(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -309,7 +309,7 @@ TEST_F(CliTest, ImportReportsEveryFileAndFailsForUnreadableOnes)
 
     CliRun run = cli({QStringLiteral("import"), first, badDates, missing, withShort});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, QStringLiteral("%1: 2 lines imported\n%2: 1 lines imported, 1 skipped (too few columns)\n")
+    EXPECT_EQ(run.out, QStringLiteral("%1: 2 lines imported\n%2: 1 lines imported; 1 line skipped: too few columns\n")
                            .arg(first, withShort));
     const QStringList errors = run.err.trimmed().split(QLatin1Char('\n'));
     ASSERT_EQ(errors.size(), 2) << run.err.toStdString();
