@@ -609,6 +609,12 @@ void AppDelegate::syncDropbox()
 {
     if (!m_sync.isSet() || m_jobs->isBusy())
         return;
+    // Dropbox not linked yet: the General pane links it, as the accounts pane adds an account.
+    if (MDDropboxSync::needsLinking()) {
+        preferences();
+        m_preferencesController->selectTabWithIndetifier(QStringLiteral("TOOLBAR_GENERAL"));
+        return;
+    }
     m_jobs->start(syncJob());
 }
 

@@ -3,6 +3,7 @@
 #include "accountcommand.h"
 #include "checkcommand.h"
 #include "downloadcommand.h"
+#include "dropboxcommand.h"
 #include "exportcommand.h"
 #include "importcommand.h"
 #include "schedulecommand.h"
@@ -38,6 +39,7 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<RatesCommand>());
     m_commands.push_back(std::make_unique<SyncCommand>());
     m_commands.push_back(std::make_unique<CheckCommand>());
+    m_commands.push_back(std::make_unique<DropboxCommand>());
 }
 
 CliApplication::~CliApplication() = default;
