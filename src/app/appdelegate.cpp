@@ -10,6 +10,7 @@
 #include "prefswindow.h"
 
 #include "data/mddata.h"
+#include "data/mdquerystatus.h"
 #include "platform/config.h"
 #include "platform/httpclient.h"
 #include "platform/launcherentry.h"
@@ -157,6 +158,8 @@ bool AppDelegate::awakeFromNib()
     }
     // A rebuild of an old file reopened the connection.
     db = Database::sharedDatabase();
+    if (!updated.notice.isEmpty())
+        m_jobs->notify(QStringLiteral("Database"), updated.notice);
     MDData::sharedData()->reloadData();
 
     m_mainWindow = std::make_unique<MDMainWindow>();
@@ -195,8 +198,11 @@ bool AppDelegate::awakeFromNib()
     MDJobQueue *jobs = m_jobs.get();
     m_reportDownloader->setSleeper([jobs](int seconds) { jobs->pause(seconds); });
     MDReportDownloader *downloader = m_reportDownloader.get();
-    const ImportFile importFile = [downloader](const QString &path) {
+    const ImportFile importFile = [downloader, jobs](const QString &path) {
         const MDReportDownloader::ImportResult result = downloader->importFile(path, QString());
+        // Lines left out are said, or the file would pass for imported whole.
+        if (result.ok() && result.linesSkipped > 0)
+            jobs->notify(QStringLiteral("Import"), QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), result.skippedText()));
         return result.ok() ? QString() : result.error;
     };
 
@@ -391,7 +397,7 @@ void AppDelegate::fillWindow()
         if (m_terminated)
             return;
         MDDashboardController *dashboard = m_menuController ? m_menuController->dashboardController() : nullptr;
-        if (m_menuController) {
+        if (m_menuController && figures->computed) {
             m_menuController->setPrecomputedSummaryInfo(figures->summaryForm, figures->summaryInfo);
             dashboard->setPrecomputedReport(figures->from, figures->to, figures->groupBy, std::move(figures->report));
         }
@@ -721,6 +727,12 @@ void AppDelegate::syncDropbox()
 {
     if (!m_sync.isSet() || m_jobs->isBusy())
         return;
+    // Dropbox not linked yet: the General pane links it, as the accounts pane adds an account.
+    if (MDDropboxSync::needsLinking()) {
+        preferences();
+        m_preferencesController->selectTabWithIndetifier(QStringLiteral("TOOLBAR_GENERAL"));
+        return;
+    }
     m_jobs->start(syncJob());
 }
 
@@ -938,9 +950,14 @@ MDJob AppDelegate::reportsJob()
             return result;
         }
         MDData *data = MDData::sharedData();
+        MDQueryStatus counted;
         const qint64 before = data->totalDownloads();
         run();
-        const qint64 added = data->totalDownloads() - before;
+        const qint64 after = data->totalDownloads();
+        // Units that cannot be counted put nothing on the badge; the views say why.
+        const qint64 added = counted.ok() ? after - before : 0;
+        if (!counted.ok())
+            result.changedData = true;
         if (!worker->isCanceled()) {
             const MDRevenueConversion conversion = convertPendingRevenue();
             if (conversion.convertedLines > 0)

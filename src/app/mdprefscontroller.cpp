@@ -2,6 +2,7 @@
 
 #include "mdaccountscontroller.h"
 #include "mdappscontroller.h"
+#include "mddropboxlinkbox.h"
 #include "mdicons.h"
 #include "mdstorescontroller.h"
 #include "mdtopscontroller.h"
@@ -281,6 +282,7 @@ void MDPrefsController::refresh()
         const QSignalBlocker blocker(m_currency);
         m_currency->setCurrentIndex(currency >= 0 && currency < m_currency->count() ? currency : -1);
     }
+    m_dropbox->refresh();
     m_accounts->refresh();
     m_apps->refresh();
     m_tops->refresh();
@@ -439,10 +441,12 @@ QWidget *MDPrefsController::buildGeneralPane()
 
     auto *syncNote = noteLabel(tr("The database is kept in step between your machines through this folder "
                                   "(for example one that a file-sharing service keeps in step). "
-                                  "With no folder chosen, Dropbox is used."),
+                                  "With no folder chosen, Dropbox is used: link it below."),
                                pane);
     syncNote->setEnabled(false);
     layout->addWidget(syncNote);
+    m_dropbox = new MDDropboxLinkBox(pane);
+    layout->addWidget(m_dropbox);
     layout->addStretch(1);
     return pane;
 }
@@ -590,6 +594,7 @@ void MDPrefsController::showSettings()
         m_ranksPeriod->setCurrentIndex(ranksItem);
     showDownloadPath();
     showSyncFolder();
+    m_dropbox->refresh();
     const int currency = Settings::intValue(QStringLiteral("Currency"));
     m_currency->setCurrentIndex(currency >= 0 && currency < m_currency->count() ? currency : -1);
     refreshStatusLines();

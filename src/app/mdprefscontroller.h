@@ -11,6 +11,7 @@
 
 class MDAccountsController;
 class MDAppsController;
+class MDDropboxLinkBox;
 class MDStoresController;
 class MDTopsController;
 class PrefsWindow;
@@ -75,6 +76,8 @@ public:
     QComboBox *currencyChoice() const { return m_currency; }
     QLineEdit *syncFolderField() const { return m_syncFolder; }
     QPushButton *syncFolderClearButton() const { return m_syncClear; }
+    // Dropbox: linked or not, Link…, Unlink, and the API the sync speaks.
+    MDDropboxLinkBox *dropboxBox() const { return m_dropbox; }
     QCheckBox *scheduleSwitch() const { return m_schedule; }
     QLabel *scheduleNote() const { return m_scheduleNote; }
 
@@ -155,6 +158,7 @@ private:
     QComboBox *m_currency = nullptr;
     QLineEdit *m_syncFolder = nullptr;
     QPushButton *m_syncClear = nullptr;
+    MDDropboxLinkBox *m_dropbox = nullptr;
     QCheckBox *m_schedule = nullptr;
     QLabel *m_scheduleNote = nullptr;
     QHash<int, QLabel *> m_status;

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "mddate.h"
 #include "mdproducttypes.h"
+#include "mdrowrepair.h"
 #include "mdwritetransaction.h"
 #include "sqlstatement.h"
 
@@ -198,6 +199,9 @@ MDUpdateResult MDUpdater::update()
                               .arg(QDir::toNativeSeparators(Database::defaultPath()), versionFromInt(i), *error));
         result.status = MDUpdateResult::Status::Updated;
     }
+    if (m_setAside > 0)
+        result.notice = QStringLiteral("Rows that no figure can count were set aside, kept apart in the database: %1.")
+                            .arg(m_setAsideText);
     return result;
 }
 
@@ -212,6 +216,7 @@ MDUpdater::Step MDUpdater::stepFor(int version)
     case 152: return &MDUpdater::updateTo152;
     case 153: return &MDUpdater::updateTo153;
     case 159: return &MDUpdater::updateTo159;
+    case 161: return &MDUpdater::updateTo161;
     default: return nullptr;
     }
 }
@@ -481,4 +486,15 @@ void MDUpdater::updateTo159()
     executeResourceFile(QStringLiteral("Tiers.v4"));
     exec("UPDATE 'tiers' SET version = 4 WHERE version IS NULL");
     addSchema(12, QStringLiteral("1.5.9"));
+}
+
+void MDUpdater::updateTo161()
+{
+    MDRowRepair::createTables(m_db);
+    // One value out of range makes every sum fail: such rows, merged or imported before the
+    // database refused them, go to the set-aside tables. A failure leaves them where they are.
+    const MDRowRepair::Findings findings = MDRowRepair::repair(m_db);
+    m_setAside = findings.total();
+    m_setAsideText = findings.text();
+    addSchema(14, QStringLiteral("1.6.1"));
 }

@@ -4,6 +4,8 @@
 #include "mdpopover.h"
 #include "mdprinter.h"
 
+#include "data/mdquerystatus.h"
+
 #include <QAbstractItemView>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -35,7 +37,9 @@ QWidget *MDDataController::view()
 void MDDataController::filterDidChanged(MDFilterController *filter)
 {
     Q_UNUSED(filter)
+    MDQueryStatus status;
     refresh();
+    emit figuresComputed(status.message());
 }
 
 void MDDataController::setFilterController(MDFilterController *filter)

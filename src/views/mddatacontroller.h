@@ -38,7 +38,7 @@ public:
     virtual void viewChanged() {}
     // The product a per-product view shows.
     virtual void setApplication(const MDApplication &application) { Q_UNUSED(application) }
-    // The filter's notification: the base answers with refresh.
+    // The filter's notification: the base answers with refresh, then tells figuresComputed.
     virtual void filterDidChanged(MDFilterController *filter);
 
     virtual bool isCanPrint() const { return false; }
@@ -70,6 +70,11 @@ public:
     MDFilterController *filterController() const { return m_filterController; }
     MDPopover *popoverController() const { return m_popover; }
     QWidget *filterButton() const { return m_filterButton; }
+
+signals:
+    // A refresh of the controller's own (after a filter change) ended: failure is the
+    // data layer's message when a query failed, empty when every figure was computed.
+    void figuresComputed(const QString &failure);
 
 protected:
     virtual QWidget *loadView() = 0;

@@ -12,6 +12,7 @@
 #include "mdsidebarview.h"
 #include "mdstatepane.h"
 
+#include "data/mdquerystatus.h"
 #include "platform/settings.h"
 
 #include <QAction>
@@ -71,6 +72,18 @@ MDMenuController::MDMenuController(QObject *parent)
     account->setObjectName(QStringLiteral("EmptyAddAccountButton"));
     connect(account, &QPushButton::clicked, this, &MDMenuController::addAccountRequested);
     m_contentView->addWidget(m_emptyView);
+    m_failedView = new MDStatePane(QStringLiteral("Sales"), QString(),
+                                   tr("Nothing was changed. If another program is writing to the database, try again when\n"
+                                      "it is done; \u201cmardel-cli check --repair\u201d sets aside rows that no figure can count."),
+                                   m_contentView);
+    m_failedView->setObjectName(QStringLiteral("FailedView"));
+    m_contentView->addWidget(m_failedView);
+    for (MDDataController *controller : {static_cast<MDDataController *>(m_dashboardController), m_mapController,
+                                         m_applicationController, m_moneyController, m_reviewsAndRatingsController,
+                                         m_ranksController, m_compareController}) {
+        connect(controller, &MDDataController::figuresComputed, this,
+                [this, controller](const QString &failure) { showFigures(controller, failure); });
+    }
 
     m_infoButton = new QToolButton;
     m_infoButton->setObjectName(QStringLiteral("SummaryButton"));
@@ -121,6 +134,11 @@ QWidget *MDMenuController::summaryButton() const
 QWidget *MDMenuController::emptyView() const
 {
     return m_emptyView;
+}
+
+QWidget *MDMenuController::failedView() const
+{
+    return m_failedView;
 }
 
 QWidget *MDMenuController::shownView() const
@@ -269,8 +287,24 @@ void MDMenuController::refreshSelectedItem()
 {
     if (!m_currentController)
         return;
+    MDQueryStatus status;
     m_currentController->initialization();
     m_currentController->refresh();
+    showFigures(m_currentController, status.message());
+}
+
+void MDMenuController::showFigures(MDDataController *controller, const QString &failure)
+{
+    if (!controller || controller != m_currentController)
+        return;
+    if (failure.isEmpty()) {
+        showInContentArea(controller->view());
+        enableCommands(controller->isCanPrint(), controller->isCanExport());
+        return;
+    }
+    m_failedView->setTitle(failure);
+    showInContentArea(m_failedView);
+    enableCommands(false, false);
 }
 
 void MDMenuController::showInContentArea(QWidget *view)
@@ -327,8 +361,9 @@ void MDMenuController::outlineViewSelectionDidChange()
             controller = m_compareController;
         if (controller) {
             m_currentController = controller;
+            MDQueryStatus status;
             controller->refresh();
-            showInContentArea(controller->view());
+            showFigures(controller, status.message());
         }
         showSummaryInfo();
         break;
@@ -340,11 +375,12 @@ void MDMenuController::outlineViewSelectionDidChange()
                                        : item->type() == MDOutlineItem::Ratings ? m_reviewsAndRatingsController
                                                                                 : m_ranksController;
         m_currentController = controller;
+        MDQueryStatus status;
         if (item->object())
             controller->setApplication(*item->object());
         controller->initialization();
         controller->refresh();
-        showInContentArea(controller->view());
+        showFigures(controller, status.message());
         if (item->type() == MDOutlineItem::Product && item->object())
             showSummaryInfoForApplication(*item->object());
         else
@@ -355,9 +391,8 @@ void MDMenuController::outlineViewSelectionDidChange()
         break;
     }
 
-    if (m_currentController) {
+    if (m_currentController && m_contentView->currentWidget() != m_failedView)
         enableCommands(m_currentController->isCanPrint(), m_currentController->isCanExport());
-    }
     Settings::setValue(kSelectedMenuItem, row);
     emit selectionChanged();
 }

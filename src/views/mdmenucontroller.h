@@ -113,6 +113,8 @@ public:
     // What the content area shows; null when it shows nothing.
     QWidget *shownView() const;
     QWidget *emptyView() const;
+    // Shown instead of a view whose figures could not be computed, with the data layer's message.
+    QWidget *failedView() const;
 
     MDDashboardController *dashboardController() const { return m_dashboardController; }
     MDDataController *mapController() const { return m_mapController; }
@@ -146,6 +148,9 @@ signals:
 private:
     void outlineViewSelectionDidChange();
     void showInContentArea(QWidget *view);
+    // Shows the controller's view when it is the current one, or, when failure (the data
+    // layer's message) is not empty, the pane that says why instead of figures.
+    void showFigures(MDDataController *controller, const QString &failure);
     void enableCommands(bool print, bool exportFile);
     QModelIndex indexForItem(const MDOutlineItem *item) const;
     void viewExpansionChanged(const QModelIndex &index, bool expanded);
@@ -174,6 +179,7 @@ private:
     QPointer<QStackedWidget> m_contentView;
     QPointer<QWidget> m_blankView;
     QPointer<MDStatePane> m_emptyView;
+    QPointer<MDStatePane> m_failedView;
     QPointer<QToolButton> m_infoButton;
     QPointer<QAction> m_exportAction;
     QPointer<QAction> m_printAction;

@@ -71,6 +71,11 @@ QString MDStatePane::text() const
     return m_text->text();
 }
 
+void MDStatePane::setText(const QString &text)
+{
+    m_text->setText(text);
+}
+
 void MDStatePane::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);

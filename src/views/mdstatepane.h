@@ -21,6 +21,7 @@ public:
     // A button in the row under the text, in the order added; the first one is the default.
     QPushButton *addButton(const QString &text);
     QList<QPushButton *> buttons() const { return m_buttons; }
+    void setText(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

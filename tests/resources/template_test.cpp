@@ -74,6 +74,13 @@ TEST_F(TemplateTest, TablesHaveTheDocumentedColumns)
         {"tiers", "tier currency_code price royalty royalty_in_usd royalty_in_eur royalty_in_gbp "
                   "royalty_in_jpy royalty_in_aud royalty_in_cad from_date to_date version"},
         {"schema", "id version"},
+        {"sales_set_aside", "developer application_name application_id apple_id type_id units currency_code "
+                            "country_code price royalty date royalty_in_usd royalty_in_eur royalty_in_gbp "
+                            "royalty_in_jpy royalty_in_aud royalty_in_cad reason set_aside_on"},
+        {"reviews_set_aside", "store_id application_id title name text rating version date is_new reason set_aside_on"},
+        {"ratings_set_aside", "store_id application_id stars_5 stars_4 stars_3 stars_2 stars_1 average date reason "
+                              "set_aside_on"},
+        {"ranks_set_aside", "store_id category_id application_id pop_id date place reason set_aside_on"},
     };
     QStringList expectedTables;
     for (const auto &[table, columns] : tables) {
@@ -140,14 +147,15 @@ TEST_F(TemplateTest, SchemaRecordsEveryStepUpToTheCurrentVersion)
 {
     EXPECT_EQ(texts("SELECT id, version FROM schema ORDER BY id"),
               QStringList({"1|1.3.9", "2|1.4.0", "3|1.4.1", "4|1.4.3", "5|1.4.6", "8|1.5.0", "9|1.5.1",
-                           "10|1.5.2", "11|1.5.3", "12|1.5.9"}));
+                           "10|1.5.2", "11|1.5.3", "12|1.5.9", "14|1.6.1"}));
     // The updater's own version query must read the application's version, so it leaves the file alone.
-    EXPECT_EQ(texts("SELECT MAX(id), version FROM schema"), QStringList{"12|1.5.9"});
+    EXPECT_EQ(texts("SELECT MAX(id), version FROM schema"), QStringList{"14|1.6.1"});
 }
 
 TEST_F(TemplateTest, HoldsNoUserData)
 {
-    for (const char *table : {"sales", "applications", "ranks", "ratings", "reviews"})
+    for (const char *table : {"sales", "applications", "ranks", "ratings", "reviews", "sales_set_aside",
+                              "reviews_set_aside", "ratings_set_aside", "ranks_set_aside"})
         EXPECT_EQ(db().value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 0) << table;
 }
 

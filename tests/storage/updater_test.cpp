@@ -157,7 +157,7 @@ protected:
     }
 };
 
-// A database as 1.4.6 left it: without what the steps 1.5.0 to 1.5.9 add.
+// A database as 1.4.6 left it: without what the steps 1.5.0 to 1.6.1 add.
 static const char *const kDowngradeTo146 =
     "DELETE FROM schema WHERE id >= 8;"
     "DELETE FROM categories WHERE id = 29721;"
@@ -185,7 +185,7 @@ TEST_F(UpdaterTest, FreshTemplateRunsNothingButTheVersionQuery)
 
 TEST_F(UpdaterTest, NewerDatabaseIsLeftAlone)
 {
-    installTemplate("INSERT INTO schema (id, version) VALUES (13, '1.6.0');");
+    installTemplate("INSERT INTO schema (id, version) VALUES (99, '9.9.9');");
     const QStringList statements = runUpdate();
     EXPECT_EQ(statements, QStringList{QStringLiteral("SELECT MAX(id), version FROM schema")});
     EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("Backup"))));
@@ -196,7 +196,7 @@ TEST_F(UpdaterTest, From146RunsTheLaterStepsInOrderAndMatchesTheTemplate)
     installTemplate(kDowngradeTo146);
     const QStringList statements = runUpdate();
     EXPECT_EQ(recordedVersions(statements),
-              (QStringList{"1.5.0", "1.5.1", "1.5.2", "1.5.3", "1.5.9"}));
+              (QStringList{"1.5.0", "1.5.1", "1.5.2", "1.5.3", "1.5.9", "1.6.1"}));
     sqlite3 *db = Database::sharedDatabase();
     EXPECT_EQ(rows(db, kCurrencyRows), rows(templateDb(), kCurrencyRows));
     EXPECT_EQ(rows(db, kTierRows), rows(templateDb(), kTierRows));
@@ -288,7 +288,7 @@ TEST_F(UpdaterTest, FileOlderThan139IsBackedUpAndRebuilt)
     EXPECT_EQ(rows(db, "SELECT id, name, type, account FROM applications ORDER BY id"),
               (QStringList{"111|Paid App|iphone|seller@example.com", "222|Free App|universal|"}));
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM schema WHERE version = '1.3.9'"), 1);
-    EXPECT_EQ(rows(db, "SELECT version FROM schema ORDER BY id DESC LIMIT 1"), QStringList{"1.5.9"});
+    EXPECT_EQ(rows(db, "SELECT version FROM schema ORDER BY id DESC LIMIT 1"), QStringList{"1.6.1"});
     EXPECT_GT(count(db, "SELECT COUNT(*) FROM stores"), 100);
 }
 
@@ -336,7 +336,7 @@ TEST_F(UpdaterTest, StepOnALockedDatabaseStopsWithAMessage)
     // Once the other writer is gone the same update completes.
     runUpdate();
     EXPECT_TRUE(m_result.ok()) << m_result.message.toStdString();
-    EXPECT_EQ(count(Database::sharedDatabase(), "SELECT MAX(id) FROM schema"), 12);
+    EXPECT_EQ(count(Database::sharedDatabase(), "SELECT MAX(id) FROM schema"), 14);
 }
 
 // Files that are not readable databases stay byte for byte as they were.
