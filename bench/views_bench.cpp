@@ -3,7 +3,8 @@
 // importer, with the sample subscription reports converted through the sample's made-up rates,
 // and the sample reviews, ratings and ranks). Each case selects one sidebar row in
 // the real window (offscreen) and paints it: what a click on the row costs, from the selection
-// to the painted view. Another row is selected between iterations, outside the timing.
+// to the painted view. Another row is selected between iterations, outside the timing. The
+// BM_Print cases print a view to a PDF file, as the Print command does.
 //
 //   mardel-bench-views [--benchmark_format=json] [--benchmark_filter=...]
 
@@ -26,11 +27,14 @@
 #include "viewmodels/mdproductreport.h"
 #include "viewmodels/mdsettings.h"
 #include "views/mdapplicationfiltercontroller.h"
+#include "views/mddatacontroller.h"
 #include "views/mdmenucontroller.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -140,6 +144,30 @@ void switchTo(benchmark::State &state, MDOutlineItem::Type type, const QString &
     state.counters["longest_ms"] = longest;
 }
 
+// Printing a view to a PDF, as the Print command does with a PDF printer: the page of the shown
+// part, headed by its title. The file's size is the "pdf_kb" counter.
+void printTo(benchmark::State &state, MDOutlineItem::Type type, const QString &name, const QString &folder)
+{
+    MDMenuController *menu = s_delegate->menuController();
+    const int row = rowOf(type, name);
+    if (row < 0) {
+        state.SkipWithError("no such row");
+        return;
+    }
+    menu->selectRow(row);
+    s_delegate->mainWindow()->repaint();
+    QCoreApplication::processEvents();
+    const QString path = QDir(folder).filePath(QStringLiteral("print.pdf"));
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        if (!menu->currentController()->printToPrinter(&printer, menu->currentViewTitle()))
+            state.SkipWithError("nothing printed");
+    }
+    state.counters["pdf_kb"] = double(QFileInfo(path).size()) / 1024.0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -187,6 +215,14 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_Switch/Ranks", [](benchmark::State &state) { switchTo(state, Type::Ranks, QString()); })
         ->Unit(benchmark::kMillisecond)->UseRealTime();
+    const QString printed = QDir(home.path()).filePath(QStringLiteral("printed"));
+    QDir().mkpath(printed);
+    for (const char *report : {"Dashboard", "Geography", "Compare"}) {
+        const QString name = QString::fromLatin1(report);
+        benchmark::RegisterBenchmark(QStringLiteral("BM_Print/%1").arg(name).toUtf8().constData(),
+                                     [name, printed](benchmark::State &state) { printTo(state, Type::Report, name, printed); })
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

@@ -46,7 +46,7 @@ int SubscriptionsCommand::readQuery(const CliCommand &command, const CliOptions 
     if (groupBy < 0)
         return command.usageError(QStringLiteral("--by takes day, week or month"));
     query->groupBy = MDPeriodGrouping::groupByFromStored(groupBy);
-    return command.readProduct(options, &query->product);
+    return command.readIdentifier(options, &query->product);
 }
 
 int SubscriptionsCommand::run(const QStringList &arguments)

@@ -3,12 +3,11 @@
 #include "mdquerystatus.h"
 
 #include "storage/database.h"
+#include "storage/mdcurrency.h"
 #include "storage/mdwritetransaction.h"
 #include "storage/mddate.h"
 #include "storage/mdproducttypes.h"
 #include "storage/sqlstatement.h"
-
-#include "platform/settings.h"
 
 #include <QMutexLocker>
 #include <QSet>
@@ -221,17 +220,12 @@ QString MDData::countryNameByCode(const QString &code) const
 
 QString MDData::currencyColumn()
 {
-    static const char *const columns[] = {"royalty_in_usd", "royalty_in_eur", "royalty_in_gbp",
-                                          "royalty_in_jpy", "royalty_in_aud", "royalty_in_cad"};
-    const int index = Settings::intValue(QStringLiteral("Currency"), 0);
-    return QString::fromLatin1(columns[(index >= 0 && index <= 5) ? index : 0]);
+    return MDCurrency::display().column();
 }
 
 QString MDData::currencySymbol()
 {
-    static const char *const symbols[] = {"$", "€", "£", "¥", "$", "$"};
-    const int index = Settings::intValue(QStringLiteral("Currency"), 0);
-    return QString::fromUtf8(symbols[(index >= 0 && index <= 5) ? index : 0]);
+    return MDCurrency::display().symbol();
 }
 
 QString MDData::figureColumns()

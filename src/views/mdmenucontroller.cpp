@@ -18,13 +18,17 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QToolButton>
 
 namespace {
 const QString kSummaryInfoType = QStringLiteral("Summary Info Type");
 const QString kSelectedMenuItem = QStringLiteral("Selected Menu Item");
+const QString kExportFolder = QStringLiteral("Export Folder");
 } // namespace
 
 MDMenuController::MDMenuController(QObject *parent)
@@ -59,10 +63,16 @@ MDMenuController::MDMenuController(QObject *parent)
     m_blankView->setBackgroundRole(QPalette::Base);
     m_contentView->addWidget(m_blankView);
     m_emptyView = new MDStatePane(QStringLiteral("Sales"), tr("No Sales Yet"),
-                                  tr("Download your reports, or open report files with Mardel,\n"
-                                     "and your applications and their sales will show here."),
+                                  tr("Your sales come from the daily sales reports of App Store Connect:\n"
+                                     "add your account to download them, or import report files you saved."),
                                   m_contentView);
     m_emptyView->setObjectName(QStringLiteral("EmptyView"));
+    QPushButton *import = m_emptyView->addButton(tr("Import Reports…"));
+    import->setObjectName(QStringLiteral("EmptyImportButton"));
+    connect(import, &QPushButton::clicked, this, &MDMenuController::importReportsRequested);
+    QPushButton *account = m_emptyView->addButton(tr("Add Account…"));
+    account->setObjectName(QStringLiteral("EmptyAddAccountButton"));
+    connect(account, &QPushButton::clicked, this, &MDMenuController::addAccountRequested);
     m_contentView->addWidget(m_emptyView);
     m_failedView = new MDStatePane(QStringLiteral("Sales"), QString(),
                                    tr("Nothing was changed. If another program is writing to the database, try again when\n"
@@ -432,7 +442,46 @@ void MDMenuController::changeInfoType()
 void MDMenuController::print()
 {
     if (m_currentController && m_printAction && m_printAction->isEnabled())
-        m_currentController->print();
+        m_currentController->print(currentViewTitle());
+}
+
+MDViewTitle MDMenuController::currentViewTitle() const
+{
+    MDViewTitle title;
+    const MDOutlineItem *item = m_currentItem.get();
+    if (!item || !m_currentController)
+        return title;
+    switch (item->type()) {
+    case MDOutlineItem::Report: {
+        // The overviews' names as the sidebar has them.
+        static const char *const names[] = {QT_TR_NOOP("Dashboard"), QT_TR_NOOP("Geography"), QT_TR_NOOP("Money"),
+                                            QT_TR_NOOP("Compare")};
+        title.view = item->name();
+        for (const char *name : names) {
+            if (item->name() == QLatin1String(name))
+                title.view = tr(name);
+        }
+        break;
+    }
+    case MDOutlineItem::Product:
+        title.view = tr("Sales");
+        break;
+    case MDOutlineItem::Ratings: {
+        const auto *ratings = qobject_cast<const MDReviewsAndRatingsController *>(m_currentController);
+        title.view = ratings && ratings->viewIndex() == 1 ? tr("Ratings") : tr("Reviews");
+        break;
+    }
+    case MDOutlineItem::Ranks:
+        title.view = tr("Ranks");
+        break;
+    default:
+        break;
+    }
+    if (item->type() != MDOutlineItem::Report && item->object())
+        title.product = item->object()->name();
+    title.from = m_currentController->shownFromDate();
+    title.to = m_currentController->shownToDate();
+    return title;
 }
 
 bool MDMenuController::exportCurrentViewToFile(const QString &path)
@@ -442,18 +491,39 @@ bool MDMenuController::exportCurrentViewToFile(const QString &path)
     return m_currentController->exportToFile(path);
 }
 
+QString MDMenuController::suggestedExportName() const
+{
+    return currentViewTitle().fileName(QStringLiteral("csv"));
+}
+
+QString MDMenuController::exportFilePath(const QString &chosen)
+{
+    if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
+        return chosen;
+    return chosen + QStringLiteral(".csv");
+}
+
 void MDMenuController::exportDocument()
 {
     if (!m_currentController || !m_exportAction || !m_exportAction->isEnabled())
         return;
     QFileDialog dialog(m_mainWindow, tr("Export"));
+    dialog.setObjectName(QStringLiteral("exportDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setWindowModality(Qt::WindowModal);
-    dialog.selectFile(QString());
+    dialog.setNameFilters({tr("CSV files (*.csv)"), tr("All files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    // Where the last export went, else the documents folder.
+    const QString folder = Settings::stringValue(kExportFolder);
+    dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir()
+                            ? folder
+                            : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog.selectFile(suggestedExportName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString path = dialog.selectedFiles().first();
+    const QString path = exportFilePath(dialog.selectedFiles().first());
+    Settings::setValue(kExportFolder, QFileInfo(path).absolutePath());
     // A failed write is said, not passed over: the user would otherwise look for a file that
     // was never written.
     if (!exportCurrentViewToFile(path))
