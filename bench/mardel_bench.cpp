@@ -256,7 +256,8 @@ void keepSummaries(sqlite3 *db, bool keep)
         MDSummaryTables::create(db);
     else
         sqlExec(db, "DROP TRIGGER IF EXISTS sales_summary_insert; DROP TRIGGER IF EXISTS sales_summary_delete; "
-                    "DROP TRIGGER IF EXISTS sales_summary_update;");
+                    "DROP TRIGGER IF EXISTS sales_summary_update; DROP TRIGGER IF EXISTS sales_summary_unbounded_insert; "
+                    "DROP TRIGGER IF EXISTS sales_summary_unbounded_update;");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -80,9 +80,6 @@ public:
     MDDropboxLinkBox *dropboxBox() const { return m_dropbox; }
     QCheckBox *scheduleSwitch() const { return m_schedule; }
     QLabel *scheduleNote() const { return m_scheduleNote; }
-    QCheckBox *automaticUpdateChecksSwitch() const { return m_updateChecks; }
-    QCheckBox *sendsProfileSwitch() const { return m_sendsProfile; }
-    QLabel *lastUpdateCheckLabel() const { return m_lastUpdateCheck; }
 
     void showWindow();
     // Shows the current state of everything the window holds: the status lines, the currency,
@@ -164,9 +161,6 @@ private:
     MDDropboxLinkBox *m_dropbox = nullptr;
     QCheckBox *m_schedule = nullptr;
     QLabel *m_scheduleNote = nullptr;
-    QCheckBox *m_updateChecks = nullptr;
-    QCheckBox *m_sendsProfile = nullptr;
-    QLabel *m_lastUpdateCheck = nullptr;
     QHash<int, QLabel *> m_status;
     QString m_scheduleCliPath;
 };

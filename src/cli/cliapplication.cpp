@@ -11,6 +11,7 @@
 #include "rankscommand.h"
 #include "reviewscommand.h"
 #include "selectcommand.h"
+#include "subscriptionscommand.h"
 #include "ratescommand.h"
 #include "summarycommand.h"
 #include "synccommand.h"
@@ -33,6 +34,7 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<ExportCommand>());
     m_commands.push_back(std::make_unique<ScheduleCommand>());
     m_commands.push_back(std::make_unique<MoneyCommand>());
+    m_commands.push_back(std::make_unique<SubscriptionsCommand>());
     m_commands.push_back(std::make_unique<ReviewsCommand>());
     m_commands.push_back(std::make_unique<RanksCommand>());
     m_commands.push_back(std::make_unique<SelectCommand>());
@@ -62,7 +64,9 @@ QString CliApplication::help() const
         "\n"
         "Commands:\n");
     for (const auto &command : m_commands)
-        text += QStringLiteral("  %1  %2\n").arg(command->name().leftJustified(9), command->summary());
+        text += QStringLiteral("  %1  %2\n").arg(command->name().leftJustified(13), command->summary());
+    text += QStringLiteral("\nExports ('mardel-cli export KIND --help' shows one):\n  %1\n")
+                .arg(ExportCommand::kinds().join(QStringLiteral(", ")));
     text += QStringLiteral(
         "\n"
         "Options:\n"
@@ -92,6 +96,14 @@ bool CliApplication::prepare(bool withDatabase)
     return true;
 }
 
+int CliApplication::unknown(const QString &word) const
+{
+    const bool option = word.startsWith(QLatin1Char('-'));
+    CliCommand::printError(QStringLiteral("mardel-cli: unknown %1 %2").arg(QLatin1String(option ? "option" : "command"), word));
+    CliCommand::printError(QStringLiteral("Try 'mardel-cli --help'."));
+    return CliCommand::UsageError;
+}
+
 int CliApplication::run(const QStringList &arguments)
 {
     if (arguments.isEmpty()) {
@@ -113,27 +125,18 @@ int CliApplication::run(const QStringList &arguments)
             return CliCommand::Success;
         }
         if (CliCommand *named = command(arguments.at(1))) {
-            CliCommand::print(named->help());
+            CliCommand::print(named->helpFor(arguments.mid(2)));
             return CliCommand::Success;
         }
-        CliCommand::printError(QStringLiteral("mardel-cli: unknown command %1").arg(arguments.at(1)));
-        return CliCommand::UsageError;
+        return unknown(arguments.at(1));
     }
 
     CliCommand *selected = command(first);
-    if (!selected) {
-        CliCommand::printError(QStringLiteral("mardel-cli: unknown command %1").arg(first));
-        CliCommand::printError(QStringLiteral("Try 'mardel-cli --help'."));
-        return CliCommand::UsageError;
-    }
+    if (!selected)
+        return unknown(first);
     const QStringList rest = arguments.mid(1);
-    // "account" has commands of its own, each with its help.
-    // "export compare" has a help of its own too.
-    const bool ownHelp = (selected->name() == QLatin1String("account") && !rest.isEmpty()
-                          && !rest.first().startsWith(QLatin1Char('-')))
-                         || (selected->name() == QLatin1String("export") && rest.value(0) == QLatin1String("compare"));
-    if (CliCommand::wantsHelp(rest) && !ownHelp) {
-        CliCommand::print(selected->help());
+    if (CliCommand::wantsHelp(rest)) {
+        CliCommand::print(selected->helpFor(rest));
         return CliCommand::Success;
     }
     if (!prepare(selected->needsDatabase()))

@@ -17,7 +17,12 @@ QString ExportGeographyCommand::help() const
         "Usage: mardel-cli export geography --from YYYY-MM-DD --to YYYY-MM-DD FILE\n"
         "\n"
         "Writes to FILE the sales of all products by country for the days from --from to --to\n"
-        "(both included), as Geography exports them, the largest total first.\n");
+        "(both included), as Geography exports them, the largest total first.\n"
+        "\n"
+        "Options:\n"
+        "  --from DAY    First day, YYYY-MM-DD\n"
+        "  --to DAY      Last day, YYYY-MM-DD\n"
+        "  -h, --help    Show this help");
 }
 
 int ExportGeographyCommand::run(const QStringList &arguments)

@@ -32,10 +32,10 @@ QString ExportStoreCommand::summary() const
     return QStringLiteral("Write the ranks, reviews or ratings view's CSV export");
 }
 
-QString ExportStoreCommand::usage()
+QString ExportStoreCommand::help() const
 {
     return QStringLiteral(
-        "       mardel-cli export ranks --product ID --chart STORE:CATEGORY:POP\n"
+        "Usage: mardel-cli export ranks --product ID --chart STORE:CATEGORY:POP\n"
         "                               [--from YYYY-MM-DD --to YYYY-MM-DD] FILE\n"
         "       mardel-cli export reviews --product ID FILE\n"
         "       mardel-cli export ratings --product ID FILE\n"
@@ -44,12 +44,14 @@ QString ExportStoreCommand::usage()
         "chart kind identifiers) over the chart's recorded days or the days from --from to\n"
         "--to. reviews and ratings write the product's reviews and its star ratings per\n"
         "storefront. Rows come in the order the view last sorted them (newest first unless\n"
-        "you sorted otherwise), exactly as the view's Export command writes them.");
-}
-
-QString ExportStoreCommand::help() const
-{
-    return QStringLiteral("Usage:") + usage().mid(6);
+        "you sorted otherwise), exactly as the view's Export command writes them.\n"
+        "\n"
+        "Options:\n"
+        "  --product ID   The product with this Apple identifier\n"
+        "  --chart S:C:P  ranks: the chart's storefront, category and chart kind identifiers\n"
+        "  --from DAY     ranks: first day, YYYY-MM-DD\n"
+        "  --to DAY       ranks: last day, YYYY-MM-DD\n"
+        "  -h, --help     Show this help");
 }
 
 bool ExportStoreCommand::handles(const QStringList &arguments)

@@ -34,17 +34,12 @@ int SummaryCommand::run(const QStringList &arguments)
     if (!options.positional().isEmpty())
         return usageError(QStringLiteral("unexpected argument %1").arg(options.positional().first()));
 
+    qint64 product = -1;
+    if (const int status = readProduct(options, &product); status != Success)
+        return status;
     MDQueryStatus status;
-    QString line;
-    if (options.isSet(QStringLiteral("--product"))) {
-        bool ok = false;
-        const qint64 product = options.value(QStringLiteral("--product")).toLongLong(&ok);
-        if (!ok)
-            return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
-        line = MDSummaryInfo::productSummaryInfo(product);
-    } else {
-        line = MDSummaryInfo::summaryInfo(MDSummaryInfo::Long);
-    }
+    const QString line = product >= 0 ? MDSummaryInfo::productSummaryInfo(product)
+                                      : MDSummaryInfo::summaryInfo(MDSummaryInfo::Long);
     if (const int failed = figuresStatus(status); failed != Success)
         return failed;
     print(line);

@@ -1,17 +1,16 @@
 #include "mddata.h"
 
-#include "mddisplaycurrency.h"
+#include "storage/mdcurrency.h"
 #include "mdquerystatus.h"
 #include "mdregions.h"
 #include "mdsalesfigures.h"
 
 #include "storage/database.h"
+#include "storage/mdcurrency.h"
 #include "storage/mdwritetransaction.h"
 #include "storage/mddate.h"
 #include "storage/mdproducttypes.h"
 #include "storage/sqlstatement.h"
-
-#include "platform/settings.h"
 
 #include <QMutexLocker>
 #include <QSet>
@@ -153,12 +152,12 @@ QString MDData::countryNameByCode(const QString &code) const
 
 QString MDData::currencyColumn()
 {
-    return MDDisplayCurrency::column();
+    return MDCurrency::display().column();
 }
 
 QString MDData::currencySymbol()
 {
-    return MDDisplayCurrency::symbol();
+    return MDCurrency::display().symbol();
 }
 
 QString MDData::figureColumns()

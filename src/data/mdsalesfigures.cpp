@@ -1,6 +1,6 @@
 #include "mdsalesfigures.h"
 
-#include "mddisplaycurrency.h"
+#include "storage/mdcurrency.h"
 #include "mdquerystatus.h"
 #include "mdregions.h"
 
@@ -110,7 +110,7 @@ bool fillSale(Sale &sale, const SqlStatement &row, int first, From from)
 // The five figure columns over a summary table.
 QString summaryColumns()
 {
-    return QStringLiteral("SUM(total), SUM(%1), SUM(updates), SUM(refunds), SUM(sales) ").arg(MDDisplayCurrency::column());
+    return QStringLiteral("SUM(total), SUM(%1), SUM(updates), SUM(refunds), SUM(sales) ").arg(MDCurrency::display().column());
 }
 
 QString dbText(const QDateTime &date)
@@ -264,7 +264,7 @@ QString MDSalesFigures::figureColumns()
                "SUM(CASE WHEN type_id IN %2 THEN units ELSE 0 END) AS updates, "
                "SUM(CASE WHEN units < 0 THEN ABS(units) ELSE 0 END) AS refunds, "
                "SUM(CASE WHEN (type_id IN %3 AND royalty > 0.0 AND units > 0) THEN units ELSE 0 END) AS sales ")
-        .arg(MDDisplayCurrency::column(), updates, sales);
+        .arg(MDCurrency::display().column(), updates, sales);
 }
 
 QList<MDSale> MDSalesFigures::salesFromDate(const QDateTime &from, const QDateTime &to, Product product) const
@@ -369,11 +369,11 @@ double MDSalesFigures::revenueForRegion(const QString &region, const QDateTime &
     const QStringList range = {dbText(from), dbText(to)};
     if (!product && readsSummaries())
         return singleAmount(db(), QStringLiteral("SELECT IFNULL(SUM(group_%1), 0) FROM %2 WHERE %3 AND date >= ? AND date <= ?")
-                                      .arg(MDDisplayCurrency::column(), QLatin1String(kDayCountry), countries),
+                                      .arg(MDCurrency::display().column(), QLatin1String(kDayCountry), countries),
                             From::Summaries, country + range);
     const ProductFilter filter = productFilter(product);
     return singleAmount(db(), QStringLiteral("SELECT TOTAL(units * %1) FROM sales WHERE %2%3 AND (date >= ? AND date <= ?) AND type_id IN %4")
-                                  .arg(MDDisplayCurrency::column(), filter.sql, countries, revenueTypes()),
+                                  .arg(MDCurrency::display().column(), filter.sql, countries, revenueTypes()),
                         From::Rows, filter.parameters + country + range);
 }
 
@@ -382,11 +382,11 @@ double MDSalesFigures::revenueFromDate(const QDateTime &from, const QDateTime &t
     const QStringList range = {dbText(from), dbText(to)};
     if (!product && readsSummaries())
         return singleAmount(db(), QStringLiteral("SELECT IFNULL(SUM(group_%1), 0) FROM %2 WHERE date >= ? AND date <= ?")
-                                      .arg(MDDisplayCurrency::column(), QLatin1String(kDayCountry)),
+                                      .arg(MDCurrency::display().column(), QLatin1String(kDayCountry)),
                             From::Summaries, range);
     const ProductFilter filter = productFilter(product);
     return singleAmount(db(), QStringLiteral("SELECT TOTAL(units * %1) FROM sales WHERE %2(date >= ? AND date <= ?) AND type_id IN %3")
-                                  .arg(MDDisplayCurrency::column(), filter.sql, revenueTypes()),
+                                  .arg(MDCurrency::display().column(), filter.sql, revenueTypes()),
                         From::Rows, filter.parameters + range);
 }
 
@@ -492,7 +492,7 @@ QHash<QString, QHash<qint64, MDSale>> MDSalesFigures::productSalesByDay(const QD
     if (readsSummaries()) {
         // The table holds one row per day and product already.
         SqlStatement s(db(), QStringLiteral("SELECT date, apple_id, total, %1, updates, refunds, sales FROM %2 WHERE date >= ? AND date <= ?")
-                                 .arg(MDDisplayCurrency::column(), QLatin1String(kDayProduct)));
+                                 .arg(MDCurrency::display().column(), QLatin1String(kDayProduct)));
         s.bind(1, dbText(from));
         s.bind(2, dbText(to));
         QHash<QString, QHash<qint64, MDSale>> result;
@@ -521,7 +521,7 @@ QHash<QString, QHash<qint64, MDSale>> MDSalesFigures::productSalesByDay(const QD
     // One pass over the range, summed here: the same figures the figure columns give per day and
     // product, without the sort a GROUP BY over every sale of the range needs.
     SqlStatement s(db(), QStringLiteral("SELECT date, apple_id, units, type_id, royalty, %1 FROM sales WHERE date >= ? AND date <= ?")
-                             .arg(MDDisplayCurrency::column()));
+                             .arg(MDCurrency::display().column()));
     s.bind(1, dbText(from));
     s.bind(2, dbText(to));
 
@@ -589,7 +589,7 @@ MDSalesFigures::MoneySums MDSalesFigures::moneySums(const QDateTime &from, const
     if (!product && readsSummaries()) {
         MoneySums result;
         const QStringList range = {dbText(from), dbText(to)};
-        const QString column = MDDisplayCurrency::column();
+        const QString column = MDCurrency::display().column();
         SqlStatement days(db(), QStringLiteral("SELECT date, SUM(%1) FROM %2 WHERE date >= ? AND date <= ? GROUP BY date ORDER BY date")
                                     .arg(column, QLatin1String(kDayCountry)));
         bindTexts(days, range);
@@ -620,7 +620,7 @@ MDSalesFigures::MoneySums MDSalesFigures::moneySums(const QDateTime &from, const
     // sort it for its GROUP BY.
     const ProductFilter filter = productFilter(product);
     SqlStatement s(db(), QStringLiteral("SELECT date, country_code, currency_code, type_id, units, royalty, %1 FROM sales WHERE %2(date >= ? AND date <= ?)")
-                             .arg(MDDisplayCurrency::column(), filter.sql));
+                             .arg(MDCurrency::display().column(), filter.sql));
     bindTexts(s, filter.parameters + QStringList{dbText(from), dbText(to)});
 
     struct DaySums {

@@ -1,6 +1,7 @@
 #include "mdparsedreport.h"
 
 #include "mdgzip.h"
+#include "mdsubscriptionformat.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -84,6 +85,10 @@ MDParsedReport MDParsedReport::parse(const QByteArray &bytes, const QDate &today
     }
     if (!data.isValidUtf8())
         return failed(Status::Unreadable, QStringLiteral("The file is not UTF-8 text"));
+    if (MDSubscriptionFormat::kindOfHeader(data) != MDSubscriptionFormat::Kind::None) {
+        report.m_status = Status::Subscriptions;
+        return report;
+    }
 
     // Lines at line feeds; a carriage return before one belongs to the line end, not the data.
     std::vector<std::string_view> lines;

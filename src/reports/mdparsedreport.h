@@ -46,6 +46,8 @@ public:
         Empty,           // no data line
         Unreadable,      // missing, unreadable, damaged gzip or not UTF-8 text
         UnreadableDates, // the first data line's dates fit neither layout
+        Subscriptions,   // a subscription report, told by its header: data() holds its bytes
+                         // for MDSubscriptionImporter
         DatesOutOfRange, // the period begins before the store's first reports or ends after tomorrow
     };
 
@@ -68,6 +70,9 @@ public:
     MDReportFormat::LayoutName layout() const { return m_layout; }
     QDate beginDate() const { return m_beginDate; }
     QDate endDate() const { return m_endDate; }
+
+    // The file's bytes (decompressed), kept for a subscription report.
+    const QByteArray &data() const { return m_data; }
 
     // The data lines to import, in file order.
     const std::vector<MDReportLine> &lines() const { return m_lines; }

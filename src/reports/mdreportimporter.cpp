@@ -23,6 +23,11 @@ MDImportResult MDImportResult::of(const MDParsedReport &report)
     case MDParsedReport::Status::Empty: result.status = Empty; break;
     case MDParsedReport::Status::Unreadable: result.status = Unreadable; break;
     case MDParsedReport::Status::UnreadableDates: result.status = UnreadableDates; break;
+    case MDParsedReport::Status::Subscriptions:
+        // Written by MDSubscriptionImporter; a sales import reads nothing in it.
+        result.status = Unreadable;
+        result.error = QStringLiteral("The file is a subscription report, not a sales report");
+        break;
     case MDParsedReport::Status::DatesOutOfRange: result.status = DatesOutOfRange; break;
     }
     result.error = report.error();

@@ -1,6 +1,7 @@
 #include "mdsummarytables.h"
 
 #include "mdproducttypes.h"
+#include "mdrowrules.h"
 #include "mdwritetransaction.h"
 #include "sqlstatement.h"
 
@@ -174,6 +175,22 @@ QString storedColumns(const Table &table)
 const char *const kReadColumns = "date, apple_id, country_code, currency_code, type_id, units, royalty, royalty_in_usd, "
                                  "royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad";
 
+// A row no import or merge lets in (units not a whole number in range, an amount whose product
+// with the units leaves what the integer millionths can hold) makes the sums of the rows what
+// they are, failing or not, and the tables cannot follow: they are marked Stale, and the figures
+// read the rows until a rebuild can sum them.
+QString unbounded(const QString &p)
+{
+    QStringList tests = {QStringLiteral("typeof(%1.units) NOT IN ('integer', 'null')").arg(p),
+                         QStringLiteral("abs(%1.units) > %2").arg(p).arg(MDRowRules::maxUnits)};
+    QStringList amounts = {QStringLiteral("royalty")};
+    for (const char *currency : kCurrencies)
+        amounts << QStringLiteral("royalty_in_") + QLatin1String(currency);
+    for (const QString &amount : amounts)
+        tests << QStringLiteral("abs(%1.%2) > %3 OR abs(%1.units * %1.%2) > 9.0e12").arg(p, amount).arg(MDRowRules::maxAmount, 0, 'f', 0);
+    return tests.join(QStringLiteral(" OR "));
+}
+
 QStringList schemaStatements()
 {
     QStringList statements;
@@ -190,6 +207,10 @@ QStringList schemaStatements()
     statements << QStringLiteral("CREATE TRIGGER IF NOT EXISTS sales_summary_delete AFTER DELETE ON sales BEGIN %1END;").arg(removed);
     statements << QStringLiteral("CREATE TRIGGER IF NOT EXISTS sales_summary_update AFTER UPDATE OF %1 ON sales BEGIN %2%3END;")
                       .arg(QLatin1String(kReadColumns), removed, added);
+    for (const char *event : {"INSERT", "UPDATE"})
+        statements << QStringLiteral("CREATE TRIGGER IF NOT EXISTS sales_summary_unbounded_%1 AFTER %2 ON sales WHEN %3 "
+                                     "BEGIN UPDATE sales_summary_state SET is_current = 0; END;")
+                          .arg(QString::fromLatin1(event).toLower(), QLatin1String(event), unbounded(QStringLiteral("new")));
     return statements;
 }
 
@@ -224,14 +245,15 @@ QString MDSummaryTables::schemaSql()
 MDSummaryTables::State MDSummaryTables::state(sqlite3 *db)
 {
     SqlStatement s(db, "SELECT is_current, (SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN "
-                       "('sales_summary_insert', 'sales_summary_delete', 'sales_summary_update')) "
+                       "('sales_summary_insert', 'sales_summary_delete', 'sales_summary_update', 'sales_summary_unbounded_insert', "
+                       "'sales_summary_unbounded_update')) "
                        "FROM sales_summary_state WHERE id = 1");
     if (!s.isValid())
         return State::Missing;
     if (!s.next())
         return s.hasFailed() ? State::Missing : State::Stale;
-    // Without all three triggers the tables fall behind the rows.
-    if (s.columnInt(1) != 3)
+    // Without all their triggers the tables fall behind the rows.
+    if (s.columnInt(1) != 5)
         return State::Missing;
     return s.columnInt(0) == 1 ? State::Current : State::Stale;
 }
@@ -269,7 +291,12 @@ bool MDSummaryTables::rebuild(sqlite3 *db, QString *error)
             done = done && run(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table.name)), error)
                 && run(db, QStringLiteral("INSERT INTO %1 (%2) %3").arg(QLatin1String(table.name), storedColumns(table), recompute(table)), error);
         }
-        done = done && setCurrent(db, true, error);
+        // Rows the tables cannot follow leave them Stale, read around until those rows are gone.
+        SqlStatement unfit(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM sales s WHERE %1)").arg(unbounded(QStringLiteral("s"))));
+        done = done && unfit.next();
+        if (!done && error && error->isEmpty())
+            *error = unfit.errorMessage();
+        done = done && setCurrent(db, unfit.columnInt(0) == 0, error);
         if (!done)
             sqlExec(db, "ROLLBACK TO summary_rebuild");
         sqlExec(db, "RELEASE summary_rebuild");

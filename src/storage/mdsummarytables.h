@@ -21,7 +21,8 @@
 // is removed, so a day is present exactly when it has rows. Text keys keep a NULL as ''.
 //
 // "sales_summary_state" says whether the tables can be trusted: they are Current, or Stale (made
-// by a schema step over existing rows, or found different by the check) until rebuild() ran.
+// by a schema step over existing rows, found different by the check, or after a row out of the
+// import's ranges was written) until rebuild() ran.
 // Readers use the rows while the tables are not Current.
 class MDSummaryTables
 {
@@ -39,8 +40,9 @@ public:
     static bool create(sqlite3 *db, QString *error = nullptr);
     // Marks the tables Stale (the state row is created when missing).
     static bool markStale(sqlite3 *db, QString *error = nullptr);
-    // Recomputes both tables from the rows and marks them Current: inside the write transaction
-    // the calling thread holds, or in one of its own. All or nothing.
+    // Recomputes both tables from the rows and marks them Current (Stale while a row lies outside
+    // what the import and merge accept): inside the write transaction the calling thread holds,
+    // or in one of its own. All or nothing.
     static bool rebuild(sqlite3 *db, QString *error = nullptr);
 
     // What a recomputation from the rows would change: keys of each table whose stored figures

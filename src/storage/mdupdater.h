@@ -59,6 +59,8 @@ public:
     // The tables of rows set aside, and the stored rows that no import or merge would take now
     // moved into them (MDRowRepair).
     void updateTo161();
+    // The tables of the subscription reports and their indexes.
+    void updateTo162();
     // The summary tables of the sales rows and the triggers that keep them. Over existing rows
     // they are left Stale, to be filled by the start's rebuild job rather than inside the step.
     void updateTo165();

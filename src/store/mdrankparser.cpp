@@ -263,6 +263,12 @@ bool MDRankParser::saveFinds(const MDTop &top, const QList<Find> &finds, QString
     return true;
 }
 
+QString MDRankParser::completionText()
+{
+    const QString status = Settings::stringValue(kStatusKey);
+    return status.isEmpty() || status == QLatin1String("Unknown") ? QStringLiteral("Ranks checked successfully") : status;
+}
+
 bool MDRankParser::parse()
 {
     // Resume window: the update period, or two hours without one.

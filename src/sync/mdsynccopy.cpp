@@ -84,6 +84,7 @@ bool runStep(MDUpdater &updater, int version)
         MDRowRepair::createTables(updater.db());
         updater.addSchema(14, QStringLiteral("1.6.1"));
         return true;
+    case 162: updater.updateTo162(); return true;
     // The merge reads the copy's rows, never its summaries: they are made, and left Stale.
     case 165:
         MDSummaryTables::create(updater.db());

@@ -6,17 +6,17 @@
 
 QString MDSummaryInfo::shortText(qsizetype applications, const MDSale &total, const QString &currencySymbol)
 {
-    return QStringLiteral("%1 applications, %2 sales, %3%4")
-        .arg(QString::number(applications), MDUtilites::countString(total.sales()), currencySymbol,
-             MDUtilites::moneyString(total.revenue()));
+    return QStringLiteral("%1 applications, %2 sales, %3")
+        .arg(QString::number(applications), MDUtilites::countString(total.sales()),
+             MDUtilites::currencyString(total.revenue(), currencySymbol));
 }
 
 QString MDSummaryInfo::longText(const MDSale &total, const QString &currencySymbol)
 {
-    return QStringLiteral("%1 downloads, %2 sales, %3 updates, %4 refunds, %5%6")
+    return QStringLiteral("%1 downloads, %2 sales, %3 updates, %4 refunds, %5")
         .arg(MDUtilites::countString(total.downloads()), MDUtilites::countString(total.sales()),
-             MDUtilites::countString(total.updates()), MDUtilites::countString(total.refunds()), currencySymbol,
-             MDUtilites::moneyString(total.revenue()));
+             MDUtilites::countString(total.updates()), MDUtilites::countString(total.refunds()),
+             MDUtilites::currencyString(total.revenue(), currencySymbol));
 }
 
 QString MDSummaryInfo::summaryInfo(Form form)

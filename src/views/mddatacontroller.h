@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mdpopover.h"
+#include "mdviewtitle.h"
 
 #include "storage/mdapplication.h"
 
@@ -49,10 +50,16 @@ public:
         return false;
     }
 
-    // Asks for a printer with the print dialog, then prints the printable view.
-    void print();
-    // Prints the printable view scaled to the page width; false when there is nothing to print.
-    bool printToPrinter(QPrinter *printer);
+    // The dates the view shows, for the title of its printout and the name of its export;
+    // none by default.
+    virtual QDateTime shownFromDate() const { return QDateTime(); }
+    virtual QDateTime shownToDate() const { return QDateTime(); }
+
+    // Asks for a printer with the print dialog, then prints the printable view under the title.
+    void print(const MDViewTitle &title = {});
+    // Prints the printable view scaled to the page width, each page headed by the title; false
+    // when there is nothing to print.
+    bool printToPrinter(QPrinter *printer, const MDViewTitle &title = {});
 
     // Opens the filter popover at sender, or closes it when it is open.
     void showFilter(QWidget *sender);

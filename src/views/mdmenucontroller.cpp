@@ -11,19 +11,24 @@
 #include "mdreviewsandratingscontroller.h"
 #include "mdsidebarview.h"
 #include "mdstatepane.h"
+#include "mdsubscriptionscontroller.h"
 
 #include "data/mdquerystatus.h"
 #include "platform/settings.h"
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QToolButton>
 
 namespace {
 const QString kSummaryInfoType = QStringLiteral("Summary Info Type");
 const QString kSelectedMenuItem = QStringLiteral("Selected Menu Item");
+const QString kExportFolder = QStringLiteral("Export Folder");
 } // namespace
 
 MDMenuController::MDMenuController(QObject *parent)
@@ -39,6 +44,7 @@ MDMenuController::MDMenuController(QObject *parent)
     m_reviewsAndRatingsController = reviewsAndRatings;
     m_ranksController = new MDRanksController(this);
     m_compareController = new MDCompareController(this);
+    m_subscriptionsController = new MDSubscriptionsController(this);
 
     m_infoType = MDSummaryInfo::formFromStored(Settings::intValue(kSummaryInfoType, 0));
 
@@ -57,10 +63,16 @@ MDMenuController::MDMenuController(QObject *parent)
     m_blankView->setBackgroundRole(QPalette::Base);
     m_contentView->addWidget(m_blankView);
     m_emptyView = new MDStatePane(QStringLiteral("Sales"), tr("No Sales Yet"),
-                                  tr("Download your reports, or open report files with Mardel,\n"
-                                     "and your applications and their sales will show here."),
+                                  tr("Your sales come from the daily sales reports of App Store Connect:\n"
+                                     "add your account to download them, or import report files you saved."),
                                   m_contentView);
     m_emptyView->setObjectName(QStringLiteral("EmptyView"));
+    QPushButton *import = m_emptyView->addButton(tr("Import Reports…"));
+    import->setObjectName(QStringLiteral("EmptyImportButton"));
+    connect(import, &QPushButton::clicked, this, &MDMenuController::importReportsRequested);
+    QPushButton *account = m_emptyView->addButton(tr("Add Account…"));
+    account->setObjectName(QStringLiteral("EmptyAddAccountButton"));
+    connect(account, &QPushButton::clicked, this, &MDMenuController::addAccountRequested);
     m_contentView->addWidget(m_emptyView);
     m_failedView = new MDStatePane(QStringLiteral("Sales"), QString(),
                                    tr("Nothing was changed. If another program is writing to the database, try again when\n"
@@ -99,7 +111,7 @@ MDMenuController::~MDMenuController()
     // The views go first: they draw from the controllers, which are our children.
     for (MDDataController *controller : {static_cast<MDDataController *>(m_dashboardController), m_mapController,
                                          m_applicationController, m_moneyController, m_reviewsAndRatingsController,
-                                         m_ranksController, m_compareController})
+                                         m_ranksController, m_compareController, m_subscriptionsController})
         delete controller;
     delete m_outlineView.data();
     delete m_contentView.data();
@@ -234,6 +246,8 @@ void MDMenuController::refresh()
     m_mapController->initialization();
     m_moneyController->initialization();
     m_compareController->initialization();
+    if (m_outline.showsSubscriptions())
+        m_subscriptionsController->initialization();
 
     refreshSummaryInfo();
 
@@ -319,7 +333,7 @@ void MDMenuController::outlineViewSelectionDidChange()
     m_infoButton->setVisible(true);
     enableCommands(false, false);
 
-    if (!m_outline.hasProducts()) {
+    if (!m_outline.hasProducts() && !m_outline.showsSubscriptions()) {
         showInContentArea(m_emptyView);
         showSummaryInfo();
         emit selectionChanged();
@@ -349,6 +363,8 @@ void MDMenuController::outlineViewSelectionDidChange()
             controller = m_moneyController;
         else if (name == QLatin1String("Compare"))
             controller = m_compareController;
+        else if (name == QLatin1String("Subscriptions"))
+            controller = m_subscriptionsController;
         if (controller) {
             m_currentController = controller;
             MDQueryStatus status;
@@ -426,7 +442,46 @@ void MDMenuController::changeInfoType()
 void MDMenuController::print()
 {
     if (m_currentController && m_printAction && m_printAction->isEnabled())
-        m_currentController->print();
+        m_currentController->print(currentViewTitle());
+}
+
+MDViewTitle MDMenuController::currentViewTitle() const
+{
+    MDViewTitle title;
+    const MDOutlineItem *item = m_currentItem.get();
+    if (!item || !m_currentController)
+        return title;
+    switch (item->type()) {
+    case MDOutlineItem::Report: {
+        // The overviews' names as the sidebar has them.
+        static const char *const names[] = {QT_TR_NOOP("Dashboard"), QT_TR_NOOP("Geography"), QT_TR_NOOP("Money"),
+                                            QT_TR_NOOP("Compare")};
+        title.view = item->name();
+        for (const char *name : names) {
+            if (item->name() == QLatin1String(name))
+                title.view = tr(name);
+        }
+        break;
+    }
+    case MDOutlineItem::Product:
+        title.view = tr("Sales");
+        break;
+    case MDOutlineItem::Ratings: {
+        const auto *ratings = qobject_cast<const MDReviewsAndRatingsController *>(m_currentController);
+        title.view = ratings && ratings->viewIndex() == 1 ? tr("Ratings") : tr("Reviews");
+        break;
+    }
+    case MDOutlineItem::Ranks:
+        title.view = tr("Ranks");
+        break;
+    default:
+        break;
+    }
+    if (item->type() != MDOutlineItem::Report && item->object())
+        title.product = item->object()->name();
+    title.from = m_currentController->shownFromDate();
+    title.to = m_currentController->shownToDate();
+    return title;
 }
 
 bool MDMenuController::exportCurrentViewToFile(const QString &path)
@@ -436,18 +491,39 @@ bool MDMenuController::exportCurrentViewToFile(const QString &path)
     return m_currentController->exportToFile(path);
 }
 
+QString MDMenuController::suggestedExportName() const
+{
+    return currentViewTitle().fileName(QStringLiteral("csv"));
+}
+
+QString MDMenuController::exportFilePath(const QString &chosen)
+{
+    if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
+        return chosen;
+    return chosen + QStringLiteral(".csv");
+}
+
 void MDMenuController::exportDocument()
 {
     if (!m_currentController || !m_exportAction || !m_exportAction->isEnabled())
         return;
     QFileDialog dialog(m_mainWindow, tr("Export"));
+    dialog.setObjectName(QStringLiteral("exportDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setWindowModality(Qt::WindowModal);
-    dialog.selectFile(QString());
+    dialog.setNameFilters({tr("CSV files (*.csv)"), tr("All files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    // Where the last export went, else the documents folder.
+    const QString folder = Settings::stringValue(kExportFolder);
+    dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir()
+                            ? folder
+                            : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog.selectFile(suggestedExportName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString path = dialog.selectedFiles().first();
+    const QString path = exportFilePath(dialog.selectedFiles().first());
+    Settings::setValue(kExportFolder, QFileInfo(path).absolutePath());
     // A failed write is said, not passed over: the user would otherwise look for a file that
     // was never written.
     if (!exportCurrentViewToFile(path))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mdviewtitle.h"
+
 #include "viewmodels/mdoutline.h"
 #include "viewmodels/mdsummaryinfo.h"
 
@@ -72,6 +74,12 @@ public:
     void print();
     // Asks for a file (save dialog on the main window) and exports the current view to it.
     void exportDocument();
+    // The name the save dialog suggests: the view, the product and the dates, ".csv".
+    QString suggestedExportName() const;
+    // The chosen path with ".csv" added when the user typed no extension.
+    static QString exportFilePath(const QString &chosen);
+    // What the shown view is: the title of its printout and the words of its export's name.
+    MDViewTitle currentViewTitle() const;
     // Exports the current view to path; false when nothing was written.
     bool exportCurrentViewToFile(const QString &path);
     // Opens or closes the current view's filter popover.
@@ -115,6 +123,7 @@ public:
     MDDataController *applicationController() const { return m_applicationController; }
     MDDataController *reviewsAndRatingsController() const { return m_reviewsAndRatingsController; }
     MDDataController *ranksController() const { return m_ranksController; }
+    MDDataController *subscriptionsController() const { return m_subscriptionsController; }
 
     const QList<ItemPointer> &groups() const { return m_outline.groups(); }
     const QList<ItemPointer> &reports() const { return m_outline.reports(); }
@@ -133,6 +142,9 @@ public:
 signals:
     // The selection handling ran (a row was chosen, cleared, or shown again after a refresh).
     void selectionChanged();
+    // The empty database's buttons: the window imports report files or opens a new account.
+    void importReportsRequested();
+    void addAccountRequested();
 
 private:
     void outlineViewSelectionDidChange();
@@ -156,6 +168,7 @@ private:
     MDDataController *m_reviewsAndRatingsController = nullptr;
     MDDataController *m_ranksController = nullptr;
     MDDataController *m_compareController = nullptr;
+    MDDataController *m_subscriptionsController = nullptr;
 
     ItemPointer m_currentItem;
     MDDataController *m_currentController = nullptr;

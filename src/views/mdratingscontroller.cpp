@@ -87,7 +87,7 @@ QVariant MDRatingsController::data(const QModelIndex &index, int role) const
         return QVariant();
     case Qt::ToolTipRole:
         if (identifier == QLatin1String("average"))
-            return QString::asprintf("%.2f", m_list.ratings().at(index.row()).average());
+            return MDRatingList::averageText(m_list.ratings().at(index.row()).average());
         return QVariant();
     case MDStarsDelegate::StarsRole:
         if (identifier == QLatin1String("average"))

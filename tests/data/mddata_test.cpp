@@ -149,7 +149,7 @@ TEST_F(MDDataTest, FirstAndLastDayFollowEveryChange)
     EXPECT_EQ(data->minSaleDate(), day("2014-04-04"));
 }
 
-TEST_F(MDDataTest, RevenueGroupLeavesOutFI1AndRegionsAreExact)
+TEST_F(MDDataTest, RevenueGroupCountsFI1AndRegionsAreExact)
 {
     insert({
         {"100", "1", 10, 0.70, 0.70, 0.48, "US", "USD", "2012-07-05"},
@@ -163,11 +163,11 @@ TEST_F(MDDataTest, RevenueGroupLeavesOutFI1AndRegionsAreExact)
     const MDSale sale = data->saleForDate(day("2012-07-05"));
     EXPECT_EQ(sale.sales(), 28) << "FI1 counts as a sale";
     EXPECT_NEAR(sale.revenue(), 28 * 0.70, 1e-9) << "and in the figure sets' revenue";
-    EXPECT_NEAR(data->revenueFromDate(from, to), 26 * 0.70, 1e-9) << "but not in the revenue group";
-    EXPECT_NEAR(data->revenueFromDate(from, to, 100), 26 * 0.70, 1e-9);
+    EXPECT_NEAR(data->revenueFromDate(from, to), 28 * 0.70, 1e-9) << "and in the revenue group";
+    EXPECT_NEAR(data->revenueFromDate(from, to, 100), 28 * 0.70, 1e-9);
 
     struct Case { const char *region; double units; };
-    const Case cases[] = {{"EUROPE", 3}, {"AMERICAS", 10}, {"GB", 1}, {"CA", 5}, {"europe", 0}, {"US", 10}};
+    const Case cases[] = {{"EUROPE", 3}, {"AMERICAS", 12}, {"GB", 1}, {"CA", 5}, {"europe", 0}, {"US", 12}};
     for (const Case &c : cases) {
         EXPECT_NEAR(data->revenueForRegion(QString::fromLatin1(c.region), from, to), c.units * 0.70, 1e-9) << c.region;
         EXPECT_NEAR(data->revenueForRegion(QString::fromLatin1(c.region), from, to, 100), c.units * 0.70, 1e-9) << c.region;
@@ -176,7 +176,7 @@ TEST_F(MDDataTest, RevenueGroupLeavesOutFI1AndRegionsAreExact)
 
     const QMap<QString, double> byCurrency = data->revenueByCurrenciesFromDate(from, to);
     EXPECT_FALSE(byCurrency.contains(QStringLiteral("XXX"))) << "no version-2 mapping, no entry";
-    EXPECT_NEAR(byCurrency.value(QStringLiteral("USD")), 10 * 0.70, 1e-9) << "FI1 left out";
+    EXPECT_NEAR(byCurrency.value(QStringLiteral("USD")), 12 * 0.70, 1e-9) << "FI1 counted";
     EXPECT_NEAR(data->revenueByCurrenciesFromDate(from, to, 100).value(QStringLiteral("GBP")), 0.70, 1e-9);
 
     const QList<MDCountrySale> countries = data->salesByCountriesFromDate(from, to);

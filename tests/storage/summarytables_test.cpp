@@ -74,7 +74,7 @@ TEST_F(SummaryTablesTest, TheTemplateCarriesTheObjectsTheCodeMakes)
     QString error;
     ASSERT_TRUE(MDSummaryTables::create(fresh, &error)) << error.toStdString();
     EXPECT_EQ(rows(fresh, objects), rows(m_db, objects));
-    EXPECT_EQ(rows(fresh, objects).size(), 7);
+    EXPECT_EQ(rows(fresh, objects).size(), 9);
     // Made over rows it has not summed, the tables are not to be read.
     EXPECT_EQ(MDSummaryTables::state(fresh), MDSummaryTables::State::Stale);
     sqlite3_close(fresh);
@@ -118,10 +118,10 @@ TEST_F(SummaryTablesTest, FiguresOfOneDayAreTheGroupedRowsOnes)
     EXPECT_EQ(rows(m_db, "SELECT rows, total, updates, refunds, sales, royalty_in_usd, royalty_in_jpy "
                          "FROM sales_by_day_product WHERE date = '2024-01-01' AND apple_id = '100'"),
               QStringList{"4|11|2|1|3|1400000|206000000"});
-    // "FI1" is revenue, not revenue-group revenue; proceeds are in the line's own money.
+    // Proceeds are in the line's own money.
     EXPECT_EQ(rows(m_db, "SELECT country_code, royalty_in_usd, group_royalty_in_usd, group_proceeds "
                          "FROM sales_by_day_country WHERE date = '2024-01-02' ORDER BY country_code"),
-              (QStringList{"DE|8720000|0|0", "GB|410000|410000|333333"}));
+              (QStringList{"DE|8720000|8720000|7960000", "GB|410000|410000|333333"}));
     // A row without a day, product or country is summed under '' as the totals need it.
     EXPECT_EQ(rows(m_db, "SELECT date, apple_id, rows, total FROM sales_by_day_product WHERE apple_id = '300'"),
               QStringList{"|300|1|0"});
@@ -177,6 +177,7 @@ TEST_F(SummaryTablesTest, TheSchemaStepLeavesExistingRowsToTheRebuildAndAnEmptyF
 {
     for (const bool withRows : {true, false}) {
         exec("DROP TRIGGER sales_summary_insert; DROP TRIGGER sales_summary_delete; DROP TRIGGER sales_summary_update; "
+             "DROP TRIGGER sales_summary_unbounded_insert; DROP TRIGGER sales_summary_unbounded_update; "
              "DROP TABLE sales_by_day_product; DROP TABLE sales_by_day_country; DROP TABLE sales_summary_state; "
              "DELETE FROM sales");
         if (withRows)
@@ -190,4 +191,28 @@ TEST_F(SummaryTablesTest, TheSchemaStepLeavesExistingRowsToTheRebuildAndAnEmptyF
         EXPECT_EQ(MDSummaryTables::state(m_db), withRows ? MDSummaryTables::State::Stale : MDSummaryTables::State::Current);
         EXPECT_TRUE(updater.isVersionExists(QStringLiteral("1.6.5")));
     }
+}
+
+// A row outside what the import and the merge accept, written by another program, leaves the
+// figures to the rows (which fail or not as they always did) until a rebuild can sum them.
+TEST_F(SummaryTablesTest, ARowOutOfRangeLeavesTheTablesStale)
+{
+    const char *const writes[] = {
+        "UPDATE sales SET units = 9223372036854775807 WHERE units = 3",
+        "UPDATE sales SET units = 2.5 WHERE units = 3",
+        "UPDATE sales SET royalty_in_jpy = 1e12 WHERE units = 3",
+        "INSERT INTO sales (apple_id, units, date) VALUES ('1', 1000000001, '2024-01-01')",
+    };
+    for (const char *write : writes) {
+        exec("DELETE FROM sales");
+        exec(kRows);
+        ASSERT_TRUE(MDSummaryTables::rebuild(m_db));
+        exec(write);
+        EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Stale) << write;
+    }
+    // In range again, the rebuild makes them current.
+    exec("DELETE FROM sales");
+    exec(kRows);
+    ASSERT_TRUE(MDSummaryTables::rebuild(m_db));
+    EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Current);
 }

@@ -196,7 +196,7 @@ TEST_F(UpdaterTest, From146RunsTheLaterStepsInOrderAndMatchesTheTemplate)
     installTemplate(kDowngradeTo146);
     const QStringList statements = runUpdate();
     EXPECT_EQ(recordedVersions(statements),
-              (QStringList{"1.5.0", "1.5.1", "1.5.2", "1.5.3", "1.5.9", "1.6.1", "1.6.5"}));
+              (QStringList{"1.5.0", "1.5.1", "1.5.2", "1.5.3", "1.5.9", "1.6.1", "1.6.2", "1.6.5"}));
     sqlite3 *db = Database::sharedDatabase();
     EXPECT_EQ(rows(db, kCurrencyRows), rows(templateDb(), kCurrencyRows));
     EXPECT_EQ(rows(db, kTierRows), rows(templateDb(), kTierRows));
@@ -204,6 +204,20 @@ TEST_F(UpdaterTest, From146RunsTheLaterStepsInOrderAndMatchesTheTemplate)
     EXPECT_EQ(rows(db, "SELECT id, version FROM schema ORDER BY id"),
               rows(templateDb(), "SELECT id, version FROM schema ORDER BY id"));
     EXPECT_TRUE(Settings::boolValue(QString::fromLatin1(MDUpdater::sendsProfileSetting())));
+}
+
+// A database as 1.5.9 left it gets the subscription tables, and keeps its sales.
+TEST_F(UpdaterTest, From159AddsTheSubscriptionTables)
+{
+    installTemplate("DROP TABLE subscription_reports; DROP TABLE subscription_snapshots; DROP TABLE subscription_events;"
+                    "DELETE FROM schema WHERE id >= 15;"
+                    "INSERT INTO sales (apple_id, type_id, units, date) VALUES ('5', '1', 3, '2012-12-05');");
+    EXPECT_EQ(recordedVersions(runUpdate()), (QStringList{"1.6.2", "1.6.5"}));
+    EXPECT_EQ(m_result.status, MDUpdateResult::Status::Updated);
+    sqlite3 *db = Database::sharedDatabase();
+    const char *const layout = "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE tbl_name LIKE 'subscription%' ORDER BY name";
+    EXPECT_EQ(rows(db, layout), rows(templateDb(), layout));
+    EXPECT_EQ(count(db, "SELECT SUM(units) FROM sales"), 3);
 }
 
 TEST_F(UpdaterTest, StepKilledHalfWayIsRepeatedWithoutDuplicates)
@@ -297,7 +311,7 @@ TEST_F(UpdaterTest, FileOlderThan139IsBackedUpAndRebuilt)
 TEST_F(UpdaterTest, LockedDatabaseIsLeftWithAllItsSales)
 {
     installTemplate("INSERT INTO sales (apple_id, type_id, units, date) VALUES ('5', '1', 3, '2012-12-05'), ('5', '1', 4, '2012-12-06');"
-                    "INSERT INTO schema (id, version) VALUES (13, '1.6.0');"
+                    "INSERT INTO schema (id, version) VALUES (16, '1.7.0');"
                     "DELETE FROM schema WHERE id >= 12;");
     sqlite3 *db = Database::sharedDatabase();
     sqlite3_busy_timeout(db, 100);
