@@ -3,6 +3,7 @@
 // once per run in a temporary data folder.
 //
 //   mardel-bench [--benchmark_format=json] [--benchmark_filter=...]
+//   MARDEL_BENCH_PRODUCTS=500 mardel-bench ...   the same over ten times the products and rows
 
 #include "benchsupport.h"
 #include "samplereportgenerator.h"
@@ -45,7 +46,17 @@ namespace {
 using BenchSupport::note;
 using BenchSupport::spinUntil;
 
-constexpr int kProducts = 50;
+// The data set's size: 50 products give over a million rows; MARDEL_BENCH_PRODUCTS scales it
+// (500 give about ten million).
+int productCount()
+{
+    static const int count = [] {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue("MARDEL_BENCH_PRODUCTS", &ok);
+        return ok && value > 0 ? value : 50;
+    }();
+    return count;
+}
 constexpr int kDays = 3 * 365;
 constexpr double kCountriesPerProduct = 16.0;
 constexpr int kImportDays = 60;
@@ -170,7 +181,7 @@ bool buildDataSet(DataSet &data)
         note(QStringLiteral("mardel-bench: %1").arg(error));
         return false;
     }
-    generator.setProducts(SampleReportGenerator::benchCatalogue(kProducts));
+    generator.setProducts(SampleReportGenerator::benchCatalogue(productCount()));
     generator.setCountriesPerProduct(kCountriesPerProduct);
     const QByteArray developer = QByteArrayLiteral("Quayside Labs");
 
@@ -205,7 +216,7 @@ bool buildDataSet(DataSet &data)
     const QDate last = kFirstDay.addDays(kDays - 1);
     data.to = MDDate::localMidnight(last.year(), last.month(), last.day());
     note(QStringLiteral("data set: %1 sales rows, %2 products, %3 days, %4 countries, built in %5 s")
-             .arg(data.rows).arg(kProducts).arg(kDays).arg(data.countries).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+             .arg(data.rows).arg(productCount()).arg(kDays).arg(data.countries).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
 
     // Report files for the import, and the same lines as rows for the bare insert.
     const QString scratchPath = QDir(data.home.path()).filePath(QStringLiteral("scratch.sqlite"));
@@ -220,7 +231,7 @@ bool buildDataSet(DataSet &data)
     QDir().mkpath(folder);
     SampleReportGenerator files(7);
     files.loadTiers(Paths::resource(QStringLiteral("Database.sqlite")), &error);
-    files.setProducts(SampleReportGenerator::benchCatalogue(kProducts));
+    files.setProducts(SampleReportGenerator::benchCatalogue(productCount()));
     files.setCountriesPerProduct(kCountriesPerProduct);
     MDTierTable tiers(data.scratch.db, 4);
     for (int index = 0; index < kImportDays; ++index) {

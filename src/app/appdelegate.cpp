@@ -26,6 +26,7 @@
 #include "reports/mdsubscriptionimporter.h"
 #include "storage/database.h"
 #include "storage/mdapplication.h"
+#include "storage/mdsummarytables.h"
 #include "storage/mdupdater.h"
 #include "store/mdrankparser.h"
 #include "store/mdreviewparser.h"
@@ -345,6 +346,13 @@ void AppDelegate::applicationDidFinishLaunching()
 
     m_jobs->setPending(MDJobQueue::Request::Ranks, false);
     m_jobs->setPending(MDJobQueue::Request::Reports, false);
+    // First, so the downloads asked for below wait for it and hand over after it.
+    sqlite3 *db = Database::sharedDatabase();
+    const MDSummaryTables::State summaries = MDSummaryTables::state(db);
+    if (summaries == MDSummaryTables::State::Missing)
+        MDSummaryTables::markStale(db);
+    if (summaries != MDSummaryTables::State::Current)
+        m_jobs->start(summariesJob());
     const bool reportsOnStartup = Settings::boolValue(QStringLiteral("Download On Startup"));
     if (reportsOnStartup)
         downloadReports();
@@ -1039,6 +1047,27 @@ MDJob AppDelegate::ranksJob()
         if (worker->isCanceled())
             return MDJobResult{};
         return MDJobResult{true, {{QStringLiteral("Ranks"), MDRankParser::completionText()}}};
+    };
+    return job;
+}
+
+MDJob AppDelegate::summariesJob()
+{
+    MDJob job;
+    job.name = QStringLiteral("summaries");
+    job.title = tr("Preparing the figures");
+    job.body = [](MDJobQueue &jobs) {
+        jobs.changePhaseWithMessage(tr("Summing the sales of every day"));
+        MDJobResult result;
+        QString error;
+        if (MDSummaryTables::rebuild(Database::sharedDatabase(), &error))
+            result.changedData = true;
+        else
+            jobs.setProblem({QStringLiteral("Figures"),
+                             tr("The summaries of the sales could not be built (%1); the figures are read from the "
+                                "sales rows, which takes longer.").arg(error),
+                             {}});
+        return result;
     };
     return job;
 }

@@ -198,6 +198,9 @@ private:
     MDJob ranksJob();
     MDJob importJob(const QStringList &paths);
     MDJob syncJob();
+    // Rebuilds summary tables that a schema step made over existing rows, or that were found
+    // missing or different; the figures read the rows until it is done.
+    MDJob summariesJob();
 
     std::unique_ptr<MDJobQueue> m_jobs;
     std::unique_ptr<MDDataWatcher> m_dataWatcher;

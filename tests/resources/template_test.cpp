@@ -91,6 +91,13 @@ TEST_F(TemplateTest, TablesHaveTheDocumentedColumns)
          "proceeds_in_jpy proceeds_in_aud proceeds_in_cad"},
         {"subscription_events", "vendor report_date event_date event app_name app_id subscription_name "
                                 "subscription_id duration offer_type offer_duration country cancellation_reason quantity"},
+        {"sales_by_day_product", "date apple_id rows total updates refunds sales royalty_in_usd royalty_in_eur "
+                                 "royalty_in_gbp royalty_in_jpy royalty_in_aud royalty_in_cad"},
+        {"sales_by_day_country", "date country_code currency_code rows total updates refunds sales royalty_in_usd "
+                                 "royalty_in_eur royalty_in_gbp royalty_in_jpy royalty_in_aud royalty_in_cad "
+                                 "group_royalty_in_usd group_royalty_in_eur group_royalty_in_gbp group_royalty_in_jpy "
+                                 "group_royalty_in_aud group_royalty_in_cad group_rows group_proceeds"},
+        {"sales_summary_state", "id is_current"},
     };
     QStringList expectedTables;
     for (const auto &[table, columns] : tables) {
@@ -144,6 +151,7 @@ TEST_F(TemplateTest, IndexesHaveTheirNamesAndColumns)
         "ratings_app_index|ratings|application_id",
         "reviews_app_index|reviews|application_id",
         "sales_ad_index|sales|apple_id,date",
+        "sales_by_day_product_ad_index|sales_by_day_product|apple_id,date",
         "sales_cd_index|sales|country_code,date",
         "sales_tcd_index|sales|type_id,country_code,date",
         "subscription_events_date_index|subscription_events|event_date",
