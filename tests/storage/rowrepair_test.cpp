@@ -99,7 +99,7 @@ TEST_F(RowRepairTest, TheUpdateOfAnOlderDatabaseSetsTheRowsAsideAndSaysSo)
 {
     fill();
     exec("DROP TABLE sales_set_aside; DROP TABLE reviews_set_aside; DROP TABLE ratings_set_aside; "
-         "DROP TABLE ranks_set_aside; DELETE FROM schema WHERE id = 14");
+         "DROP TABLE ranks_set_aside; DELETE FROM schema WHERE id >= 14");
     const MDUpdateResult updated = MDUpdater(m_db).update();
     ASSERT_TRUE(updated.ok()) << updated.message.toStdString();
     EXPECT_EQ(count(m_db, "SELECT COUNT(*) FROM sales"), 1);
