@@ -2,6 +2,7 @@
 
 #include "mdsynccopy.h"
 
+#include <QCoreApplication>
 #include <QTemporaryFile>
 
 MDDropboxApiSync::MDDropboxApiSync(MDWorker &worker, sqlite3 *local, MDDropboxFiles &files)
@@ -44,7 +45,7 @@ MDSyncOutcome MDDropboxApiSync::sync()
             return failed(QStringLiteral("Sync cancelled; nothing was uploaded."), MDSyncOutcome::Canceled);
 
         // 1. The shared copy, if there is one, checked and merged.
-        m_worker.changePhaseWithMessage(QStringLiteral("Downloading data..."));
+        m_worker.changePhaseWithMessage(QCoreApplication::translate("MDDropboxApiSync", "Downloading data..."));
         QTemporaryFile copy(MDSyncCopy::privateTemplate());
         if (!copy.open())
             return failed(QStringLiteral("No private temporary file could be made."));
@@ -55,7 +56,7 @@ MDSyncOutcome MDDropboxApiSync::sync()
             rev = downloaded.metadata.rev;
             if (m_worker.isCanceled())
                 return failed(QStringLiteral("Sync cancelled; nothing was merged or uploaded."), MDSyncOutcome::Canceled);
-            m_worker.changePhaseWithMessage(QStringLiteral("Sync data..."));
+            m_worker.changePhaseWithMessage(QCoreApplication::translate("MDDropboxApiSync", "Sync data..."));
             const MDSyncCopy::Result merged = MDSyncCopy::merge(m_local, copy.fileName(), m_worker.cancelFlag(), &outcome.counts);
             if (m_worker.isCanceled())
                 return failed(QStringLiteral("Sync cancelled; nothing was uploaded."), MDSyncOutcome::Canceled);
@@ -69,7 +70,7 @@ MDSyncOutcome MDDropboxApiSync::sync()
         // 2. The merged database, over the revision merged (or as the first copy).
         if (m_worker.isCanceled())
             return failed(QStringLiteral("Sync cancelled; nothing was uploaded."), MDSyncOutcome::Canceled);
-        m_worker.changePhaseWithMessage(QStringLiteral("Uploading data..."));
+        m_worker.changePhaseWithMessage(QCoreApplication::translate("MDDropboxApiSync", "Uploading data..."));
         QTemporaryFile snapshot(MDSyncCopy::privateTemplate());
         if (!snapshot.open())
             return failed(QStringLiteral("No private temporary file could be made."));
@@ -86,7 +87,7 @@ MDSyncOutcome MDDropboxApiSync::sync()
         if (uploaded.status != MDDropboxFiles::Outcome::Conflict)
             return fromFiles(uploaded, QString());
         // Another machine uploaded after this one downloaded: merge its copy too.
-        m_worker.changePhaseWithMessage(QStringLiteral("Another machine synced meanwhile; merging its copy..."));
+        m_worker.changePhaseWithMessage(QCoreApplication::translate("MDDropboxApiSync", "Another machine synced meanwhile; merging its copy..."));
     }
     return failed(QStringLiteral("The shared copy kept changing while it was merged (%1 rounds); nothing was overwritten. Sync again later.")
                       .arg(maxRounds));

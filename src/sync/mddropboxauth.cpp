@@ -4,6 +4,7 @@
 #include "platform/ktkeychain.h"
 #include "platform/settings.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 
 namespace {
@@ -55,7 +56,7 @@ MDDropboxAuth::Result MDDropboxAuth::checkConfiguration()
 {
     if (appKey().isEmpty())
         return result(Status::NotConfigured,
-                      QStringLiteral("Sync is not configured: choose a sync folder in the preferences, or give Mardel a Dropbox app key (MARDEL_DROPBOX_APP_KEY; see the README)."));
+                      QCoreApplication::translate("MDDropboxAuth", "Sync is not configured: choose a sync folder in the preferences, or give Mardel a Dropbox app key (MARDEL_DROPBOX_APP_KEY; see the README)."));
     const QString badAddress = addressError();
     if (!badAddress.isEmpty())
         return result(Status::NotConfigured, badAddress);

@@ -11,6 +11,7 @@
 #include "platform/settings.h"
 #include "storage/database.h"
 
+#include <QCoreApplication>
 #include <QTemporaryFile>
 
 namespace {
@@ -220,7 +221,7 @@ MDSyncOutcome MDDropboxSync::syncWithLegacyDropbox()
 
 MDDropboxSync::Step MDDropboxSync::requestTokenTicket()
 {
-    changePhaseWithMessage(QStringLiteral("Asking Dropbox for access..."));
+    changePhaseWithMessage(QCoreApplication::translate("MDDropboxSync", "Asking Dropbox for access..."));
     HttpClient http;
     http.setCancelFlag(cancelFlag());
     const HttpClient::Response response = http.post(
@@ -258,7 +259,7 @@ MDDropboxSync::Step MDDropboxSync::requestTokenTicket()
 
 MDDropboxSync::Step MDDropboxSync::accessTokenTicket()
 {
-    changePhaseWithMessage(QStringLiteral("Asking Dropbox for access..."));
+    changePhaseWithMessage(QCoreApplication::translate("MDDropboxSync", "Asking Dropbox for access..."));
     HttpClient http;
     http.setCancelFlag(cancelFlag());
     const HttpClient::Response response = http.post(
@@ -301,7 +302,7 @@ MDDropboxSync::Step MDDropboxSync::loadFromDropbox()
         finish(MDSyncOutcome::Canceled, QStringLiteral("Sync cancelled."));
         return Step::Done;
     }
-    changePhaseWithMessage(QStringLiteral("Downloading data..."));
+    changePhaseWithMessage(QCoreApplication::translate("MDDropboxSync", "Downloading data..."));
     QTemporaryFile copy(MDSyncCopy::privateTemplate());
     if (!copy.open()) {
         failWith(QStringLiteral("No private temporary file could be made."));
@@ -340,7 +341,7 @@ MDDropboxSync::Step MDDropboxSync::loadFromDropbox()
         failWith(QStringLiteral("Dropbox answered %1 to the download; nothing was uploaded.").arg(response.status));
         return Step::Done;
     }
-    changePhaseWithMessage(QStringLiteral("Sync data..."));
+    changePhaseWithMessage(QCoreApplication::translate("MDDropboxSync", "Sync data..."));
     const MDSyncCopy::Result merged = MDSyncCopy::merge(m_local, copy.fileName(), cancelFlag(), &m_outcome.counts);
     if (isCanceled()) {
         finish(MDSyncOutcome::Canceled, QStringLiteral("Sync cancelled; nothing was uploaded."));
@@ -361,7 +362,7 @@ void MDDropboxSync::uploadToDropbox()
         finish(MDSyncOutcome::Canceled, QStringLiteral("Sync cancelled; nothing was uploaded."));
         return;
     }
-    changePhaseWithMessage(QStringLiteral("Uploading data..."));
+    changePhaseWithMessage(QCoreApplication::translate("MDDropboxSync", "Uploading data..."));
     QTemporaryFile snapshot(MDSyncCopy::privateTemplate());
     if (!snapshot.open()) {
         failWith(QStringLiteral("No private temporary file could be made."));

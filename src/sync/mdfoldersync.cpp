@@ -2,6 +2,7 @@
 
 #include "mdsynccopy.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -110,7 +111,7 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
         }
 
         // 1. The shared copy.
-        m_worker.changePhaseWithMessage(QStringLiteral("Reading the shared copy..."));
+        m_worker.changePhaseWithMessage(QCoreApplication::translate("MDFolderSync", "Reading the shared copy..."));
         Fingerprint sharedRead;
         const bool sharedExists = QFileInfo::exists(sharedPath);
         if (sharedExists) {
@@ -124,7 +125,7 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
                 outcome.message = QStringLiteral("The shared copy %1 could not be read; nothing was changed.").arg(sharedPath);
                 return outcome;
             }
-            m_worker.changePhaseWithMessage(QStringLiteral("Sync data..."));
+            m_worker.changePhaseWithMessage(QCoreApplication::translate("MDFolderSync", "Sync data..."));
             const MDSyncCopy::Result merged = MDSyncCopy::merge(m_local, copy.fileName(), m_worker.cancelFlag(), &outcome.counts);
             if (merged.status != MDSyncCopy::Ready) {
                 outcome.message = QStringLiteral("%1 (%2) Nothing was written to the sync folder.").arg(merged.message, sharedPath);
@@ -162,7 +163,7 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
         }
 
         // 3. The merged database, written beside the shared file and renamed over it.
-        m_worker.changePhaseWithMessage(QStringLiteral("Writing the shared copy..."));
+        m_worker.changePhaseWithMessage(QCoreApplication::translate("MDFolderSync", "Writing the shared copy..."));
         QTemporaryFile snapshot(MDSyncCopy::privateTemplate());
         if (!snapshot.open()) {
             outcome.message = QStringLiteral("No private temporary file could be made.");
