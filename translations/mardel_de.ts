@@ -682,12 +682,203 @@
         <source>Another machine synced meanwhile; merging its copy...</source>
         <translation>Ein anderer Rechner hat inzwischen abgeglichen; seine Kopie wird zusammengeführt …</translation>
     </message>
+    <message>
+        <source>Sync cancelled; nothing was uploaded.</source>
+        <translation>Abgleich abgebrochen; es wurde nichts hochgeladen.</translation>
+    </message>
+    <message>
+        <source>The local database is not open.</source>
+        <translation>Die lokale Datenbank ist nicht geöffnet.</translation>
+    </message>
+    <message>
+        <source>No private temporary file could be made.</source>
+        <translation>Es konnte keine private temporäre Datei angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Sync cancelled; nothing was merged or uploaded.</source>
+        <translation>Abgleich abgebrochen; es wurde nichts zusammengeführt oder hochgeladen.</translation>
+    </message>
+    <message>
+        <source>Dropbox sync completed</source>
+        <translation>Dropbox-Abgleich abgeschlossen</translation>
+    </message>
+    <message>
+        <source>The shared copy kept changing while it was merged (%1 rounds); nothing was overwritten. Sync again later.</source>
+        <translation>Die gemeinsame Kopie hat sich während des Zusammenführens immer wieder geändert (%1 Durchgänge); es wurde nichts überschrieben. Gleichen Sie später erneut ab.</translation>
+    </message>
 </context>
 <context>
     <name>MDDropboxAuth</name>
     <message>
         <source>Sync is not configured: choose a sync folder in the preferences, or give Mardel a Dropbox app key (MARDEL_DROPBOX_APP_KEY; see the README).</source>
         <translation>Der Abgleich ist nicht eingerichtet: Wählen Sie in den Einstellungen einen Abgleichsordner oder geben Sie Mardel einen Dropbox-App-Schlüssel (MARDEL_DROPBOX_APP_KEY; siehe README).</translation>
+    </message>
+    <message>
+        <source>Dropbox could not be reached: %1</source>
+        <translation>Dropbox ist nicht erreichbar: %1</translation>
+    </message>
+    <message>
+        <source>Dropbox is not linked: link it in the preferences (General, Dropbox) or with &apos;mardel-cli dropbox link&apos;.</source>
+        <translation>Dropbox ist nicht verbunden: Verbinden Sie es in den Einstellungen (Allgemein, Dropbox) oder mit „mardel-cli dropbox link“.</translation>
+    </message>
+    <message>
+        <source>The Dropbox address &quot;%1&quot; is not an https address; the sync sends its keys with every request and does not use it.</source>
+        <translation>Die Dropbox-Adresse „%1“ ist keine https-Adresse; der Abgleich sendet seine Schlüssel mit jeder Anfrage und verwendet sie daher nicht.</translation>
+    </message>
+    <message>
+        <source>Dropbox did not give Mardel access (%1%2).</source>
+        <translation>Dropbox hat Mardel keinen Zugriff gewährt (%1%2).</translation>
+    </message>
+    <message>
+        <source>This sign-in was used already; start linking again.</source>
+        <translation>Diese Anmeldung wurde bereits verwendet; beginnen Sie die Verbindung erneut.</translation>
+    </message>
+    <message>
+        <source>No code was given; start linking again.</source>
+        <translation>Es wurde kein Code angegeben; beginnen Sie die Verbindung erneut.</translation>
+    </message>
+    <message>
+        <source>Linking cancelled.</source>
+        <translation>Verbinden abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Dropbox did not accept the code (%1); start linking again.</source>
+        <translation>Dropbox hat den Code nicht angenommen (%1); beginnen Sie die Verbindung erneut.</translation>
+    </message>
+    <message>
+        <source>Dropbox&apos;s answer holds no lasting access (no refresh token); nothing was stored.</source>
+        <translation>Die Antwort von Dropbox enthält keinen dauerhaften Zugriff (kein Refresh-Token); es wurde nichts gespeichert.</translation>
+    </message>
+    <message>
+        <source>The Dropbox access could not be stored in the keyring, so it was withdrawn again. %1</source>
+        <translation>Der Dropbox-Zugriff konnte nicht im Schlüsselbund gespeichert werden und wurde daher wieder entzogen. %1</translation>
+    </message>
+    <message>
+        <source>Linked to Dropbox.</source>
+        <translation>Mit Dropbox verbunden.</translation>
+    </message>
+    <message>
+        <source>Linked to the Dropbox of %1.</source>
+        <translation>Mit der Dropbox von %1 verbunden.</translation>
+    </message>
+    <message>
+        <source>Dropbox&apos;s answer holds no access token.</source>
+        <translation>Die Antwort von Dropbox enthält kein Zugriffstoken.</translation>
+    </message>
+    <message>
+        <source>The Dropbox access could not be read from the keyring. %1</source>
+        <translation>Der Dropbox-Zugriff konnte nicht aus dem Schlüsselbund gelesen werden. %1</translation>
+    </message>
+    <message>
+        <source>Sync cancelled.</source>
+        <translation>Abgleich abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Dropbox no longer accepts Mardel&apos;s access (%1): it was withdrawn or has expired. Link Dropbox again in the preferences (General, Dropbox) or with &apos;mardel-cli dropbox link&apos;.</source>
+        <translation>Dropbox akzeptiert den Zugriff von Mardel nicht mehr (%1): Er wurde entzogen oder ist abgelaufen. Verbinden Sie Dropbox erneut in den Einstellungen (Allgemein, Dropbox) oder mit „mardel-cli dropbox link“.</translation>
+    </message>
+    <message>
+        <source>Dropbox did not renew the access (%1).</source>
+        <translation>Dropbox hat den Zugriff nicht erneuert (%1).</translation>
+    </message>
+    <message>
+        <source>Dropbox did not name the account (%1).</source>
+        <translation>Dropbox hat das Konto nicht genannt (%1).</translation>
+    </message>
+    <message>
+        <source>Dropbox was not linked.</source>
+        <translation>Dropbox war nicht verbunden.</translation>
+    </message>
+    <message>
+        <source>Unlinked: Dropbox had withdrawn Mardel&apos;s access already.</source>
+        <translation>Getrennt: Dropbox hatte den Zugriff von Mardel bereits entzogen.</translation>
+    </message>
+    <message>
+        <source>Mardel forgot its Dropbox access on this machine, but could not withdraw it at Dropbox (%1). Remove Mardel from the connected apps of your Dropbox account.</source>
+        <translation>Mardel hat seinen Dropbox-Zugriff auf diesem Rechner vergessen, konnte ihn bei Dropbox aber nicht entziehen (%1). Entfernen Sie Mardel aus den verbundenen Apps Ihres Dropbox-Kontos.</translation>
+    </message>
+    <message>
+        <source>Unlinked: Mardel&apos;s access to your Dropbox was withdrawn and forgotten.</source>
+        <translation>Getrennt: Der Zugriff von Mardel auf Ihre Dropbox wurde entzogen und vergessen.</translation>
+    </message>
+</context>
+<context>
+    <name>MDDropboxFiles</name>
+    <message>
+        <source>Sync cancelled.</source>
+        <translation>Abgleich abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The upload failed: %1</source>
+        <translation>Das Hochladen ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>The download failed: %1</source>
+        <translation>Das Herunterladen ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Another machine changed the shared copy meanwhile.</source>
+        <translation>Ein anderer Rechner hat die gemeinsame Kopie inzwischen geändert.</translation>
+    </message>
+    <message>
+        <source>Dropbox is busy and asks Mardel to wait (%1); sync again later.</source>
+        <translation>Dropbox ist ausgelastet und bittet Mardel zu warten (%1); gleichen Sie später erneut ab.</translation>
+    </message>
+    <message>
+        <source>Dropbox refused the upload (%1).</source>
+        <translation>Dropbox hat das Hochladen abgelehnt (%1).</translation>
+    </message>
+    <message>
+        <source>Dropbox refused the download (%1).</source>
+        <translation>Dropbox hat das Herunterladen abgelehnt (%1).</translation>
+    </message>
+    <message>
+        <source>Dropbox sent the shared copy without its metadata, so it could not be checked.</source>
+        <translation>Dropbox hat die gemeinsame Kopie ohne ihre Metadaten gesendet, daher konnte sie nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>The shared copy arrived incomplete (%1 of %2 bytes).</source>
+        <translation>Die gemeinsame Kopie kam unvollständig an (%1 von %2 Bytes).</translation>
+    </message>
+    <message>
+        <source>Dropbox sent the shared copy without its content hash, so it could not be checked.</source>
+        <translation>Dropbox hat die gemeinsame Kopie ohne ihren Inhalts-Hash gesendet, daher konnte sie nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>The downloaded copy could not be read: %1</source>
+        <translation>Die heruntergeladene Kopie konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The shared copy arrived damaged: its content hash is not the one Dropbox gave.</source>
+        <translation>Die gemeinsame Kopie kam beschädigt an: Ihr Inhalts-Hash ist nicht der, den Dropbox angegeben hat.</translation>
+    </message>
+    <message>
+        <source>Dropbox&apos;s answer to the upload is not understood, so the upload is not confirmed.</source>
+        <translation>Die Antwort von Dropbox auf das Hochladen ist unverständlich, daher ist das Hochladen nicht bestätigt.</translation>
+    </message>
+    <message>
+        <source>Dropbox stored something other than what was uploaded (its content hash differs).</source>
+        <translation>Dropbox hat etwas anderes gespeichert als hochgeladen wurde (der Inhalts-Hash weicht ab).</translation>
+    </message>
+    <message>
+        <source>Dropbox stored %1 of the %2 bytes uploaded.</source>
+        <translation>Dropbox hat %1 der %2 hochgeladenen Bytes gespeichert.</translation>
+    </message>
+    <message>
+        <source>The file to upload could not be read.</source>
+        <translation>Die hochzuladende Datei konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Dropbox&apos;s answer to the upload is not understood (no session).</source>
+        <translation>Die Antwort von Dropbox auf das Hochladen ist unverständlich (keine Sitzung).</translation>
+    </message>
+    <message>
+        <source>Sync cancelled during the upload.</source>
+        <translation>Abgleich während des Hochladens abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The upload could not be resumed (%1).</source>
+        <translation>Das Hochladen konnte nicht fortgesetzt werden (%1).</translation>
     </message>
 </context>
 <context>
@@ -830,6 +1021,78 @@
         <source>Uploading data...</source>
         <translation>Daten werden hochgeladen …</translation>
     </message>
+    <message>
+        <source>Sync is not configured: choose a sync folder in the preferences, or build Mardel with a Dropbox consumer key and secret (MARDEL_DROPBOX_KEY, MARDEL_DROPBOX_SECRET).</source>
+        <translation>Der Abgleich ist nicht eingerichtet: Wählen Sie in den Einstellungen einen Abgleichsordner oder erstellen Sie Mardel mit einem Dropbox-Consumer-Key und -Secret (MARDEL_DROPBOX_KEY, MARDEL_DROPBOX_SECRET).</translation>
+    </message>
+    <message>
+        <source>The local database is not open.</source>
+        <translation>Die lokale Datenbank ist nicht geöffnet.</translation>
+    </message>
+    <message>
+        <source>Sync cancelled.</source>
+        <translation>Abgleich abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Dropbox did not grant access (status %1).</source>
+        <translation>Dropbox hat keinen Zugriff gewährt (Status %1).</translation>
+    </message>
+    <message>
+        <source>The Dropbox token could not be stored in the keyring. %1</source>
+        <translation>Das Dropbox-Token konnte nicht im Schlüsselbund gespeichert werden. %1</translation>
+    </message>
+    <message>
+        <source>Allow Mardel to use your Dropbox on the page that opened in your browser, then sync again.</source>
+        <translation>Erlauben Sie Mardel auf der Seite, die sich in Ihrem Browser geöffnet hat, Ihre Dropbox zu verwenden, und gleichen Sie dann erneut ab.</translation>
+    </message>
+    <message>
+        <source>Allow Mardel to use your Dropbox at %1, then sync again.</source>
+        <translation>Erlauben Sie Mardel unter %1, Ihre Dropbox zu verwenden, und gleichen Sie dann erneut ab.</translation>
+    </message>
+    <message>
+        <source>Network Error %1</source>
+        <translation>Netzwerkfehler %1</translation>
+    </message>
+    <message>
+        <source>Network Error Dropbox answered %1 to the access request.</source>
+        <translation>Netzwerkfehler: Dropbox hat auf die Zugriffsanfrage mit %1 geantwortet.</translation>
+    </message>
+    <message>
+        <source>No private temporary file could be made.</source>
+        <translation>Es konnte keine private temporäre Datei angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The shared copy could not be downloaded: %1. Nothing was uploaded.</source>
+        <translation>Die gemeinsame Kopie konnte nicht heruntergeladen werden: %1. Es wurde nichts hochgeladen.</translation>
+    </message>
+    <message>
+        <source>Dropbox refused the access (status %1).</source>
+        <translation>Dropbox hat den Zugriff verweigert (Status %1).</translation>
+    </message>
+    <message>
+        <source>Dropbox answered %1 to the download; nothing was uploaded.</source>
+        <translation>Dropbox hat auf das Herunterladen mit %1 geantwortet; es wurde nichts hochgeladen.</translation>
+    </message>
+    <message>
+        <source>Sync cancelled; nothing was uploaded.</source>
+        <translation>Abgleich abgebrochen; es wurde nichts hochgeladen.</translation>
+    </message>
+    <message>
+        <source>Sync cancelled during the upload.</source>
+        <translation>Abgleich während des Hochladens abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The upload failed: %1</source>
+        <translation>Das Hochladen ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Dropbox refused the upload (status %1); the shared copy was not replaced.</source>
+        <translation>Dropbox hat das Hochladen abgelehnt (Status %1); die gemeinsame Kopie wurde nicht ersetzt.</translation>
+    </message>
+    <message>
+        <source>Dropbox sync completed</source>
+        <translation>Dropbox-Abgleich abgeschlossen</translation>
+    </message>
 </context>
 <context>
     <name>MDFolderSync</name>
@@ -844,6 +1107,50 @@
     <message>
         <source>Writing the shared copy...</source>
         <translation>Gemeinsame Kopie wird geschrieben …</translation>
+    </message>
+    <message>
+        <source>The sync folder &quot;%1&quot; does not exist.</source>
+        <translation>Der Abgleichsordner „%1“ existiert nicht.</translation>
+    </message>
+    <message>
+        <source>The local database is not open.</source>
+        <translation>Die lokale Datenbank ist nicht geöffnet.</translation>
+    </message>
+    <message>
+        <source>Sync cancelled.</source>
+        <translation>Abgleich abgebrochen.</translation>
+    </message>
+    <message>
+        <source>No private temporary file could be made.</source>
+        <translation>Es konnte keine private temporäre Datei angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The shared copy %1 could not be read; nothing was changed.</source>
+        <translation>Die gemeinsame Kopie %1 konnte nicht gelesen werden; es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>%1 (%2) Nothing was written to the sync folder.</source>
+        <translation>%1 (%2) Es wurde nichts in den Abgleichsordner geschrieben.</translation>
+    </message>
+    <message>
+        <source>Sync cancelled; nothing was written to the sync folder.</source>
+        <translation>Abgleich abgebrochen; es wurde nichts in den Abgleichsordner geschrieben.</translation>
+    </message>
+    <message>
+        <source>The sync folder %1 cannot be written to.</source>
+        <translation>In den Abgleichsordner %1 kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>The shared copy %1 could not be written: %2</source>
+        <translation>Die gemeinsame Kopie %1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Sync completed through %1.</source>
+        <translation>Abgleich über %1 abgeschlossen.</translation>
+    </message>
+    <message>
+        <source>The shared copy in %1 kept changing while it was merged; nothing was written. Sync again later.</source>
+        <translation>Die gemeinsame Kopie in %1 hat sich während des Zusammenführens immer wieder geändert; es wurde nichts geschrieben. Gleichen Sie später erneut ab.</translation>
     </message>
 </context>
 <context>
@@ -1769,6 +2076,68 @@ Wählen Sie in den Einstellungen Charts aus und aktualisieren Sie die Platzierun
     <message>
         <source>%1 downloads, %2 sales, %3 updates, %4 refunds, %5</source>
         <translation>%1 Downloads, %2 Verkäufe, %3 Aktualisierungen, %4 Erstattungen, %5</translation>
+    </message>
+</context>
+<context>
+    <name>MDSyncCopy</name>
+    <message>
+        <source>The shared copy is not a readable Mardel database.</source>
+        <translation>Die gemeinsame Kopie ist keine lesbare Mardel-Datenbank.</translation>
+    </message>
+    <message>
+        <source>The shared copy is not a Mardel database (&quot;%1&quot; is not a table).</source>
+        <translation>Die gemeinsame Kopie ist keine Mardel-Datenbank („%1“ ist keine Tabelle).</translation>
+    </message>
+    <message>
+        <source>The shared copy is not a Mardel database.</source>
+        <translation>Die gemeinsame Kopie ist keine Mardel-Datenbank.</translation>
+    </message>
+    <message>
+        <source>The shared copy is not a Mardel database (it has no sales).</source>
+        <translation>Die gemeinsame Kopie ist keine Mardel-Datenbank (sie enthält keine Verkäufe).</translation>
+    </message>
+    <message>
+        <source>The shared copy was written by a Mardel older than 1.3.9 and cannot be merged. Open it with this release once to convert it.</source>
+        <translation>Die gemeinsame Kopie wurde von einem Mardel älter als 1.3.9 geschrieben und kann nicht zusammengeführt werden. Öffnen Sie sie einmal mit dieser Version, um sie umzuwandeln.</translation>
+    </message>
+    <message>
+        <source>The shared copy was written by Mardel %1, newer than this Mardel %2. Update Mardel on this machine, then sync again.</source>
+        <translation>Die gemeinsame Kopie wurde von Mardel %1 geschrieben, das neuer ist als dieses Mardel %2. Aktualisieren Sie Mardel auf diesem Rechner und gleichen Sie dann erneut ab.</translation>
+    </message>
+    <message>
+        <source>The shared copy could not be brought up to date.</source>
+        <translation>Die gemeinsame Kopie konnte nicht auf den neuesten Stand gebracht werden.</translation>
+    </message>
+    <message>
+        <source>Part of the shared copy could not be merged (%1); nothing was written back. Sync again.</source>
+        <translation>Ein Teil der gemeinsamen Kopie konnte nicht zusammengeführt werden (%1); es wurde nichts zurückgeschrieben. Gleichen Sie erneut ab.</translation>
+    </message>
+    <message>
+        <source>The snapshot cannot be written over the database itself.</source>
+        <translation>Der Schnappschuss kann nicht über die Datenbank selbst geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>The local database could not be read.</source>
+        <translation>Die lokale Datenbank konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The snapshot file could not be created.</source>
+        <translation>Die Schnappschussdatei konnte nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The snapshot of the local database failed: %1</source>
+        <translation>Der Schnappschuss der lokalen Datenbank ist fehlgeschlagen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>MDSyncTransfer</name>
+    <message>
+        <source>The temporary file could not be written</source>
+        <translation>Die temporäre Datei konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>The file to upload could not be read</source>
+        <translation>Die hochzuladende Datei konnte nicht gelesen werden</translation>
     </message>
 </context>
 <context>
