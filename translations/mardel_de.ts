@@ -2068,6 +2068,82 @@ Wählen Sie in den Einstellungen Charts aus und aktualisieren Sie die Platzierun
     </message>
 </context>
 <context>
+    <name>MDSubscriptionLinesModel</name>
+    <message>
+        <source>Leaves out %1 paid subscriptions whose proceeds have no exchange rate</source>
+        <translation>Lässt %1 bezahlte Abonnements aus, für deren Erlöse kein Wechselkurs vorliegt</translation>
+    </message>
+</context>
+<context>
+    <name>MDSubscriptionsController</name>
+    <message>
+        <source>No figure for the previous %1 days</source>
+        <translation>Kein Wert für die vorherigen %1 Tage</translation>
+    </message>
+    <message>
+        <source>%1 against the previous %2 days</source>
+        <translation>%1 gegenüber den vorherigen %2 Tagen</translation>
+    </message>
+    <message>
+        <source>Cancellations by reason: %1</source>
+        <translation>Kündigungen nach Grund: %1</translation>
+    </message>
+    <message>
+        <source>MRR</source>
+        <translation>MRR</translation>
+    </message>
+</context>
+<context>
+    <name>MDSubscriptionsFilterController</name>
+    <message>
+        <source>All subscriptions</source>
+        <translation>Alle Abonnements</translation>
+    </message>
+    <message>
+        <source>%1 · %2 by %3</source>
+        <translation>%1 · %2 nach %3</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Bis</translation>
+    </message>
+    <message>
+        <source>Group by</source>
+        <translation>Gruppieren nach</translation>
+    </message>
+    <message>
+        <source>Subscriptions</source>
+        <translation>Abonnements</translation>
+    </message>
+</context>
+<context>
+    <name>MDSubscriptionsView</name>
+    <message>
+        <source>Choose the dates, the grouping and the subscriptions</source>
+        <translation>Zeitraum, Gruppierung und Abonnements wählen</translation>
+    </message>
+    <message>
+        <source>Subscriptions</source>
+        <translation>Abonnements</translation>
+    </message>
+    <message>
+        <source>MRR</source>
+        <translation>MRR</translation>
+    </message>
+    <message>
+        <source>By Subscription</source>
+        <translation>Nach Abonnement</translation>
+    </message>
+    <message>
+        <source>By Country</source>
+        <translation>Nach Land</translation>
+    </message>
+</context>
+<context>
     <name>MDSummaryInfo</name>
     <message>
         <source>%1 applications, %2 sales, %3</source>
@@ -2149,6 +2225,29 @@ Wählen Sie in den Einstellungen Charts aus und aktualisieren Sie die Platzierun
     <message>
         <source>%1 – %2</source>
         <translation>%1 – %2</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Monthly recurring revenue on the last day with a subscription report: the proceeds of every paid subscription, normalised to a month, in your display currency</source>
+        <translation>Monatlich wiederkehrender Umsatz am letzten Tag mit einem Abonnementbericht: die Erlöse jedes bezahlten Abonnements, auf einen Monat umgerechnet, in Ihrer Anzeigewährung</translation>
+    </message>
+    <message>
+        <source>Annual recurring revenue: 12 × MRR</source>
+        <translation>Jährlich wiederkehrender Umsatz: 12 × MRR</translation>
+    </message>
+    <message>
+        <source>Active subscriptions on the last day with a subscription report, free trials and offers included, billing retry and grace period not</source>
+        <translation>Aktive Abonnements am letzten Tag mit einem Abonnementbericht, einschließlich kostenloser Probezeiten und Angebote, ohne erneute Abrechnungsversuche und Kulanzzeitraum</translation>
+    </message>
+    <message>
+        <source>Paid subscriptions from a free trial ÷ free trials that ended in the range</source>
+        <translation>Bezahlte Abonnements aus einer kostenlosen Probezeit ÷ im Zeitraum beendete kostenlose Probezeiten</translation>
+    </message>
+    <message>
+        <source>Paid subscriptions that ended in the range ÷ paid subscriptions at its start</source>
+        <translation>Im Zeitraum beendete bezahlte Abonnements ÷ bezahlte Abonnements zu seinem Beginn</translation>
     </message>
 </context>
 <context>
