@@ -10,6 +10,7 @@ MARDEL_BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libsqlite3-dev zlib1g-dev libicu-dev libcurl4-openssl-dev libsecret-1-dev libssl-dev
   iso-codes
+  qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
 )
 MARDEL_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev

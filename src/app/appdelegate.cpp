@@ -57,12 +57,13 @@
 
 namespace {
 
-const QString kReportsTitle = QStringLiteral("Checking reports...");
-const QString kReviewsTitle = QStringLiteral("Updating reviews...");
-const QString kRanksTitle = QStringLiteral("Updating ranks...");
-const QString kImportTitle = QStringLiteral("Importing reports...");
-const QString kSyncTitle = QStringLiteral("Sync with Dropbox");
-const QString kAnotherDownload = QStringLiteral("Another download is running");
+// Translated where they are shown (AppDelegate::tr).
+const char *const kReportsTitle = QT_TRANSLATE_NOOP("AppDelegate", "Checking reports...");
+const char *const kReviewsTitle = QT_TRANSLATE_NOOP("AppDelegate", "Updating reviews...");
+const char *const kRanksTitle = QT_TRANSLATE_NOOP("AppDelegate", "Updating ranks...");
+const char *const kImportTitle = QT_TRANSLATE_NOOP("AppDelegate", "Importing reports...");
+const char *const kSyncTitle = QT_TRANSLATE_NOOP("AppDelegate", "Sync with Dropbox");
+const char *const kAnotherDownload = QT_TRANSLATE_NOOP("AppDelegate", "Another download is running");
 
 // The days the reports job asks the API for, as the auto-ingestion download does.
 constexpr int kApiDays = 14;
@@ -161,7 +162,7 @@ bool AppDelegate::awakeFromNib()
     // A rebuild of an old file reopened the connection.
     db = Database::sharedDatabase();
     if (!updated.notice.isEmpty())
-        m_jobs->notify(QStringLiteral("Database"), updated.notice);
+        m_jobs->notify(tr("Database"), updated.notice);
     MDData::sharedData()->reloadData();
 
     m_mainWindow = std::make_unique<MDMainWindow>();
@@ -204,7 +205,7 @@ bool AppDelegate::awakeFromNib()
         const MDReportDownloader::ImportResult result = downloader->importFile(path, QString());
         // Lines left out are said, or the file would pass for imported whole.
         if (result.ok() && result.linesSkipped > 0)
-            jobs->notify(QStringLiteral("Import"), QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), result.skippedText()));
+            jobs->notify(tr("Import"), QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), result.skippedText()));
         return result.ok() ? QString() : result.error;
     };
 
@@ -219,7 +220,7 @@ bool AppDelegate::awakeFromNib()
         [jobs, downloader, apiDownloader] {
             // A run that ended on an error leaves it in the status setting.
             const auto failed = [jobs] {
-                jobs->setProblem({QStringLiteral("Reports"),
+                jobs->setProblem({tr("Reports"),
                                   Settings::stringValue(QStringLiteral("Last Reports Check Status")),
                                   {MDJobProblem::Fix::TryAgain, MDJobProblem::Fix::OpenAccounts}});
             };
@@ -251,7 +252,7 @@ bool AppDelegate::awakeFromNib()
         [jobs, reviewParser] {
             // A failed run (not a cancelled one) answers false and leaves its reason in the status.
             if (!reviewParser->parse())
-                jobs->setProblem({QStringLiteral("Reviews"), Settings::stringValue(QStringLiteral("Last Reviews Update Status")),
+                jobs->setProblem({tr("Reviews"), Settings::stringValue(QStringLiteral("Last Reviews Update Status")),
                                   {MDJobProblem::Fix::TryAgain}});
         },
         [] {
@@ -260,7 +261,7 @@ bool AppDelegate::awakeFromNib()
                 if (selected.value(QString::number(application.identifier())).toBool())
                     return MDJobProblem();
             }
-            return MDJobProblem{QStringLiteral("Reviews"), tr("No application is chosen for reviews and ratings."),
+            return MDJobProblem{tr("Reviews"), tr("No application is chosen for reviews and ratings."),
                                 {MDJobProblem::Fix::ChooseApplications}, true};
         });
     m_rankParser = MDRankParser::initWithDatabase(Database::sharedDatabase());
@@ -271,13 +272,13 @@ bool AppDelegate::awakeFromNib()
         rankParser,
         [jobs, rankParser] {
             if (!rankParser->parse())
-                jobs->setProblem({QStringLiteral("Ranks"), Settings::stringValue(QStringLiteral("Last Ranks Update Status")),
+                jobs->setProblem({tr("Ranks"), Settings::stringValue(QStringLiteral("Last Ranks Update Status")),
                                   {MDJobProblem::Fix::TryAgain}});
         },
         [] {
             if (!MDRankParser::chartEntries().isEmpty())
                 return MDJobProblem();
-            return MDJobProblem{QStringLiteral("Ranks"), tr("No chart or no storefront is chosen for ranks."),
+            return MDJobProblem{tr("Ranks"), tr("No chart or no storefront is chosen for ranks."),
                                 {MDJobProblem::Fix::ChooseCharts}, true};
         });
 
@@ -287,7 +288,7 @@ bool AppDelegate::awakeFromNib()
     // start-up makes no keyring round trip for a sync the user may never run.
     m_dropboxSync = std::make_unique<MDDropboxSync>();
     m_dropboxSync->setDelegate(this);
-    m_dropboxSync->setNotifier([jobs](const QString &text) { jobs->notify(QStringLiteral("Sync"), text); });
+    m_dropboxSync->setNotifier([jobs](const QString &text) { jobs->notify(tr("Sync"), text); });
     m_dropboxSync->setBrowserOpener([jobs](const QUrl &url) {
         bool opened = false;
         jobs->runOnMain([&opened, url] { opened = QDesktopServices::openUrl(url); });
@@ -301,14 +302,14 @@ bool AppDelegate::awakeFromNib()
         case MDSyncOutcome::Canceled:
             break;
         case MDSyncOutcome::NotConfigured:
-            jobs->setProblem({QStringLiteral("Sync"), outcome.message, {MDJobProblem::Fix::SetUpSync}, true});
+            jobs->setProblem({tr("Sync"), outcome.message, {MDJobProblem::Fix::SetUpSync}, true});
             break;
         case MDSyncOutcome::AwaitingApproval:
             // Nothing failed: the user allows Mardel in the browser and syncs again.
-            jobs->setProblem({QStringLiteral("Sync"), outcome.message, {MDJobProblem::Fix::TryAgain}, true});
+            jobs->setProblem({tr("Sync"), outcome.message, {MDJobProblem::Fix::TryAgain}, true});
             break;
         case MDSyncOutcome::Failed:
-            jobs->setProblem({QStringLiteral("Sync"), outcome.message, {MDJobProblem::Fix::TryAgain}});
+            jobs->setProblem({tr("Sync"), outcome.message, {MDJobProblem::Fix::TryAgain}});
             break;
         }
     });
@@ -466,8 +467,8 @@ void AppDelegate::openFiles(const QStringList &paths)
     // Folders (dropped on the window or opened) stand for the reports inside them.
     const QStringList files = MDReportFile::collect(paths);
     if (files.isEmpty()) {
-        m_jobs->notify(QStringLiteral("Import"),
-                       QStringLiteral("No report files (*.txt, *.txt.gz) in %1.").arg(QFileInfo(paths.first()).fileName()));
+        m_jobs->notify(tr("Import"),
+                       tr("No report files (*.txt, *.txt.gz) in %1.").arg(QFileInfo(paths.first()).fileName()));
         return;
     }
     m_jobs->start(importJob(files));
@@ -673,7 +674,7 @@ MDJobProblem AppDelegate::accountsProblem()
     }
     if (text.isEmpty())
         return MDJobProblem();
-    return MDJobProblem{QStringLiteral("Reports"), text, {MDJobProblem::Fix::OpenAccounts}, true};
+    return MDJobProblem{tr("Reports"), text, {MDJobProblem::Fix::OpenAccounts}, true};
 }
 
 bool AppDelegate::passesPrecheck(const WorkerSlot &slot, const QString &source)
@@ -942,7 +943,7 @@ MDJob AppDelegate::reportsJob()
 {
     MDJob job;
     job.name = QStringLiteral("reports");
-    job.title = kReportsTitle;
+    job.title = tr(kReportsTitle);
     job.worker = m_reports.worker;
     job.clears = MDJob::Clears::Reports;
     job.reload = MDJob::Reload::References;
@@ -954,8 +955,8 @@ MDJob AppDelegate::reportsJob()
         // One download at a time across the window, mardel-cli and the scheduled runs.
         MDDownloadLock lock;
         if (!lock.tryLock()) {
-            jobs.notify(QStringLiteral("Reports"), kAnotherDownload);
-            jobs.setProblem({QStringLiteral("Reports"), kAnotherDownload, {MDJobProblem::Fix::TryAgain}, true});
+            jobs.notify(tr("Reports"), tr(kAnotherDownload));
+            jobs.setProblem({tr("Reports"), tr(kAnotherDownload), {MDJobProblem::Fix::TryAgain}, true});
             return result;
         }
         MDData *data = MDData::sharedData();
@@ -978,7 +979,7 @@ MDJob AppDelegate::reportsJob()
                 result.changedData = true;
             const QString unconverted = conversion.notificationText();
             if (!unconverted.isEmpty())
-                result.notices.append({QStringLiteral("Reports"), unconverted});
+                result.notices.append({tr("Reports"), unconverted});
         }
         if (added > 0) {
             Database::noteBulkChange();
@@ -999,7 +1000,7 @@ MDJob AppDelegate::reviewsJob()
 {
     MDJob job;
     job.name = QStringLiteral("reviews");
-    job.title = kReviewsTitle;
+    job.title = tr(kReviewsTitle);
     job.worker = m_reviews.worker;
     job.maximum = [] {
         const QVariantMap selected = Settings::mapValue(QStringLiteral("Selected Apps"));
@@ -1009,8 +1010,8 @@ MDJob AppDelegate::reviewsJob()
         MDJobResult result;
         MDDownloadLock lock;
         if (!lock.tryLock()) {
-            jobs.notify(QStringLiteral("Reviews"), kAnotherDownload);
-            jobs.setProblem({QStringLiteral("Reviews"), kAnotherDownload, {MDJobProblem::Fix::TryAgain}, true});
+            jobs.notify(tr("Reviews"), tr(kAnotherDownload));
+            jobs.setProblem({tr("Reviews"), tr(kAnotherDownload), {MDJobProblem::Fix::TryAgain}, true});
             return result;
         }
         run();
@@ -1020,7 +1021,7 @@ MDJob AppDelegate::reviewsJob()
         const int count = MDData::sharedData()->newReviewsCount();
         // The run rewrites the rows even without new reviews: the list must not keep stale ids.
         result.changedData = true;
-        result.notices.append({QStringLiteral("Reviews"), MDReviewParser::completionText(count)});
+        result.notices.append({tr("Reviews"), MDReviewParser::completionText(count)});
         return result;
     };
     return job;
@@ -1030,7 +1031,7 @@ MDJob AppDelegate::ranksJob()
 {
     MDJob job;
     job.name = QStringLiteral("ranks");
-    job.title = kRanksTitle;
+    job.title = tr(kRanksTitle);
     job.worker = m_ranks.worker;
     job.clears = MDJob::Clears::Ranks;
     job.handOver = MDJob::HandOver::Reports;
@@ -1039,14 +1040,14 @@ MDJob AppDelegate::ranksJob()
     job.body = [run = m_ranks.run, worker = m_ranks.worker](MDJobQueue &jobs) {
         MDDownloadLock lock;
         if (!lock.tryLock()) {
-            jobs.notify(QStringLiteral("Ranks"), kAnotherDownload);
-            jobs.setProblem({QStringLiteral("Ranks"), kAnotherDownload, {MDJobProblem::Fix::TryAgain}, true});
+            jobs.notify(tr("Ranks"), tr(kAnotherDownload));
+            jobs.setProblem({tr("Ranks"), tr(kAnotherDownload), {MDJobProblem::Fix::TryAgain}, true});
             return MDJobResult{};
         }
         run();
         if (worker->isCanceled())
             return MDJobResult{};
-        return MDJobResult{true, {{QStringLiteral("Ranks"), MDRankParser::completionText()}}};
+        return MDJobResult{true, {{tr("Ranks"), MDRankParser::completionText()}}};
     };
     return job;
 }
@@ -1076,7 +1077,7 @@ MDJob AppDelegate::importJob(const QStringList &paths)
 {
     MDJob job;
     job.name = QStringLiteral("import");
-    job.title = kImportTitle;
+    job.title = tr(kImportTitle);
     job.worker = m_reports.worker;
     job.exclusive = false;
     job.reload = MDJob::Reload::References;
@@ -1112,13 +1113,13 @@ MDJob AppDelegate::importJob(const QStringList &paths)
 
         MDJobResult result;
         result.changedData = true;
-        result.notices.append({QStringLiteral("Import"), QStringLiteral("Import completed")});
+        result.notices.append({tr("Import"), tr("Import completed")});
         // "Import completed" alone would pass a file that was not imported off as done.
         if (!failures.isEmpty()) {
             const MDJobNotice notice{
-                QStringLiteral("Import"),
-                failures.size() == 1 ? QStringLiteral("%1 was not imported: %2").arg(failures.first(), firstError)
-                                     : QStringLiteral("%1 of %2 files were not imported (%3): %4")
+                tr("Import"),
+                failures.size() == 1 ? tr("%1 was not imported: %2").arg(failures.first(), firstError)
+                                     : tr("%1 of %2 files were not imported (%3): %4")
                                            .arg(failures.size())
                                            .arg(paths.size())
                                            .arg(failures.join(QStringLiteral(", ")), firstError)};
@@ -1126,7 +1127,7 @@ MDJob AppDelegate::importJob(const QStringList &paths)
             jobs.setProblem({notice.title, notice.text, {}, imported > 0});
         }
         if (!unconverted.isEmpty())
-            result.notices.append({QStringLiteral("Import"), unconverted});
+            result.notices.append({tr("Import"), unconverted});
         return result;
     };
     return job;
@@ -1136,7 +1137,7 @@ MDJob AppDelegate::syncJob()
 {
     MDJob job;
     job.name = QStringLiteral("sync");
-    job.title = kSyncTitle;
+    job.title = tr(kSyncTitle);
     job.worker = m_sync.worker;
     job.reload = MDJob::Reload::Data;
     job.body = [run = m_sync.run, worker = m_sync.worker](MDJobQueue &) {
@@ -1144,9 +1145,9 @@ MDJob AppDelegate::syncJob()
         if (!worker->isCanceled())
             Database::noteBulkChange();
         const QString done = Settings::stringValue(QStringLiteral("Sync Folder")).isEmpty()
-                                 ? QStringLiteral("Dropbox sync completed")
-                                 : QStringLiteral("Sync with the shared folder completed");
-        return MDJobResult{true, {{QStringLiteral("Sync"), done}}};
+                                 ? tr("Dropbox sync completed")
+                                 : tr("Sync with the shared folder completed");
+        return MDJobResult{true, {{tr("Sync"), done}}};
     };
     return job;
 }

@@ -1,5 +1,6 @@
 #include "appdelegate.h"
 #include "mdsingleinstance.h"
+#include "mdtranslations.h"
 
 #include "platform/config.h"
 #include "platform/mdlocaltime.h"
@@ -72,16 +73,19 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(true);
     installQuitSignals(app);
+    // The window speaks the desktop's language where a translation exists; every text is made
+    // after this point.
+    MDTranslations::install();
     // Without a desktop that names an icon theme, the common one still gives themed icons.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Sales, reviews and ranks of App Store products."));
+    parser.setApplicationDescription(QCoreApplication::translate("main", "Sales, reviews and ranks of App Store products."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("files"),
-                                 QStringLiteral("Daily sales report files (.txt) to import."),
+                                 QCoreApplication::translate("main", "Daily sales report files (.txt) to import."),
                                  QStringLiteral("[files...]"));
     parser.process(app);
     const QStringList files = absolutePaths(parser.positionalArguments());

@@ -32,7 +32,7 @@ namespace {
 // The job whose thread this is; progress calls from its worker are its own.
 thread_local std::shared_ptr<void> t_running;
 
-const QString kReloading = QStringLiteral("Reloading data...");
+const char *const kReloading = QT_TRANSLATE_NOOP("MDJobQueue", "Reloading data...");
 
 // How long a job waits for the panel's closing animation (0.2 s) before it hands over anyway.
 constexpr int kPanelWaitMs = 2000;
@@ -175,7 +175,7 @@ void MDJobQueue::runJob(const std::shared_ptr<Running> &running)
 
     if (result.changedData && (!canceled || job.reloadEvenIfCanceled)) {
         startProgressAnimationWithTitle(job.title, 0, true);
-        changePhaseWithMessage(kReloading);
+        changePhaseWithMessage(tr(kReloading));
         pause(1);
         reload(job.reload);
         runOnMain([this] { emit refreshRequested(); });

@@ -51,12 +51,12 @@ struct PaneItem
 };
 
 const PaneItem kPanes[] = {
-    {"TOOLBAR_GENERAL", "General", MDIcons::PaneGeneral},
-    {"TOOLBAR_APPLEID", "Accounts", MDIcons::PaneAccounts},
-    {"TOOLBAR_REPORTS", "Reports", MDIcons::PaneReports},
-    {"TOOLBAR_TOPS", "Ranks", MDIcons::PaneRanks},
-    {"TOOLBAR_APPS", "Reviews", MDIcons::PaneReviews},
-    {"TOOLBAR_UPDATE", "Update", MDIcons::PaneUpdate},
+    {"TOOLBAR_GENERAL", QT_TRANSLATE_NOOP("MDPrefsController", "General"), MDIcons::PaneGeneral},
+    {"TOOLBAR_APPLEID", QT_TRANSLATE_NOOP("MDPrefsController", "Accounts"), MDIcons::PaneAccounts},
+    {"TOOLBAR_REPORTS", QT_TRANSLATE_NOOP("MDPrefsController", "Reports"), MDIcons::PaneReports},
+    {"TOOLBAR_TOPS", QT_TRANSLATE_NOOP("MDPrefsController", "Ranks"), MDIcons::PaneRanks},
+    {"TOOLBAR_APPS", QT_TRANSLATE_NOOP("MDPrefsController", "Reviews"), MDIcons::PaneReviews},
+    {"TOOLBAR_UPDATE", QT_TRANSLATE_NOOP("MDPrefsController", "Update"), MDIcons::PaneUpdate},
 };
 
 const QString kGeneral = QStringLiteral("TOOLBAR_GENERAL");
@@ -79,12 +79,18 @@ struct StatusItem
 };
 
 const StatusItem kStatusItems[] = {
-    {"Last Reports Check", true, "Last check: %1 at %2", "Last check: Never"},
-    {"Last Reports Check Status", false, "Last check status: %1", "Last check status: Unknown"},
-    {"Last Ranks Update", true, "Last update: %1 at %2", "Last update: Never"},
-    {"Last Ranks Update Status", false, "Last update status: %1", "Last update status: Unknown"},
-    {"Last Reviews Update", true, "Last update: %1 at %2", "Last reviews update: Never"},
-    {"Last Reviews Update Status", false, "Last update status: %1", "Last update status: Unknown"},
+    {"Last Reports Check", true, QT_TRANSLATE_NOOP("MDPrefsController", "Last check: %1 at %2"),
+     QT_TRANSLATE_NOOP("MDPrefsController", "Last check: Never")},
+    {"Last Reports Check Status", false, QT_TRANSLATE_NOOP("MDPrefsController", "Last check status: %1"),
+     QT_TRANSLATE_NOOP("MDPrefsController", "Last check status: Unknown")},
+    {"Last Ranks Update", true, QT_TRANSLATE_NOOP("MDPrefsController", "Last update: %1 at %2"),
+     QT_TRANSLATE_NOOP("MDPrefsController", "Last update: Never")},
+    {"Last Ranks Update Status", false, QT_TRANSLATE_NOOP("MDPrefsController", "Last update status: %1"),
+     QT_TRANSLATE_NOOP("MDPrefsController", "Last update status: Unknown")},
+    {"Last Reviews Update", true, QT_TRANSLATE_NOOP("MDPrefsController", "Last update: %1 at %2"),
+     QT_TRANSLATE_NOOP("MDPrefsController", "Last reviews update: Never")},
+    {"Last Reviews Update Status", false, QT_TRANSLATE_NOOP("MDPrefsController", "Last update status: %1"),
+     QT_TRANSLATE_NOOP("MDPrefsController", "Last update status: Unknown")},
 };
 
 QVBoxLayout *paneLayout(QWidget *pane)
@@ -163,16 +169,16 @@ QString MDPrefsController::statusText(StatusLine line, const QDateTime &now)
     if (item.isDate) {
         const QDateTime date = value.toDateTime();
         if (!date.isValid())
-            return QString::fromLatin1(item.absent);
+            return tr(item.absent);
         const QString label = date.toLocalTime().date().year() == now.toLocalTime().date().year()
                                   ? MDUtilites::localizedShortDateWithFullMonth(date)
                                   : MDUtilites::localizedMediumDateWithFullMonth(date);
-        return QString::fromLatin1(item.present).arg(label, MDDate::timeRepresentation(date));
+        return tr(item.present).arg(label, MDDate::timeRepresentation(date));
     }
     const QString text = value.toString();
     if (!value.isValid() || text.isEmpty())
-        return QString::fromLatin1(item.absent);
-    return QString::fromLatin1(item.present).arg(text);
+        return tr(item.absent);
+    return tr(item.present).arg(text);
 }
 
 MDPrefsController::MDPrefsController(QObject *parent)

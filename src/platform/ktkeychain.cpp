@@ -7,6 +7,7 @@
 #include "ktkeychain.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -157,7 +158,7 @@ private:
 
 QString noServiceText()
 {
-    return QStringLiteral("Passwords cannot be stored: no keyring service is running on this "
+    return QCoreApplication::translate("KTKeychain", "Passwords cannot be stored: no keyring service is running on this "
                           "desktop. Start a Secret Service keyring, such as GNOME Keyring or "
                           "KWallet, and enter the password again.");
 }

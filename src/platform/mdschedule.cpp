@@ -2,6 +2,7 @@
 
 #include "settings.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -88,7 +89,7 @@ QString MDSchedule::timerUnit()
 
 QString MDSchedule::unavailableMessage()
 {
-    return QStringLiteral("No systemd user instance is running in this session, so downloads cannot be "
+    return QCoreApplication::translate("MDSchedule", "No systemd user instance is running in this session, so downloads cannot be "
                           "scheduled while Mardel is closed.");
 }
 

@@ -21,7 +21,7 @@ QString downloadsFolder()
     return folder;
 }
 
-QString resource(const QString &name)
+QStringList resourceFolders()
 {
     QStringList folders;
     if (qEnvironmentVariableIsSet("MARDEL_RESOURCES_DIR"))
@@ -32,7 +32,12 @@ QString resource(const QString &name)
                 << appDir + QStringLiteral("/../share/mardel");
     }
     folders << QStringLiteral(MARDEL_RESOURCE_INSTALL_DIR) << QStringLiteral(MARDEL_RESOURCE_BUILD_DIR);
-    for (const QString &folder : folders) {
+    return folders;
+}
+
+QString resource(const QString &name)
+{
+    for (const QString &folder : resourceFolders()) {
         const QFileInfo info(QDir(folder).filePath(name));
         if (info.isFile())
             return info.absoluteFilePath();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Folders and resources of the application.
 namespace Paths {
@@ -13,5 +14,7 @@ QString downloadsFolder();
 // when none is found. Looks in $MARDEL_RESOURCES_DIR, beside the binary, in the installed
 // share folder and in the build tree, in that order.
 QString resource(const QString &name);
+// The folders resource() looks in, in its order.
+QStringList resourceFolders();
 
 } // namespace Paths

@@ -13,6 +13,7 @@
 #include "platform/settings.h"
 #include "storage/mddate.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -232,7 +233,7 @@ bool MDApiReportDownloader::download()
 
     const QList<MDApiKeyAccount> accounts = MDApiKeyAccounts::accounts();
     if (accounts.isEmpty() || !isAnythingMissing()) {
-        changePhaseWithMessage(QStringLiteral("All reports already downloaded"));
+        changePhaseWithMessage(QCoreApplication::translate("MDApiReportDownloader", "All reports already downloaded"));
         Settings::setValue(kStatusKey, QStringLiteral("All reports downloaded"));
         return true;
     }
@@ -247,7 +248,7 @@ bool MDApiReportDownloader::download()
 
 bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount &account)
 {
-    changePhaseWithMessage(QStringLiteral("Signing as %1").arg(account.displayName()));
+    changePhaseWithMessage(QCoreApplication::translate("MDApiReportDownloader", "Signing as %1").arg(account.displayName()));
     const QString invalid = MDApiKeyAccounts::validate(account);
     if (!invalid.isEmpty())
         return fail(account, invalid);
@@ -282,7 +283,7 @@ bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount
         if (isCanceled())
             continue;
         const QString name = m_importer->dayName(day);
-        changePhaseWithMessage(QStringLiteral("Checking report for %1").arg(name));
+        changePhaseWithMessage(QCoreApplication::translate("MDApiReportDownloader", "Checking report for %1").arg(name));
 
         HttpClient::Response response;
         if (fetch(account, reportAddress(account.vendor, calendarDay(day)), currentToken, &response) == Fetch::Stopped)
@@ -296,7 +297,7 @@ bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount
                                          .arg(Config::ascApiUrl()));
             notify(account.displayName(), QStringLiteral("Report for %1 not available").arg(name));
             Settings::setValue(kStatusKey, QStringLiteral("Report not available"));
-            changePhaseWithMessage(QStringLiteral("Report not available"));
+            changePhaseWithMessage(QCoreApplication::translate("MDApiReportDownloader", "Report not available"));
             continue;
         }
         if (response.status == 401)
@@ -316,7 +317,7 @@ bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount
                                            .arg(account.displayName(), detail));
         }
 
-        changePhaseWithMessage(QStringLiteral("Downloading report"));
+        changePhaseWithMessage(QCoreApplication::translate("MDApiReportDownloader", "Downloading report"));
         QByteArray report;
         if (!MDGzip::decompress(response.body, &report))
             return fail(account, QStringLiteral("Invalid report received: the report is not gzip data"));
@@ -328,7 +329,7 @@ bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount
         if (!MDReportFile::writeAtomically(folder, path, report, &reason))
             return fail(account, QStringLiteral("The report could not be saved to %1: %2").arg(path, reason));
 
-        changePhaseWithMessage(QStringLiteral("Importing report"));
+        changePhaseWithMessage(QCoreApplication::translate("MDApiReportDownloader", "Importing report"));
         const MDReportDownloader::ImportResult imported = m_importer->importFile(path, account.accountName());
         if (imported.status == MDReportDownloader::ImportResult::DatabaseError)
             return fail(account, imported.error);
@@ -382,7 +383,7 @@ MDApiReportDownloader::Fetch MDApiReportDownloader::fetch(const MDApiKeyAccount 
         if (!numeric || wait < 1)
             wait = 5 << (attempt - 1);
         wait = std::min(wait, kMaxRetryWait);
-        changePhaseWithMessage(QStringLiteral("Too many requests, waiting %1 seconds").arg(wait));
+        changePhaseWithMessage(QCoreApplication::translate("MDApiReportDownloader", "Too many requests, waiting %1 seconds").arg(wait));
         pause(wait);
         if (isCanceled())
             return Fetch::Stopped;

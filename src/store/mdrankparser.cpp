@@ -8,6 +8,8 @@
 #include "storage/mdwritetransaction.h"
 #include "storage/sqlstatement.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -266,7 +268,7 @@ bool MDRankParser::saveFinds(const MDTop &top, const QList<Find> &finds, QString
 QString MDRankParser::completionText()
 {
     const QString status = Settings::stringValue(kStatusKey);
-    return status.isEmpty() || status == QLatin1String("Unknown") ? QStringLiteral("Ranks checked successfully") : status;
+    return status.isEmpty() || status == QLatin1String("Unknown") ? QCoreApplication::translate("MDRankParser", "Ranks checked successfully") : status;
 }
 
 bool MDRankParser::parse()

@@ -8,6 +8,7 @@
 #include "storage/mdwritetransaction.h"
 #include "storage/sqlstatement.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -93,11 +94,12 @@ std::unique_ptr<MDReviewParser> MDReviewParser::initWithDatabase(sqlite3 *db)
 
 QString MDReviewParser::completionText(int newReviews)
 {
+    // The window shows it in its language; mardel-cli, with no translation loaded, in English.
     if (newReviews == 1)
-        return QStringLiteral("You have new review");
+        return QCoreApplication::translate("MDReviewParser", "You have new review");
     if (newReviews > 1)
-        return QStringLiteral("You have %1 new reviews").arg(newReviews);
-    return QStringLiteral("No new reviews");
+        return QCoreApplication::translate("MDReviewParser", "You have %1 new reviews").arg(newReviews);
+    return QCoreApplication::translate("MDReviewParser", "No new reviews");
 }
 
 QString MDReviewParser::requestAddress(qint64 application)

@@ -2,6 +2,7 @@
 
 #include "mdsynccopy.h"
 
+#include <QCoreApplication>
 #include <QTemporaryFile>
 
 MDDropboxApiSync::MDDropboxApiSync(MDWorker &worker, sqlite3 *local, MDDropboxFiles &files)
@@ -23,7 +24,7 @@ MDSyncOutcome MDDropboxApiSync::fromFiles(const MDDropboxFiles::Outcome &outcome
 {
     switch (outcome.status) {
     case MDDropboxFiles::Outcome::Canceled:
-        return failed(QStringLiteral("Sync cancelled; nothing was uploaded."), MDSyncOutcome::Canceled);
+        return failed(QCoreApplication::translate("MDDropboxApiSync", "Sync cancelled; nothing was uploaded."), MDSyncOutcome::Canceled);
     case MDDropboxFiles::Outcome::NotLinked:
         return failed(outcome.message, MDSyncOutcome::NotLinked);
     case MDDropboxFiles::Outcome::NotConfigured:
@@ -38,27 +39,27 @@ MDSyncOutcome MDDropboxApiSync::sync()
 {
     MDSyncOutcome outcome;
     if (!m_local)
-        return failed(QStringLiteral("The local database is not open."));
+        return failed(QCoreApplication::translate("MDDropboxApiSync", "The local database is not open."));
     for (int round = 0; round < maxRounds; ++round) {
         if (m_worker.isCanceled())
-            return failed(QStringLiteral("Sync cancelled; nothing was uploaded."), MDSyncOutcome::Canceled);
+            return failed(QCoreApplication::translate("MDDropboxApiSync", "Sync cancelled; nothing was uploaded."), MDSyncOutcome::Canceled);
 
         // 1. The shared copy, if there is one, checked and merged.
-        m_worker.changePhaseWithMessage(QStringLiteral("Downloading data..."));
+        m_worker.changePhaseWithMessage(QCoreApplication::translate("MDDropboxApiSync", "Downloading data..."));
         QTemporaryFile copy(MDSyncCopy::privateTemplate());
         if (!copy.open())
-            return failed(QStringLiteral("No private temporary file could be made."));
+            return failed(QCoreApplication::translate("MDDropboxApiSync", "No private temporary file could be made."));
         copy.close();
         const MDDropboxFiles::Outcome downloaded = m_files.download(remotePath(), copy.fileName());
         QString rev;
         if (downloaded.status == MDDropboxFiles::Outcome::Done) {
             rev = downloaded.metadata.rev;
             if (m_worker.isCanceled())
-                return failed(QStringLiteral("Sync cancelled; nothing was merged or uploaded."), MDSyncOutcome::Canceled);
-            m_worker.changePhaseWithMessage(QStringLiteral("Sync data..."));
+                return failed(QCoreApplication::translate("MDDropboxApiSync", "Sync cancelled; nothing was merged or uploaded."), MDSyncOutcome::Canceled);
+            m_worker.changePhaseWithMessage(QCoreApplication::translate("MDDropboxApiSync", "Sync data..."));
             const MDSyncCopy::Result merged = MDSyncCopy::merge(m_local, copy.fileName(), m_worker.cancelFlag(), &outcome.counts);
             if (m_worker.isCanceled())
-                return failed(QStringLiteral("Sync cancelled; nothing was uploaded."), MDSyncOutcome::Canceled);
+                return failed(QCoreApplication::translate("MDDropboxApiSync", "Sync cancelled; nothing was uploaded."), MDSyncOutcome::Canceled);
             if (merged.status != MDSyncCopy::Ready)
                 return failed(merged.message + QStringLiteral(" Nothing was uploaded."));
         } else if (downloaded.status != MDDropboxFiles::Outcome::NotFound) {
@@ -68,11 +69,11 @@ MDSyncOutcome MDDropboxApiSync::sync()
 
         // 2. The merged database, over the revision merged (or as the first copy).
         if (m_worker.isCanceled())
-            return failed(QStringLiteral("Sync cancelled; nothing was uploaded."), MDSyncOutcome::Canceled);
-        m_worker.changePhaseWithMessage(QStringLiteral("Uploading data..."));
+            return failed(QCoreApplication::translate("MDDropboxApiSync", "Sync cancelled; nothing was uploaded."), MDSyncOutcome::Canceled);
+        m_worker.changePhaseWithMessage(QCoreApplication::translate("MDDropboxApiSync", "Uploading data..."));
         QTemporaryFile snapshot(MDSyncCopy::privateTemplate());
         if (!snapshot.open())
-            return failed(QStringLiteral("No private temporary file could be made."));
+            return failed(QCoreApplication::translate("MDDropboxApiSync", "No private temporary file could be made."));
         snapshot.close();
         QString error;
         if (!MDSyncCopy::snapshot(m_local, snapshot.fileName(), &error))
@@ -80,14 +81,14 @@ MDSyncOutcome MDDropboxApiSync::sync()
         const MDDropboxFiles::Outcome uploaded = m_files.upload(snapshot.fileName(), remotePath(), rev);
         if (uploaded.status == MDDropboxFiles::Outcome::Done) {
             outcome.status = MDSyncOutcome::Completed;
-            outcome.message = QStringLiteral("Dropbox sync completed");
+            outcome.message = QCoreApplication::translate("MDDropboxApiSync", "Dropbox sync completed");
             return outcome;
         }
         if (uploaded.status != MDDropboxFiles::Outcome::Conflict)
             return fromFiles(uploaded, QString());
         // Another machine uploaded after this one downloaded: merge its copy too.
-        m_worker.changePhaseWithMessage(QStringLiteral("Another machine synced meanwhile; merging its copy..."));
+        m_worker.changePhaseWithMessage(QCoreApplication::translate("MDDropboxApiSync", "Another machine synced meanwhile; merging its copy..."));
     }
-    return failed(QStringLiteral("The shared copy kept changing while it was merged (%1 rounds); nothing was overwritten. Sync again later.")
+    return failed(QCoreApplication::translate("MDDropboxApiSync", "The shared copy kept changing while it was merged (%1 rounds); nothing was overwritten. Sync again later.")
                       .arg(maxRounds));
 }

@@ -4,6 +4,7 @@
 #include "platform/ktkeychain.h"
 #include "platform/settings.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 
 namespace {
@@ -20,12 +21,12 @@ MDDropboxAuth::Result result(MDDropboxAuth::Status status, const QString &messag
 
 QString unreachable(const MDDropboxApi::Reply &reply)
 {
-    return QStringLiteral("Dropbox could not be reached: %1").arg(reply.transportError);
+    return QCoreApplication::translate("MDDropboxAuth", "Dropbox could not be reached: %1").arg(reply.transportError);
 }
 
 QString notLinkedMessage()
 {
-    return QStringLiteral("Dropbox is not linked: link it in the preferences (General, Dropbox) or with 'mardel-cli dropbox link'.");
+    return QCoreApplication::translate("MDDropboxAuth", "Dropbox is not linked: link it in the preferences (General, Dropbox) or with 'mardel-cli dropbox link'.");
 }
 
 } // namespace
@@ -46,7 +47,7 @@ QString MDDropboxAuth::addressError()
             || host.startsWith(QLatin1String("127."));
         if (url.scheme() == QLatin1String("http") && loopback)
             continue;
-        return QStringLiteral("The Dropbox address \"%1\" is not an https address; the sync sends its keys with every request and does not use it.").arg(base);
+        return QCoreApplication::translate("MDDropboxAuth", "The Dropbox address \"%1\" is not an https address; the sync sends its keys with every request and does not use it.").arg(base);
     }
     return QString();
 }
@@ -55,7 +56,7 @@ MDDropboxAuth::Result MDDropboxAuth::checkConfiguration()
 {
     if (appKey().isEmpty())
         return result(Status::NotConfigured,
-                      QStringLiteral("Sync is not configured: choose a sync folder in the preferences, or give Mardel a Dropbox app key (MARDEL_DROPBOX_APP_KEY; see the README)."));
+                      QCoreApplication::translate("MDDropboxAuth", "Sync is not configured: choose a sync folder in the preferences, or give Mardel a Dropbox app key (MARDEL_DROPBOX_APP_KEY; see the README)."));
     const QString badAddress = addressError();
     if (!badAddress.isEmpty())
         return result(Status::NotConfigured, badAddress);
@@ -95,7 +96,7 @@ MDDropboxAuth::Result MDDropboxAuth::finishLink(Attempt &attempt, const QUrlQuer
         // The description is form-encoded ("The+user+chose+not+to ...").
         QString description = redirect.queryItemValue(QStringLiteral("error_description"), QUrl::FullyDecoded);
         description.replace(QLatin1Char('+'), QLatin1Char(' '));
-        return result(Status::Failed, QStringLiteral("Dropbox did not give Mardel access (%1%2).")
+        return result(Status::Failed, QCoreApplication::translate("MDDropboxAuth", "Dropbox did not give Mardel access (%1%2).")
                                           .arg(error, description.isEmpty() ? QString() : QStringLiteral(": ") + description.left(300)));
     }
     return finishLink(attempt, redirect.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded));
@@ -107,11 +108,11 @@ MDDropboxAuth::Result MDDropboxAuth::finishLink(Attempt &attempt, const QString 
     if (!configured.ok())
         return configured;
     if (!attempt.isValid())
-        return result(Status::Failed, QStringLiteral("This sign-in was used already; start linking again."));
+        return result(Status::Failed, QCoreApplication::translate("MDDropboxAuth", "This sign-in was used already; start linking again."));
     const QString verifier = attempt.m_pkce.takeVerifier();
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty())
-        return result(Status::Failed, QStringLiteral("No code was given; start linking again."));
+        return result(Status::Failed, QCoreApplication::translate("MDDropboxAuth", "No code was given; start linking again."));
 
     HttpClient::FormFields fields{{QStringLiteral("code"), trimmed},
                                   {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
@@ -122,20 +123,20 @@ MDDropboxAuth::Result MDDropboxAuth::finishLink(Attempt &attempt, const QString 
         fields.append({QStringLiteral("redirect_uri"), attempt.m_redirectUri});
     const MDDropboxApi::Reply reply = m_api.postForm(QStringLiteral("/oauth2/token"), fields);
     if (reply.canceled)
-        return result(Status::Canceled, QStringLiteral("Linking cancelled."));
+        return result(Status::Canceled, QCoreApplication::translate("MDDropboxAuth", "Linking cancelled."));
     if (reply.failed)
         return result(Status::Failed, unreachable(reply));
     if (!reply.isSuccess())
-        return result(Status::Failed, QStringLiteral("Dropbox did not accept the code (%1); start linking again.").arg(reply.describe()));
+        return result(Status::Failed, QCoreApplication::translate("MDDropboxAuth", "Dropbox did not accept the code (%1); start linking again.").arg(reply.describe()));
     const QJsonObject answer = reply.json();
     const QString refreshToken = answer.value(QLatin1String("refresh_token")).toString();
     if (refreshToken.isEmpty() || answer.value(QLatin1String("access_token")).toString().isEmpty())
-        return result(Status::Failed, QStringLiteral("Dropbox's answer holds no lasting access (no refresh token); nothing was stored."));
+        return result(Status::Failed, QCoreApplication::translate("MDDropboxAuth", "Dropbox's answer holds no lasting access (no refresh token); nothing was stored."));
     if (!KTKeychain::addKeychainPassword(refreshToken, keychainService(), keychainAccount(appKey()))) {
         const QString why = KTKeychain::lastError();
         // Nothing may stay usable that Mardel cannot keep.
         m_api.rpc(QStringLiteral("/2/auth/token/revoke"), {}, answer.value(QLatin1String("access_token")).toString(), false);
-        return result(Status::Failed, QStringLiteral("The Dropbox access could not be stored in the keyring, so it was withdrawn again. %1").arg(why));
+        return result(Status::Failed, QCoreApplication::translate("MDDropboxAuth", "The Dropbox access could not be stored in the keyring, so it was withdrawn again. %1").arg(why));
     }
     m_refreshToken = refreshToken;
     storeAccessToken(answer);
@@ -143,15 +144,15 @@ MDDropboxAuth::Result MDDropboxAuth::finishLink(Attempt &attempt, const QString 
     QString name;
     const Result account = currentAccount(&name);
     if (!account.ok() || name.isEmpty())
-        return result(Status::Ok, QStringLiteral("Linked to Dropbox."));
-    return result(Status::Ok, QStringLiteral("Linked to the Dropbox of %1.").arg(name));
+        return result(Status::Ok, QCoreApplication::translate("MDDropboxAuth", "Linked to Dropbox."));
+    return result(Status::Ok, QCoreApplication::translate("MDDropboxAuth", "Linked to the Dropbox of %1.").arg(name));
 }
 
 MDDropboxAuth::Result MDDropboxAuth::storeAccessToken(const QJsonObject &answer)
 {
     const QString token = answer.value(QLatin1String("access_token")).toString();
     if (token.isEmpty())
-        return result(Status::Failed, QStringLiteral("Dropbox's answer holds no access token."));
+        return result(Status::Failed, QCoreApplication::translate("MDDropboxAuth", "Dropbox's answer holds no access token."));
     m_accessToken = token;
     // Without a lifetime the token is taken as short-lived as Dropbox's are (four hours).
     const qint64 lifetime = answer.value(QLatin1String("expires_in")).toInteger(14400);
@@ -186,7 +187,7 @@ MDDropboxAuth::Result MDDropboxAuth::ensureAccessToken()
     if (stored.isEmpty()) {
         const QString why = KTKeychain::lastError();
         if (!why.isEmpty())
-            return result(Status::Failed, QStringLiteral("The Dropbox access could not be read from the keyring. %1").arg(why));
+            return result(Status::Failed, QCoreApplication::translate("MDDropboxAuth", "The Dropbox access could not be read from the keyring. %1").arg(why));
         m_refreshToken.clear();
         m_accessToken.clear();
         return result(Status::NotLinked, notLinkedMessage());
@@ -209,7 +210,7 @@ MDDropboxAuth::Result MDDropboxAuth::refresh()
                                                       {QStringLiteral("refresh_token"), m_refreshToken},
                                                       {QStringLiteral("client_id"), appKey()}});
     if (reply.canceled)
-        return result(Status::Canceled, QStringLiteral("Sync cancelled."));
+        return result(Status::Canceled, QCoreApplication::translate("MDDropboxAuth", "Sync cancelled."));
     if (reply.failed)
         return result(Status::Failed, unreachable(reply));
     if (reply.isSuccess())
@@ -217,10 +218,10 @@ MDDropboxAuth::Result MDDropboxAuth::refresh()
     if (reply.oauthError() == QLatin1String("invalid_grant")) {
         forget();
         return result(Status::NotLinked,
-                      QStringLiteral("Dropbox no longer accepts Mardel's access (%1): it was withdrawn or has expired. Link Dropbox again in the preferences (General, Dropbox) or with 'mardel-cli dropbox link'.")
+                      QCoreApplication::translate("MDDropboxAuth", "Dropbox no longer accepts Mardel's access (%1): it was withdrawn or has expired. Link Dropbox again in the preferences (General, Dropbox) or with 'mardel-cli dropbox link'.")
                           .arg(reply.describe()));
     }
-    return result(Status::Failed, QStringLiteral("Dropbox did not renew the access (%1).").arg(reply.describe()));
+    return result(Status::Failed, QCoreApplication::translate("MDDropboxAuth", "Dropbox did not renew the access (%1).").arg(reply.describe()));
 }
 
 MDDropboxApi::Reply MDDropboxAuth::authorized(const std::function<MDDropboxApi::Reply(const QString &)> &call,
@@ -259,7 +260,7 @@ MDDropboxAuth::Result MDDropboxAuth::currentAccount(QString *name)
     if (reply.failed)
         return result(Status::Failed, unreachable(reply));
     if (!reply.isSuccess())
-        return result(Status::Failed, QStringLiteral("Dropbox did not name the account (%1).").arg(reply.describe()));
+        return result(Status::Failed, QCoreApplication::translate("MDDropboxAuth", "Dropbox did not name the account (%1).").arg(reply.describe()));
     const QJsonObject answer = reply.json();
     QString display = answer.value(QLatin1String("name")).toObject().value(QLatin1String("display_name")).toString().simplified();
     if (display.isEmpty())
@@ -279,27 +280,27 @@ MDDropboxAuth::Result MDDropboxAuth::unlink()
     if (KTKeychain::passwordForLabel(keychainService(), keychainAccount(appKey())).isEmpty()) {
         const QString why = KTKeychain::lastError();
         if (!why.isEmpty())
-            return result(Status::Failed, QStringLiteral("The Dropbox access could not be read from the keyring. %1").arg(why));
+            return result(Status::Failed, QCoreApplication::translate("MDDropboxAuth", "The Dropbox access could not be read from the keyring. %1").arg(why));
         Settings::remove(accountNameSetting());
         Settings::sync();
-        return result(Status::Ok, QStringLiteral("Dropbox was not linked."));
+        return result(Status::Ok, QCoreApplication::translate("MDDropboxAuth", "Dropbox was not linked."));
     }
     const Result access = ensureAccessToken();
     // Refused with invalid_grant: withdrawn already, and forgotten by the refresh.
     if (access.status == Status::NotLinked)
-        return result(Status::Ok, QStringLiteral("Unlinked: Dropbox had withdrawn Mardel's access already."));
+        return result(Status::Ok, QCoreApplication::translate("MDDropboxAuth", "Unlinked: Dropbox had withdrawn Mardel's access already."));
     if (access.status == Status::Canceled)
         return access;
     if (!access.ok()) {
         forget();
-        return result(Status::Failed, QStringLiteral("Mardel forgot its Dropbox access on this machine, but could not withdraw it at Dropbox (%1). Remove Mardel from the connected apps of your Dropbox account.")
+        return result(Status::Failed, QCoreApplication::translate("MDDropboxAuth", "Mardel forgot its Dropbox access on this machine, but could not withdraw it at Dropbox (%1). Remove Mardel from the connected apps of your Dropbox account.")
                                           .arg(access.message));
     }
     const MDDropboxApi::Reply reply = m_api.rpc(QStringLiteral("/2/auth/token/revoke"), {}, m_accessToken, false);
     forget();
     // 401: the token was no longer valid, which is what was asked for.
     if (reply.isSuccess() || reply.status == 401)
-        return result(Status::Ok, QStringLiteral("Unlinked: Mardel's access to your Dropbox was withdrawn and forgotten."));
-    return result(Status::Failed, QStringLiteral("Mardel forgot its Dropbox access on this machine, but could not withdraw it at Dropbox (%1). Remove Mardel from the connected apps of your Dropbox account.")
+        return result(Status::Ok, QCoreApplication::translate("MDDropboxAuth", "Unlinked: Mardel's access to your Dropbox was withdrawn and forgotten."));
+    return result(Status::Failed, QCoreApplication::translate("MDDropboxAuth", "Mardel forgot its Dropbox access on this machine, but could not withdraw it at Dropbox (%1). Remove Mardel from the connected apps of your Dropbox account.")
                                       .arg(reply.describe()));
 }

@@ -2,6 +2,7 @@
 
 #include "mddropboxcontenthash.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonDocument>
 
@@ -42,17 +43,22 @@ MDDropboxFiles::Outcome MDDropboxFiles::fromAuth(const MDDropboxAuth::Result &re
     return outcome(Outcome::Failed, result.message);
 }
 
-MDDropboxFiles::Outcome MDDropboxFiles::refused(const MDDropboxApi::Reply &reply, const QString &what) const
+MDDropboxFiles::Outcome MDDropboxFiles::refused(const MDDropboxApi::Reply &reply, Transfer transfer) const
 {
+    // Whole sentences for each transfer: a translation words them as its grammar needs.
+    const bool upload = transfer == Transfer::Upload;
     if (reply.canceled)
-        return outcome(Outcome::Canceled, QStringLiteral("Sync cancelled."));
+        return outcome(Outcome::Canceled, QCoreApplication::translate("MDDropboxFiles", "Sync cancelled."));
     if (reply.failed)
-        return outcome(Outcome::Failed, QStringLiteral("%1 failed: %2").arg(what, reply.transportError));
+        return outcome(Outcome::Failed, (upload ? QCoreApplication::translate("MDDropboxFiles", "The upload failed: %1") : QCoreApplication::translate("MDDropboxFiles", "The download failed: %1"))
+                                            .arg(reply.transportError));
     if (reply.status == 409 && reply.isError(QStringLiteral("path/conflict")))
-        return outcome(Outcome::Conflict, QStringLiteral("Another machine changed the shared copy meanwhile."));
+        return outcome(Outcome::Conflict, QCoreApplication::translate("MDDropboxFiles", "Another machine changed the shared copy meanwhile."));
     if (reply.status == 429 || reply.status == 503)
-        return outcome(Outcome::Failed, QStringLiteral("Dropbox is busy and asks Mardel to wait (%1); sync again later.").arg(reply.describe()));
-    return outcome(Outcome::Failed, QStringLiteral("Dropbox refused %1 (%2).").arg(what.toLower(), reply.describe()));
+        return outcome(Outcome::Failed, QCoreApplication::translate("MDDropboxFiles", "Dropbox is busy and asks Mardel to wait (%1); sync again later.").arg(reply.describe()));
+    return outcome(Outcome::Failed, (upload ? QCoreApplication::translate("MDDropboxFiles", "Dropbox refused the upload (%1).")
+                                            : QCoreApplication::translate("MDDropboxFiles", "Dropbox refused the download (%1)."))
+                                        .arg(reply.describe()));
 }
 
 MDDropboxFiles::Metadata MDDropboxFiles::metadataOf(const QJsonObject &object)
@@ -96,23 +102,23 @@ MDDropboxFiles::Outcome MDDropboxFiles::download(const QString &remotePath, cons
     if (reply.status == 409 && reply.isError(QStringLiteral("path/not_found")))
         return outcome(Outcome::NotFound);
     if (!reply.isSuccess())
-        return refused(reply, QStringLiteral("The download"));
+        return refused(reply, Transfer::Download);
 
     Outcome done = outcome(Outcome::Done);
     done.metadata = metadataOf(QJsonDocument::fromJson(reply.header(QStringLiteral("Dropbox-API-Result")).toUtf8()).object());
     if (done.metadata.rev.isEmpty())
-        return outcome(Outcome::Failed, QStringLiteral("Dropbox sent the shared copy without its metadata, so it could not be checked."));
+        return outcome(Outcome::Failed, QCoreApplication::translate("MDDropboxFiles", "Dropbox sent the shared copy without its metadata, so it could not be checked."));
     const qint64 received = QFileInfo(localPath).size();
     if (done.metadata.size >= 0 && received != done.metadata.size)
-        return outcome(Outcome::Failed, QStringLiteral("The shared copy arrived incomplete (%1 of %2 bytes).").arg(received).arg(done.metadata.size));
+        return outcome(Outcome::Failed, QCoreApplication::translate("MDDropboxFiles", "The shared copy arrived incomplete (%1 of %2 bytes).").arg(received).arg(done.metadata.size));
     if (done.metadata.contentHash.isEmpty())
-        return outcome(Outcome::Failed, QStringLiteral("Dropbox sent the shared copy without its content hash, so it could not be checked."));
+        return outcome(Outcome::Failed, QCoreApplication::translate("MDDropboxFiles", "Dropbox sent the shared copy without its content hash, so it could not be checked."));
     QString error;
     const QString hash = MDDropboxContentHash::ofFile(localPath, &error);
     if (hash.isNull())
-        return outcome(Outcome::Failed, QStringLiteral("The downloaded copy could not be read: %1").arg(error));
+        return outcome(Outcome::Failed, QCoreApplication::translate("MDDropboxFiles", "The downloaded copy could not be read: %1").arg(error));
     if (hash.compare(done.metadata.contentHash, Qt::CaseInsensitive) != 0)
-        return outcome(Outcome::Failed, QStringLiteral("The shared copy arrived damaged: its content hash is not the one Dropbox gave."));
+        return outcome(Outcome::Failed, QCoreApplication::translate("MDDropboxFiles", "The shared copy arrived damaged: its content hash is not the one Dropbox gave."));
     return done;
 }
 
@@ -121,13 +127,13 @@ MDDropboxFiles::Outcome MDDropboxFiles::confirm(const MDDropboxApi::Reply &reply
     Outcome done = outcome(Outcome::Done);
     done.metadata = metadataOf(reply.json());
     if (done.metadata.rev.isEmpty())
-        return outcome(Outcome::Failed, QStringLiteral("Dropbox's answer to the upload is not understood, so the upload is not confirmed."));
+        return outcome(Outcome::Failed, QCoreApplication::translate("MDDropboxFiles", "Dropbox's answer to the upload is not understood, so the upload is not confirmed."));
     const qint64 size = QFileInfo(localPath).size();
     if (!done.metadata.contentHash.isEmpty()) {
         if (MDDropboxContentHash::ofFile(localPath).compare(done.metadata.contentHash, Qt::CaseInsensitive) != 0)
-            return outcome(Outcome::Failed, QStringLiteral("Dropbox stored something other than what was uploaded (its content hash differs)."));
+            return outcome(Outcome::Failed, QCoreApplication::translate("MDDropboxFiles", "Dropbox stored something other than what was uploaded (its content hash differs)."));
     } else if (done.metadata.size != size) {
-        return outcome(Outcome::Failed, QStringLiteral("Dropbox stored %1 of the %2 bytes uploaded.").arg(done.metadata.size).arg(size));
+        return outcome(Outcome::Failed, QCoreApplication::translate("MDDropboxFiles", "Dropbox stored %1 of the %2 bytes uploaded.").arg(done.metadata.size).arg(size));
     }
     return done;
 }
@@ -136,7 +142,7 @@ MDDropboxFiles::Outcome MDDropboxFiles::upload(const QString &localPath, const Q
 {
     const QFileInfo info(localPath);
     if (!info.isFile())
-        return outcome(Outcome::Failed, QStringLiteral("The file to upload could not be read."));
+        return outcome(Outcome::Failed, QCoreApplication::translate("MDDropboxFiles", "The file to upload could not be read."));
     const qint64 size = info.size();
     if (size > m_sessionThreshold)
         return uploadInSession(localPath, size, remotePath, rev);
@@ -151,7 +157,7 @@ MDDropboxFiles::Outcome MDDropboxFiles::upload(const QString &localPath, const Q
     if (!access.ok())
         return fromAuth(access);
     if (!reply.isSuccess())
-        return refused(reply, QStringLiteral("The upload"));
+        return refused(reply, Transfer::Upload);
     return confirm(reply, localPath);
 }
 
@@ -175,10 +181,10 @@ MDDropboxFiles::Outcome MDDropboxFiles::uploadInSession(const QString &localPath
     if (!access.ok())
         return fromAuth(access);
     if (!reply.isSuccess())
-        return refused(reply, QStringLiteral("The upload"));
+        return refused(reply, Transfer::Upload);
     const QString session = reply.json().value(QLatin1String("session_id")).toString();
     if (session.isEmpty())
-        return outcome(Outcome::Failed, QStringLiteral("Dropbox's answer to the upload is not understood (no session)."));
+        return outcome(Outcome::Failed, QCoreApplication::translate("MDDropboxFiles", "Dropbox's answer to the upload is not understood (no session)."));
 
     int resumes = 0;
     // Continues at the offset Dropbox says it holds, within bounds.
@@ -194,7 +200,7 @@ MDDropboxFiles::Outcome MDDropboxFiles::uploadInSession(const QString &localPath
     for (;;) {
         while (offset < size) {
             if (m_api.isCanceled())
-                return outcome(Outcome::Canceled, QStringLiteral("Sync cancelled during the upload."));
+                return outcome(Outcome::Canceled, QCoreApplication::translate("MDDropboxFiles", "Sync cancelled during the upload."));
             const qint64 length = qMin(chunk, size - offset);
             reply = send(QStringLiteral("/2/files/upload_session/append_v2"),
                          {{QStringLiteral("cursor"), cursor(offset)}, {QStringLiteral("close"), false}}, offset, length);
@@ -208,12 +214,12 @@ MDDropboxFiles::Outcome MDDropboxFiles::uploadInSession(const QString &localPath
                 const QJsonObject error = reply.json().value(QLatin1String("error")).toObject();
                 if (resumeAt(error.value(QLatin1String("correct_offset")).toInteger(-1)))
                     continue;
-                return outcome(Outcome::Failed, QStringLiteral("The upload could not be resumed (%1).").arg(reply.describe()));
+                return outcome(Outcome::Failed, QCoreApplication::translate("MDDropboxFiles", "The upload could not be resumed (%1).").arg(reply.describe()));
             }
             // A piece lost on the way is sent again; had it arrived, Dropbox says so above.
             if (reply.failed && !reply.canceled && resumeAt(offset))
                 continue;
-            return refused(reply, QStringLiteral("The upload"));
+            return refused(reply, Transfer::Upload);
         }
         reply = send(QStringLiteral("/2/files/upload_session/finish"),
                      {{QStringLiteral("cursor"), cursor(size)}, {QStringLiteral("commit"), commitInfo(remotePath, rev)}}, 0, 0);
@@ -225,8 +231,8 @@ MDDropboxFiles::Outcome MDDropboxFiles::uploadInSession(const QString &localPath
             const QJsonObject error = reply.json().value(QLatin1String("error")).toObject().value(QLatin1String("lookup_failed")).toObject();
             if (resumeAt(error.value(QLatin1String("correct_offset")).toInteger(-1)) && offset < size)
                 continue;
-            return outcome(Outcome::Failed, QStringLiteral("The upload could not be resumed (%1).").arg(reply.describe()));
+            return outcome(Outcome::Failed, QCoreApplication::translate("MDDropboxFiles", "The upload could not be resumed (%1).").arg(reply.describe()));
         }
-        return refused(reply, QStringLiteral("The upload"));
+        return refused(reply, Transfer::Upload);
     }
 }

@@ -61,7 +61,8 @@ public:
 private:
     Outcome fromAuth(const MDDropboxAuth::Result &result) const;
     // The outcome of an answer that is not a success.
-    Outcome refused(const MDDropboxApi::Reply &reply, const QString &what) const;
+    enum class Transfer { Download, Upload };
+    Outcome refused(const MDDropboxApi::Reply &reply, Transfer transfer) const;
     static Metadata metadataOf(const QJsonObject &object);
     // The commit argument of an upload: path, mode, no renaming, no notification.
     static QJsonObject commitInfo(const QString &remotePath, const QString &rev);

@@ -11,6 +11,7 @@
 #include "platform/settings.h"
 #include "storage/database.h"
 
+#include <QCoreApplication>
 #include <QTemporaryFile>
 
 namespace {
@@ -182,7 +183,7 @@ MDSyncOutcome MDDropboxSync::syncWithLegacyDropbox()
         m_local = Database::sharedDatabase();
     m_consumer = MDOAuthToken{Config::dropboxKey(), Config::dropboxSecret()};
     if (!m_consumer.isValid()) {
-        failWith(QStringLiteral("Sync is not configured: choose a sync folder in the preferences, or build Mardel with a Dropbox consumer key and secret (MARDEL_DROPBOX_KEY, MARDEL_DROPBOX_SECRET)."),
+        failWith(QCoreApplication::translate("MDDropboxSync", "Sync is not configured: choose a sync folder in the preferences, or build Mardel with a Dropbox consumer key and secret (MARDEL_DROPBOX_KEY, MARDEL_DROPBOX_SECRET)."),
                  MDSyncOutcome::NotConfigured);
         return m_outcome;
     }
@@ -193,7 +194,7 @@ MDSyncOutcome MDDropboxSync::syncWithLegacyDropbox()
         return m_outcome;
     }
     if (!m_local) {
-        failWith(QStringLiteral("The local database is not open."));
+        failWith(QCoreApplication::translate("MDDropboxSync", "The local database is not open."));
         return m_outcome;
     }
     if (!m_tokensLoaded)
@@ -202,7 +203,7 @@ MDSyncOutcome MDDropboxSync::syncWithLegacyDropbox()
 
     for (;;) {
         if (isCanceled()) {
-            finish(MDSyncOutcome::Canceled, QStringLiteral("Sync cancelled."));
+            finish(MDSyncOutcome::Canceled, QCoreApplication::translate("MDDropboxSync", "Sync cancelled."));
             break;
         }
         Step step;
@@ -220,7 +221,7 @@ MDSyncOutcome MDDropboxSync::syncWithLegacyDropbox()
 
 MDDropboxSync::Step MDDropboxSync::requestTokenTicket()
 {
-    changePhaseWithMessage(QStringLiteral("Asking Dropbox for access..."));
+    changePhaseWithMessage(QCoreApplication::translate("MDDropboxSync", "Asking Dropbox for access..."));
     HttpClient http;
     http.setCancelFlag(cancelFlag());
     const HttpClient::Response response = http.post(
@@ -230,7 +231,7 @@ MDDropboxSync::Step MDDropboxSync::requestTokenTicket()
     // The run ends here whatever the answer: the user approves in the browser and syncs again.
     setIsCanceled(true);
     if (response.canceled) {
-        finish(MDSyncOutcome::Canceled, QStringLiteral("Sync cancelled."));
+        finish(MDSyncOutcome::Canceled, QCoreApplication::translate("MDDropboxSync", "Sync cancelled."));
         return Step::Done;
     }
     if (response.failed) {
@@ -239,11 +240,11 @@ MDDropboxSync::Step MDDropboxSync::requestTokenTicket()
     }
     const MDOAuthToken token = MDOAuthToken::fromResponseBody(response.body);
     if (response.status < 200 || response.status >= 300 || !token.isValid()) {
-        failWith(QStringLiteral("Dropbox did not grant access (status %1).").arg(response.status));
+        failWith(QCoreApplication::translate("MDDropboxSync", "Dropbox did not grant access (status %1).").arg(response.status));
         return Step::Done;
     }
     if (!storeToken(requestPrefix(), token)) {
-        failWith(QStringLiteral("The Dropbox token could not be stored in the keyring. %1").arg(KTKeychain::lastError()));
+        failWith(QCoreApplication::translate("MDDropboxSync", "The Dropbox token could not be stored in the keyring. %1").arg(KTKeychain::lastError()));
         return Step::Done;
     }
     m_requestToken = token;
@@ -251,14 +252,14 @@ MDDropboxSync::Step MDDropboxSync::requestTokenTicket()
     page.setQuery(QStringLiteral("oauth_token=") + MDOAuthSigner::encode(token.key), QUrl::StrictMode);
     const bool opened = m_openBrowser && m_openBrowser(page);
     finish(MDSyncOutcome::AwaitingApproval,
-           opened ? QStringLiteral("Allow Mardel to use your Dropbox on the page that opened in your browser, then sync again.")
-                  : QStringLiteral("Allow Mardel to use your Dropbox at %1, then sync again.").arg(page.toString(QUrl::FullyEncoded)));
+           opened ? QCoreApplication::translate("MDDropboxSync", "Allow Mardel to use your Dropbox on the page that opened in your browser, then sync again.")
+                  : QCoreApplication::translate("MDDropboxSync", "Allow Mardel to use your Dropbox at %1, then sync again.").arg(page.toString(QUrl::FullyEncoded)));
     return Step::Done;
 }
 
 MDDropboxSync::Step MDDropboxSync::accessTokenTicket()
 {
-    changePhaseWithMessage(QStringLiteral("Asking Dropbox for access..."));
+    changePhaseWithMessage(QCoreApplication::translate("MDDropboxSync", "Asking Dropbox for access..."));
     HttpClient http;
     http.setCancelFlag(cancelFlag());
     const HttpClient::Response response = http.post(
@@ -266,11 +267,11 @@ MDDropboxSync::Step MDDropboxSync::accessTokenTicket()
         {{QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded")},
          {QStringLiteral("Authorization"), authorization(m_requestToken)}});
     if (response.canceled) {
-        finish(MDSyncOutcome::Canceled, QStringLiteral("Sync cancelled."));
+        finish(MDSyncOutcome::Canceled, QCoreApplication::translate("MDDropboxSync", "Sync cancelled."));
         return Step::Done;
     }
     if (response.failed) {
-        failWith(QStringLiteral("Network Error %1").arg(response.errorDescription));
+        failWith(QCoreApplication::translate("MDDropboxSync", "Network Error %1").arg(response.errorDescription));
         return Step::Done;
     }
     if (isRefused(response.status) && !m_restarted) {
@@ -281,11 +282,11 @@ MDDropboxSync::Step MDDropboxSync::accessTokenTicket()
     }
     const MDOAuthToken token = MDOAuthToken::fromResponseBody(response.body);
     if (response.status < 200 || response.status >= 300 || !token.isValid()) {
-        failWith(QStringLiteral("Network Error Dropbox answered %1 to the access request.").arg(response.status));
+        failWith(QCoreApplication::translate("MDDropboxSync", "Network Error Dropbox answered %1 to the access request.").arg(response.status));
         return Step::Done;
     }
     if (!storeToken(accessPrefix(), token)) {
-        failWith(QStringLiteral("The Dropbox token could not be stored in the keyring. %1").arg(KTKeychain::lastError()));
+        failWith(QCoreApplication::translate("MDDropboxSync", "The Dropbox token could not be stored in the keyring. %1").arg(KTKeychain::lastError()));
         return Step::Done;
     }
     m_accessToken = token;
@@ -298,13 +299,13 @@ MDDropboxSync::Step MDDropboxSync::accessTokenTicket()
 MDDropboxSync::Step MDDropboxSync::loadFromDropbox()
 {
     if (isCanceled()) {
-        finish(MDSyncOutcome::Canceled, QStringLiteral("Sync cancelled."));
+        finish(MDSyncOutcome::Canceled, QCoreApplication::translate("MDDropboxSync", "Sync cancelled."));
         return Step::Done;
     }
-    changePhaseWithMessage(QStringLiteral("Downloading data..."));
+    changePhaseWithMessage(QCoreApplication::translate("MDDropboxSync", "Downloading data..."));
     QTemporaryFile copy(MDSyncCopy::privateTemplate());
     if (!copy.open()) {
-        failWith(QStringLiteral("No private temporary file could be made."));
+        failWith(QCoreApplication::translate("MDDropboxSync", "No private temporary file could be made."));
         return Step::Done;
     }
     copy.close();
@@ -315,16 +316,16 @@ MDDropboxSync::Step MDDropboxSync::loadFromDropbox()
          {QStringLiteral("User-Agent"), QString::fromLatin1(kUserAgent)}},
         copy.fileName());
     if (response.canceled || isCanceled()) {
-        finish(MDSyncOutcome::Canceled, QStringLiteral("Sync cancelled."));
+        finish(MDSyncOutcome::Canceled, QCoreApplication::translate("MDDropboxSync", "Sync cancelled."));
         return Step::Done;
     }
     if (response.failed) {
-        failWith(QStringLiteral("The shared copy could not be downloaded: %1. Nothing was uploaded.").arg(response.errorDescription));
+        failWith(QCoreApplication::translate("MDDropboxSync", "The shared copy could not be downloaded: %1. Nothing was uploaded.").arg(response.errorDescription));
         return Step::Done;
     }
     if (isRefused(response.status)) {
         if (m_restarted) {
-            failWith(QStringLiteral("Dropbox refused the access (status %1).").arg(response.status));
+            failWith(QCoreApplication::translate("MDDropboxSync", "Dropbox refused the access (status %1).").arg(response.status));
             return Step::Done;
         }
         m_restarted = true;
@@ -337,13 +338,13 @@ MDDropboxSync::Step MDDropboxSync::loadFromDropbox()
         return Step::Done;
     }
     if (response.status != 200) {
-        failWith(QStringLiteral("Dropbox answered %1 to the download; nothing was uploaded.").arg(response.status));
+        failWith(QCoreApplication::translate("MDDropboxSync", "Dropbox answered %1 to the download; nothing was uploaded.").arg(response.status));
         return Step::Done;
     }
-    changePhaseWithMessage(QStringLiteral("Sync data..."));
+    changePhaseWithMessage(QCoreApplication::translate("MDDropboxSync", "Sync data..."));
     const MDSyncCopy::Result merged = MDSyncCopy::merge(m_local, copy.fileName(), cancelFlag(), &m_outcome.counts);
     if (isCanceled()) {
-        finish(MDSyncOutcome::Canceled, QStringLiteral("Sync cancelled; nothing was uploaded."));
+        finish(MDSyncOutcome::Canceled, QCoreApplication::translate("MDDropboxSync", "Sync cancelled; nothing was uploaded."));
         return Step::Done;
     }
     if (merged.status != MDSyncCopy::Ready) {
@@ -358,13 +359,13 @@ MDDropboxSync::Step MDDropboxSync::loadFromDropbox()
 void MDDropboxSync::uploadToDropbox()
 {
     if (isCanceled()) {
-        finish(MDSyncOutcome::Canceled, QStringLiteral("Sync cancelled; nothing was uploaded."));
+        finish(MDSyncOutcome::Canceled, QCoreApplication::translate("MDDropboxSync", "Sync cancelled; nothing was uploaded."));
         return;
     }
-    changePhaseWithMessage(QStringLiteral("Uploading data..."));
+    changePhaseWithMessage(QCoreApplication::translate("MDDropboxSync", "Uploading data..."));
     QTemporaryFile snapshot(MDSyncCopy::privateTemplate());
     if (!snapshot.open()) {
-        failWith(QStringLiteral("No private temporary file could be made."));
+        failWith(QCoreApplication::translate("MDDropboxSync", "No private temporary file could be made."));
         return;
     }
     snapshot.close();
@@ -380,18 +381,18 @@ void MDDropboxSync::uploadToDropbox()
         QStringLiteral("file"), QStringLiteral("Database.mardel"), QStringLiteral("application/octet-stream"),
         snapshot.fileName());
     if (response.canceled) {
-        finish(MDSyncOutcome::Canceled, QStringLiteral("Sync cancelled during the upload."));
+        finish(MDSyncOutcome::Canceled, QCoreApplication::translate("MDDropboxSync", "Sync cancelled during the upload."));
         return;
     }
     if (response.failed) {
-        failWith(QStringLiteral("The upload failed: %1").arg(response.errorDescription));
+        failWith(QCoreApplication::translate("MDDropboxSync", "The upload failed: %1").arg(response.errorDescription));
         return;
     }
     if (!response.isSuccess()) {
         if (isRefused(response.status))
             forgetTokens();
-        failWith(QStringLiteral("Dropbox refused the upload (status %1); the shared copy was not replaced.").arg(response.status));
+        failWith(QCoreApplication::translate("MDDropboxSync", "Dropbox refused the upload (status %1); the shared copy was not replaced.").arg(response.status));
         return;
     }
-    finish(MDSyncOutcome::Completed, QStringLiteral("Dropbox sync completed"));
+    finish(MDSyncOutcome::Completed, QCoreApplication::translate("MDDropboxSync", "Dropbox sync completed"));
 }

@@ -2,6 +2,7 @@
 
 #include "mdsynccopy.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -91,13 +92,13 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
     MDSyncOutcome outcome;
     const QFileInfo folderInfo(folderPath);
     if (folderPath.isEmpty() || !folderInfo.isDir()) {
-        outcome.message = QStringLiteral("The sync folder \"%1\" does not exist.").arg(folderPath);
+        outcome.message = QCoreApplication::translate("MDFolderSync", "The sync folder \"%1\" does not exist.").arg(folderPath);
         return outcome;
     }
     const QDir folder(folderInfo.absoluteFilePath());
     const QString sharedPath = folder.filePath(sharedFileName());
     if (!m_local) {
-        outcome.message = QStringLiteral("The local database is not open.");
+        outcome.message = QCoreApplication::translate("MDFolderSync", "The local database is not open.");
         return outcome;
     }
     MDSyncCopy::removeStalePrivateFiles();
@@ -105,29 +106,29 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (m_worker.isCanceled()) {
             outcome.status = MDSyncOutcome::Canceled;
-            outcome.message = QStringLiteral("Sync cancelled.");
+            outcome.message = QCoreApplication::translate("MDFolderSync", "Sync cancelled.");
             return outcome;
         }
 
         // 1. The shared copy.
-        m_worker.changePhaseWithMessage(QStringLiteral("Reading the shared copy..."));
+        m_worker.changePhaseWithMessage(QCoreApplication::translate("MDFolderSync", "Reading the shared copy..."));
         Fingerprint sharedRead;
         const bool sharedExists = QFileInfo::exists(sharedPath);
         if (sharedExists) {
             QTemporaryFile copy(MDSyncCopy::privateTemplate());
             if (!copy.open()) {
-                outcome.message = QStringLiteral("No private temporary file could be made.");
+                outcome.message = QCoreApplication::translate("MDFolderSync", "No private temporary file could be made.");
                 return outcome;
             }
             copy.close();
             if (!copyToPrivate(sharedPath, copy.fileName(), &sharedRead)) {
-                outcome.message = QStringLiteral("The shared copy %1 could not be read; nothing was changed.").arg(sharedPath);
+                outcome.message = QCoreApplication::translate("MDFolderSync", "The shared copy %1 could not be read; nothing was changed.").arg(sharedPath);
                 return outcome;
             }
-            m_worker.changePhaseWithMessage(QStringLiteral("Sync data..."));
+            m_worker.changePhaseWithMessage(QCoreApplication::translate("MDFolderSync", "Sync data..."));
             const MDSyncCopy::Result merged = MDSyncCopy::merge(m_local, copy.fileName(), m_worker.cancelFlag(), &outcome.counts);
             if (merged.status != MDSyncCopy::Ready) {
-                outcome.message = QStringLiteral("%1 (%2) Nothing was written to the sync folder.").arg(merged.message, sharedPath);
+                outcome.message = QCoreApplication::translate("MDFolderSync", "%1 (%2) Nothing was written to the sync folder.").arg(merged.message, sharedPath);
                 return outcome;
             }
         }
@@ -157,15 +158,15 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
         }
         if (m_worker.isCanceled()) {
             outcome.status = MDSyncOutcome::Canceled;
-            outcome.message = QStringLiteral("Sync cancelled; nothing was written to the sync folder.");
+            outcome.message = QCoreApplication::translate("MDFolderSync", "Sync cancelled; nothing was written to the sync folder.");
             return outcome;
         }
 
         // 3. The merged database, written beside the shared file and renamed over it.
-        m_worker.changePhaseWithMessage(QStringLiteral("Writing the shared copy..."));
+        m_worker.changePhaseWithMessage(QCoreApplication::translate("MDFolderSync", "Writing the shared copy..."));
         QTemporaryFile snapshot(MDSyncCopy::privateTemplate());
         if (!snapshot.open()) {
-            outcome.message = QStringLiteral("No private temporary file could be made.");
+            outcome.message = QCoreApplication::translate("MDFolderSync", "No private temporary file could be made.");
             return outcome;
         }
         snapshot.close();
@@ -178,7 +179,7 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
         out.setDirectWriteFallback(false);
         QFile in(snapshot.fileName());
         if (!out.open(QIODevice::WriteOnly) || !in.open(QIODevice::ReadOnly)) {
-            outcome.message = QStringLiteral("The sync folder %1 cannot be written to.").arg(folder.path());
+            outcome.message = QCoreApplication::translate("MDFolderSync", "The sync folder %1 cannot be written to.").arg(folder.path());
             return outcome;
         }
         QByteArray buffer;
@@ -196,7 +197,7 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
             continue;
         }
         if (!out.commit()) {
-            outcome.message = QStringLiteral("The shared copy %1 could not be written: %2").arg(sharedPath, out.errorString());
+            outcome.message = QCoreApplication::translate("MDFolderSync", "The shared copy %1 could not be written: %2").arg(sharedPath, out.errorString());
             return outcome;
         }
         for (const auto &conflict : mergedConflicts) {
@@ -204,11 +205,11 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
                 QFile::remove(conflict.first);
         }
         outcome.status = MDSyncOutcome::Completed;
-        outcome.message = QStringLiteral("Sync completed through %1.").arg(folder.path());
+        outcome.message = QCoreApplication::translate("MDFolderSync", "Sync completed through %1.").arg(folder.path());
         if (!unreadable.isEmpty())
             outcome.message += QStringLiteral(" Left in place, not readable as a Mardel database: %1.").arg(unreadable.join(QStringLiteral(", ")));
         return outcome;
     }
-    outcome.message = QStringLiteral("The shared copy in %1 kept changing while it was merged; nothing was written. Sync again later.").arg(folder.path());
+    outcome.message = QCoreApplication::translate("MDFolderSync", "The shared copy in %1 kept changing while it was merged; nothing was written. Sync again later.").arg(folder.path());
     return outcome;
 }

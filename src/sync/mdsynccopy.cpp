@@ -6,6 +6,7 @@
 #include "storage/mdupdater.h"
 #include "storage/sqlstatement.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,7 +101,7 @@ const char *const MDSyncCopy::mergedTables[5] = {"sales", "reviews", "ratings", 
 
 MDSyncCopy::Result MDSyncCopy::prepare(const QString &path)
 {
-    const QString notDatabase = QStringLiteral("The shared copy is not a readable Mardel database.");
+    const QString notDatabase = QCoreApplication::translate("MDSyncCopy", "The shared copy is not a readable Mardel database.");
     DbHandle db = open(path, SQLITE_OPEN_READWRITE);
     if (!db)
         return fail(NotDatabase, notDatabase);
@@ -120,23 +121,23 @@ MDSyncCopy::Result MDSyncCopy::prepare(const QString &path)
             return fail(NotDatabase, notDatabase);
         while (kinds.next()) {
             if (kinds.columnText(1) != QLatin1String("table"))
-                return fail(NoSales, QStringLiteral("The shared copy is not a Mardel database (\"%1\" is not a table).").arg(kinds.columnText(0)));
+                return fail(NoSales, QCoreApplication::translate("MDSyncCopy", "The shared copy is not a Mardel database (\"%1\" is not a table).").arg(kinds.columnText(0)));
             if (kinds.columnText(0).compare(QLatin1String("sales"), Qt::CaseInsensitive) == 0)
                 hasSales = true;
         }
         // Virtual tables are tables in sqlite_master; refuse them by their SQL.
         SqlStatement virtuals(db.get(), "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND sql LIKE 'CREATE VIRTUAL%'");
         if (virtuals.next() && virtuals.columnInt(0) > 0)
-            return fail(NoSales, QStringLiteral("The shared copy is not a Mardel database."));
+            return fail(NoSales, QCoreApplication::translate("MDSyncCopy", "The shared copy is not a Mardel database."));
     }
     if (!hasSales)
-        return fail(NoSales, QStringLiteral("The shared copy is not a Mardel database (it has no sales)."));
+        return fail(NoSales, QCoreApplication::translate("MDSyncCopy", "The shared copy is not a Mardel database (it has no sales)."));
 
     Result result;
     {
         SqlStatement hasSchema(db.get(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema'");
         if (!hasSchema.next())
-            return fail(TooOld, QStringLiteral("The shared copy was written by a Mardel older than 1.3.9 and cannot be merged. Open it with this release once to convert it."));
+            return fail(TooOld, QCoreApplication::translate("MDSyncCopy", "The shared copy was written by a Mardel older than 1.3.9 and cannot be merged. Open it with this release once to convert it."));
         SqlStatement version(db.get(), "SELECT version FROM schema ORDER BY id DESC LIMIT 1");
         if (version.next())
             result.version = version.columnText(0);
@@ -147,7 +148,7 @@ MDSyncCopy::Result MDSyncCopy::prepare(const QString &path)
     // A `schema` table without rows belongs to the current layout.
     const int theirs = result.version.isEmpty() ? ours : MDUpdater::intFromVersion(result.version);
     if (theirs > ours)
-        return fail(TooNew, QStringLiteral("The shared copy was written by Mardel %1, newer than this Mardel %2. Update Mardel on this machine, then sync again.")
+        return fail(TooNew, QCoreApplication::translate("MDSyncCopy", "The shared copy was written by Mardel %1, newer than this Mardel %2. Update Mardel on this machine, then sync again.")
                                 .arg(result.version, appVersion));
 
     if (theirs < ours) {
@@ -156,14 +157,14 @@ MDSyncCopy::Result MDSyncCopy::prepare(const QString &path)
             if (updater.isVersionExists(MDUpdater::versionFromInt(v)))
                 continue;
             if (!sqlExec(db.get(), "BEGIN IMMEDIATE"))
-                return fail(Failed, QStringLiteral("The shared copy could not be brought up to date."));
+                return fail(Failed, QCoreApplication::translate("MDSyncCopy", "The shared copy could not be brought up to date."));
             if (!runStep(updater, v)) {
                 sqlExec(db.get(), "ROLLBACK");
                 continue;
             }
             if (!sqlExec(db.get(), "COMMIT")) {
                 sqlExec(db.get(), "ROLLBACK");
-                return fail(Failed, QStringLiteral("The shared copy could not be brought up to date."));
+                return fail(Failed, QCoreApplication::translate("MDSyncCopy", "The shared copy could not be brought up to date."));
             }
         }
     }
@@ -184,7 +185,7 @@ MDSyncCopy::Result MDSyncCopy::merge(sqlite3 *local, const QString &path,
         return result;
     DbHandle copy(openReadOnly(path));
     if (!copy)
-        return fail(NotDatabase, QStringLiteral("The shared copy is not a readable Mardel database."));
+        return fail(NotDatabase, QCoreApplication::translate("MDSyncCopy", "The shared copy is not a readable Mardel database."));
     MDSyncData merger(local, copy.get());
     merger.setCancelFlag(cancelFlag);
     const bool complete = merger.startSync();
@@ -194,7 +195,7 @@ MDSyncCopy::Result MDSyncCopy::merge(sqlite3 *local, const QString &path,
         result.status = Incomplete;
         // SQLite's own words say what stopped it: a full disk, a busy or read-only database.
         const QString why = merger.error().isEmpty() ? QStringLiteral("the local database may be busy") : merger.error();
-        result.message = QStringLiteral("Part of the shared copy could not be merged (%1); nothing was written back. Sync again.").arg(why);
+        result.message = QCoreApplication::translate("MDSyncCopy", "Part of the shared copy could not be merged (%1); nothing was written back. Sync again.").arg(why);
     }
     return result;
 }
@@ -223,10 +224,10 @@ bool MDSyncCopy::snapshot(sqlite3 *local, const QString &target, QString *error)
     sqlite3 *source = local;
     if (file && *file) {
         if (QFileInfo(QFile::decodeName(file)).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
-            return setError(QStringLiteral("The snapshot cannot be written over the database itself."));
+            return setError(QCoreApplication::translate("MDSyncCopy", "The snapshot cannot be written over the database itself."));
         own = open(QFile::decodeName(file), SQLITE_OPEN_READONLY);
         if (!own)
-            return setError(QStringLiteral("The local database could not be read."));
+            return setError(QCoreApplication::translate("MDSyncCopy", "The local database could not be read."));
         sqlite3_busy_timeout(own.get(), 10000);
         source = own.get();
     }
@@ -234,7 +235,7 @@ bool MDSyncCopy::snapshot(sqlite3 *local, const QString &target, QString *error)
     // owner-only permissions.
     DbHandle dest = open(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!dest)
-        return setError(QStringLiteral("The snapshot file could not be created."));
+        return setError(QCoreApplication::translate("MDSyncCopy", "The snapshot file could not be created."));
     sqlite3_backup *backup = sqlite3_backup_init(dest.get(), "main", source, "main");
     if (!backup)
         return setError(QString::fromUtf8(sqlite3_errmsg(dest.get())));
@@ -247,7 +248,7 @@ bool MDSyncCopy::snapshot(sqlite3 *local, const QString &target, QString *error)
     }
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
-        return setError(QStringLiteral("The snapshot of the local database failed: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+        return setError(QCoreApplication::translate("MDSyncCopy", "The snapshot of the local database failed: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "mdsynctransfer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <curl/curl.h>
@@ -152,9 +153,9 @@ MDSyncTransfer::Result perform(CURL *curl, const QString &url, const MDSyncTrans
                 ? QStringLiteral("the file is larger than the limit of %1 MB").arg(transfer.maxBytes / (1024 * 1024))
                 : QStringLiteral("the file is larger than the limit of %1 bytes").arg(transfer.maxBytes);
         else if (transfer.writeFailed)
-            result.errorDescription = QStringLiteral("The temporary file could not be written");
+            result.errorDescription = QCoreApplication::translate("MDSyncTransfer", "The temporary file could not be written");
         else if (transfer.readFailed)
-            result.errorDescription = QStringLiteral("The file to upload could not be read");
+            result.errorDescription = QCoreApplication::translate("MDSyncTransfer", "The file to upload could not be read");
         else if (code == CURLE_OPERATION_TIMEDOUT)
             result.errorDescription = QStringLiteral("the transfer stalled for %1 seconds").arg(idleTimeout);
         else
@@ -180,7 +181,7 @@ MDSyncTransfer::Result MDSyncTransfer::download(const QString &url, const Header
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         Result result;
         result.failed = true;
-        result.errorDescription = QStringLiteral("The temporary file could not be written");
+        result.errorDescription = QCoreApplication::translate("MDSyncTransfer", "The temporary file could not be written");
         return result;
     }
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -198,7 +199,7 @@ MDSyncTransfer::Result MDSyncTransfer::download(const QString &url, const Header
         result.failed = true;
     file.close();
     if (result.failed && result.errorDescription.isEmpty())
-        result.errorDescription = QStringLiteral("The temporary file could not be written");
+        result.errorDescription = QCoreApplication::translate("MDSyncTransfer", "The temporary file could not be written");
     return result;
 }
 
@@ -212,7 +213,7 @@ MDSyncTransfer::Result MDSyncTransfer::upload(const QString &url, const Headers 
     if (curl_mime_filedata(part, QFile::encodeName(filePath).constData()) != CURLE_OK) {
         Result result;
         result.failed = true;
-        result.errorDescription = QStringLiteral("The file to upload could not be read");
+        result.errorDescription = QCoreApplication::translate("MDSyncTransfer", "The file to upload could not be read");
         return result;
     }
     curl_mime_filename(part, fileName.toUtf8().constData());
@@ -237,13 +238,13 @@ MDSyncTransfer::Result MDSyncTransfer::post(const QString &url, const Headers &h
     if (!body.filePath.isEmpty()) {
         if (!source.open(QIODevice::ReadOnly) || body.offset < 0 || body.length < 0
             || body.offset + body.length > source.size() || !source.seek(body.offset)) {
-            failure.errorDescription = QStringLiteral("The file to upload could not be read");
+            failure.errorDescription = QCoreApplication::translate("MDSyncTransfer", "The file to upload could not be read");
             return failure;
         }
     }
     QFile answer(responsePath);
     if (!responsePath.isEmpty() && !answer.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        failure.errorDescription = QStringLiteral("The temporary file could not be written");
+        failure.errorDescription = QCoreApplication::translate("MDSyncTransfer", "The temporary file could not be written");
         return failure;
     }
 
@@ -285,7 +286,7 @@ MDSyncTransfer::Result MDSyncTransfer::post(const QString &url, const Headers &h
     if (!responsePath.isEmpty()) {
         if (!answer.flush() && !result.failed) {
             result.failed = true;
-            result.errorDescription = QStringLiteral("The temporary file could not be written");
+            result.errorDescription = QCoreApplication::translate("MDSyncTransfer", "The temporary file could not be written");
         }
         answer.close();
     }

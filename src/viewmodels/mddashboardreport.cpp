@@ -4,6 +4,8 @@
 #include "storage/mddate.h"
 #include "storage/mdutilites.h"
 
+#include <QCoreApplication>
+
 
 MDDashboardReport::GraphStyle MDDashboardReport::mainGraphStyle(qsizetype rowCount, qreal bulletLineWidth)
 {
@@ -78,22 +80,22 @@ void MDDashboardReport::setRows(const QList<MDSale> &rows)
 
 QString MDDashboardReport::downloadsCaption() const
 {
-    return QStringLiteral("%1 Downloads").arg(MDUtilites::countString(m_downloadsSum));
+    return QCoreApplication::translate("MDDashboardReport", "%1 Downloads").arg(MDUtilites::countString(m_downloadsSum));
 }
 
 QString MDDashboardReport::salesCaption() const
 {
-    return QStringLiteral("%1 Sales").arg(MDUtilites::countString(m_salesSum));
+    return QCoreApplication::translate("MDDashboardReport", "%1 Sales").arg(MDUtilites::countString(m_salesSum));
 }
 
 QString MDDashboardReport::updatesCaption() const
 {
-    return QStringLiteral("%1 Updates").arg(MDUtilites::countString(m_updatesSum));
+    return QCoreApplication::translate("MDDashboardReport", "%1 Updates").arg(MDUtilites::countString(m_updatesSum));
 }
 
 QString MDDashboardReport::revenueCaption(const QString &currencySymbol) const
 {
-    return QStringLiteral("%1 Revenue").arg(MDUtilites::currencyString(m_revenueSum, currencySymbol));
+    return QCoreApplication::translate("MDDashboardReport", "%1 Revenue").arg(MDUtilites::currencyString(m_revenueSum, currencySymbol));
 }
 
 MDFigure::Kind MDDashboardReport::figureOfGraph(Graph graph, MDFigure::Kind chosen)

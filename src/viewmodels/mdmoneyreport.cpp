@@ -7,6 +7,7 @@
 #include "storage/mddate.h"
 #include "storage/mdutilites.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 #include <cmath>
@@ -61,32 +62,36 @@ QString MDMoneyReport::currencyText(const QString &code, double amount)
 
 QString MDMoneyReport::currencyTitle(const QString &code)
 {
-    static const QHash<QString, QString> titles = {
-        {QStringLiteral("USD"), QStringLiteral("US Dollar")},      {QStringLiteral("EUR"), QStringLiteral("Euro")},
-        {QStringLiteral("GBP"), QStringLiteral("Pound Sterling")}, {QStringLiteral("JPY"), QStringLiteral("Yen")},
-        {QStringLiteral("CAD"), QStringLiteral("Canadian Dollar")}, {QStringLiteral("AUD"), QStringLiteral("Australian Dollar")}};
-    return titles.value(code, code);
+    static const QHash<QString, const char *> titles = {
+        {QStringLiteral("USD"), QT_TRANSLATE_NOOP("MDMoneyReport", "US Dollar")},
+        {QStringLiteral("EUR"), QT_TRANSLATE_NOOP("MDMoneyReport", "Euro")},
+        {QStringLiteral("GBP"), QT_TRANSLATE_NOOP("MDMoneyReport", "Pound Sterling")},
+        {QStringLiteral("JPY"), QT_TRANSLATE_NOOP("MDMoneyReport", "Yen")},
+        {QStringLiteral("CAD"), QT_TRANSLATE_NOOP("MDMoneyReport", "Canadian Dollar")},
+        {QStringLiteral("AUD"), QT_TRANSLATE_NOOP("MDMoneyReport", "Australian Dollar")}};
+    const char *title = titles.value(code, nullptr);
+    return title ? QCoreApplication::translate("MDMoneyReport", title) : code;
 }
 
 QString MDMoneyReport::regionTitle(Region region)
 {
     switch (region) {
     case Americas:
-        return QStringLiteral("Americas");
+        return QCoreApplication::translate("MDMoneyReport", "Americas");
     case Europe:
-        return QStringLiteral("Europe");
+        return QCoreApplication::translate("MDMoneyReport", "Europe");
     case Canada:
-        return QStringLiteral("Canada");
+        return QCoreApplication::translate("MDMoneyReport", "Canada");
     case Australia:
-        return QStringLiteral("Australia");
+        return QCoreApplication::translate("MDMoneyReport", "Australia");
     case UnitedKingdom:
-        return QStringLiteral("United Kingdom");
+        return QCoreApplication::translate("MDMoneyReport", "United Kingdom");
     case Japan:
-        return QStringLiteral("Japan");
+        return QCoreApplication::translate("MDMoneyReport", "Japan");
     case RestOfWorld:
-        return QStringLiteral("Rest of the World");
+        return QCoreApplication::translate("MDMoneyReport", "Rest of the World");
     case AllRegions:
-        return QStringLiteral("Total");
+        return QCoreApplication::translate("MDMoneyReport", "Total");
     default:
         return QString();
     }

@@ -5,19 +5,22 @@
 #include "data/mddata.h"
 
 namespace {
-const QString kSummary = QStringLiteral("SUMMARY");
-const QString kApplications = QStringLiteral("APPLICATIONS");
-const QString kPurchases = QStringLiteral("PURCHASES");
-const QString kSubscriptions = QStringLiteral("SUBSCRIPTIONS");
-const QString kRatings = QStringLiteral("REVIEWS & RATINGS");
-const QString kRanks = QStringLiteral("RANKS");
+// The names are also the keys of the groups' stored expansion: translated only where shown
+// (MDOutlineItem::displayName).
+const QString kSummary = QStringLiteral(QT_TRANSLATE_NOOP("MDOutline", "SUMMARY"));
+const QString kApplications = QStringLiteral(QT_TRANSLATE_NOOP("MDOutline", "APPLICATIONS"));
+const QString kPurchases = QStringLiteral(QT_TRANSLATE_NOOP("MDOutline", "PURCHASES"));
+const QString kSubscriptions = QStringLiteral(QT_TRANSLATE_NOOP("MDOutline", "SUBSCRIPTIONS"));
+const QString kRatings = QStringLiteral(QT_TRANSLATE_NOOP("MDOutline", "REVIEWS & RATINGS"));
+const QString kRanks = QStringLiteral(QT_TRANSLATE_NOOP("MDOutline", "RANKS"));
 } // namespace
 
 MDOutline::MDOutline()
 {
     for (const QString &name : {kSummary, kApplications, kPurchases, kSubscriptions, kRatings, kRanks})
         m_groups << std::make_shared<MDOutlineItem>(name, MDOutlineItem::Group);
-    for (const char *name : {"Dashboard", "Geography", "Money", "Compare"})
+    for (const char *name : {QT_TRANSLATE_NOOP("MDOutline", "Dashboard"), QT_TRANSLATE_NOOP("MDOutline", "Geography"),
+                             QT_TRANSLATE_NOOP("MDOutline", "Money"), QT_TRANSLATE_NOOP("MDOutline", "Compare")})
         m_reports << std::make_shared<MDOutlineItem>(QString::fromLatin1(name), MDOutlineItem::Report);
     m_subscriptionsReport = std::make_shared<MDOutlineItem>(QStringLiteral("Subscriptions"), MDOutlineItem::Report);
 }

@@ -1,5 +1,8 @@
 #include "mdoutlineitem.h"
 
+#include <QCoreApplication>
+
+
 QString MDOutlineItem::iconName() const
 {
     switch (m_type) {
@@ -24,4 +27,11 @@ QString MDOutlineItem::iconName() const
     default:
         return QString();
     }
+}
+
+QString MDOutlineItem::displayName() const
+{
+    if (m_type == Group || m_type == Report)
+        return QCoreApplication::translate("MDOutline", m_name.toUtf8().constData());
+    return m_name;
 }

@@ -34,6 +34,9 @@ public:
     }
 
     const QString &name() const { return m_name; }
+    // The name as the sidebar shows it: headings and overview views in the window's language,
+    // products as they are named.
+    QString displayName() const;
     void setName(const QString &name) { m_name = name; }
     Type type() const { return m_type; }
     void setType(Type type) { m_type = type; }

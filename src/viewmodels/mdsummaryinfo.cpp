@@ -4,16 +4,18 @@
 #include "data/mdquerystatus.h"
 #include "storage/mdutilites.h"
 
+#include <QCoreApplication>
+
 QString MDSummaryInfo::shortText(qsizetype applications, const MDSale &total, const QString &currencySymbol)
 {
-    return QStringLiteral("%1 applications, %2 sales, %3")
+    return QCoreApplication::translate("MDSummaryInfo", "%1 applications, %2 sales, %3")
         .arg(QString::number(applications), MDUtilites::countString(total.sales()),
              MDUtilites::currencyString(total.revenue(), currencySymbol));
 }
 
 QString MDSummaryInfo::longText(const MDSale &total, const QString &currencySymbol)
 {
-    return QStringLiteral("%1 downloads, %2 sales, %3 updates, %4 refunds, %5")
+    return QCoreApplication::translate("MDSummaryInfo", "%1 downloads, %2 sales, %3 updates, %4 refunds, %5")
         .arg(MDUtilites::countString(total.downloads()), MDUtilites::countString(total.sales()),
              MDUtilites::countString(total.updates()), MDUtilites::countString(total.refunds()),
              MDUtilites::currencyString(total.revenue(), currencySymbol));

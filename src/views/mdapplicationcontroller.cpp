@@ -64,8 +64,11 @@ QWidget *MDApplicationController::loadView()
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->resizeSection(0, 30);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
-    for (int column = 2; column < m_details->columnCount(); ++column)
-        header->resizeSection(column, 104);
+    // Wide enough for the heading too: "Aktualisierungen" is longer than the figures.
+    for (int column = 2; column < m_details->columnCount(); ++column) {
+        const QString heading = m_details->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        header->resizeSection(column, qMax(104, header->fontMetrics().horizontalAdvance(heading) + 28));
+    }
 
     MDGraphsPart *graphs = view->graphsPart();
     graphs->mainGraph()->setDataSource(this);

@@ -99,12 +99,12 @@ MDApplicationView::MDApplicationView(QWidget *parent)
         const char *field;
         const char *average;
     } figures[] = {
-        {"Total", "totalField", "avgTotalField"},
-        {"Downloads", "downloadsField", "avgDownloadsField"},
-        {"Sales", "salesField", "avgSalesField"},
-        {"Updates", "updatesField", nullptr},
-        {"Refunds", "refundsField", nullptr},
-        {"Revenue", "revenueField", "avgRevenueField"},
+        {QT_TR_NOOP("Total"), "totalField", "avgTotalField"},
+        {QT_TR_NOOP("Downloads"), "downloadsField", "avgDownloadsField"},
+        {QT_TR_NOOP("Sales"), "salesField", "avgSalesField"},
+        {QT_TR_NOOP("Updates"), "updatesField", nullptr},
+        {QT_TR_NOOP("Refunds"), "refundsField", nullptr},
+        {QT_TR_NOOP("Revenue"), "revenueField", "avgRevenueField"},
     };
     int row = 7;
     for (const auto &figure : figures) {

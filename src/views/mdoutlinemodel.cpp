@@ -62,7 +62,7 @@ QVariant MDOutlineModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return item->name();
+        return item->displayName();
     case Qt::DecorationRole: {
         const QString icon = item->iconName();
         return icon.isEmpty() ? QVariant() : QVariant(MDViewIcons::icon(icon));

@@ -2,12 +2,9 @@
 #include "apptestfixture.h"
 #include "mdwindowgeometry.h"
 
-#include "samplereportgenerator.h"
-#include "samplestoredata.h"
+#include "sampledata.h"
 
 #include "data/mddata.h"
-#include "platform/paths.h"
-#include "reports/mdreportdownloader.h"
 #include "viewmodels/mdcomparereport.h"
 #include "viewmodels/mdoutlineitem.h"
 #include "viewmodels/mdsettings.h"
@@ -34,26 +31,6 @@
 namespace {
 
 constexpr int kDays = 75;
-
-bool importSampleData(const QString &folder)
-{
-    sqlite3 *db = Database::sharedDatabase();
-    SampleReportGenerator generator(1);
-    QString error;
-    if (!generator.loadTiers(Paths::resource(QStringLiteral("Database.sqlite")), &error))
-        return false;
-    const QDate end = QDate::currentDate().addDays(-1);
-    QStringList files;
-    QDir().mkpath(folder);
-    if (!generator.writeReports(folder, end, kDays, &files, nullptr, &error))
-        return false;
-    MDReportDownloader importer(db);
-    for (const auto &result : importer.importFiles(files, QString()))
-        if (result.linesImported <= 0)
-            return false;
-    SampleStoreData::Counts counts;
-    return SampleStoreData(1).write(db, end, 60, &counts, &error);
-}
 
 } // namespace
 
@@ -173,7 +150,7 @@ protected:
 // no table hides a column. With MARDEL_WINDOW_SCREENSHOTS set, each is saved as a picture there.
 TEST_F(MainWindowOnSampleData, EveryViewFitsTheWindow)
 {
-    ASSERT_TRUE(importSampleData(TestHome::root() + QStringLiteral("/reports")));
+    ASSERT_TRUE(importSampleData(TestHome::root() + QStringLiteral("/reports"), kDays));
     MDData::sharedData()->reloadData();
     // A few series compared, so that the pie has a legend of long names.
     QVariantMap chosen;

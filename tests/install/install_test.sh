@@ -16,7 +16,8 @@ for file in \
     share/mime/packages/mardel.xml \
     share/metainfo/invalid.mardel.Mardel.metainfo.xml \
     share/icons/hicolor/scalable/apps/mardel.svg \
-    share/mardel/Database.sqlite share/mardel/Tiers.v3 share/mardel/Tiers.v4; do
+    share/mardel/Database.sqlite share/mardel/Tiers.v3 share/mardel/Tiers.v4 \
+    share/mardel/translations/mardel_de.qm; do
   [ -e "$usr/$file" ] || fail "not installed: $file"
 done
 for size in 16 22 24 32 48 64 128 256 512; do
