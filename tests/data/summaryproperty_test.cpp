@@ -197,8 +197,12 @@ void expectSameCountries(QList<MDCountrySale> summary, QList<MDCountrySale> rows
 template<typename Map>
 void expectSameAmounts(const Map &summary, const Map &rows, const std::string &what)
 {
-    ASSERT_EQ(summary.keys(), rows.keys()) << what;
-    for (auto key : rows.keys())
+    // A hash lists its keys in no set order.
+    auto summaryKeys = summary.keys(), rowKeys = rows.keys();
+    std::sort(summaryKeys.begin(), summaryKeys.end());
+    std::sort(rowKeys.begin(), rowKeys.end());
+    ASSERT_EQ(summaryKeys, rowKeys) << what;
+    for (auto key : rowKeys)
         EXPECT_NEAR(summary.value(key), rows.value(key), 0.005) << what << " " << key.toStdString();
 }
 
