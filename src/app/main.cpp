@@ -100,7 +100,7 @@ int main(int argc, char **argv)
 
     AppDelegate delegate;
     // The end of the desktop session, a signal, the Quit command and the last window closing
-    // all end here, so the database is always re-indexed, compacted and closed.
+    // all end here, so the database is always closed cleanly (at once: nothing is compacted).
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationShouldTerminate);
 
     if (!delegate.awakeFromNib()) {

@@ -212,6 +212,7 @@ MDUpdater::Step MDUpdater::stepFor(int version)
     case 152: return &MDUpdater::updateTo152;
     case 153: return &MDUpdater::updateTo153;
     case 159: return &MDUpdater::updateTo159;
+    case 164: return &MDUpdater::updateTo164;
     default: return nullptr;
     }
 }
@@ -481,4 +482,11 @@ void MDUpdater::updateTo159()
     executeResourceFile(QStringLiteral("Tiers.v4"));
     exec("UPDATE 'tiers' SET version = 4 WHERE version IS NULL");
     addSchema(12, QStringLiteral("1.5.9"));
+}
+
+void MDUpdater::updateTo164()
+{
+    // The file's own vacuum mode records the conversion (Database::isConversionDue): a
+    // conversion that is killed leaves the file as it was, still due.
+    addSchema(17, QStringLiteral("1.6.4"));
 }

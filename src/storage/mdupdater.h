@@ -53,6 +53,10 @@ public:
     void updateTo152();
     void updateTo153();
     void updateTo159();
+    // The file is to free its pages incrementally. The full VACUUM that converts it cannot run
+    // inside a step's transaction: the maintenance job (Database::compact) converts it later,
+    // whenever it finds the file not yet in that mode.
+    void updateTo164();
 
     sqlite3 *db() const { return m_db; }
 

@@ -1,6 +1,7 @@
 #include "mdsynccopy.h"
 
 #include "platform/config.h"
+#include "storage/database.h"
 #include "storage/mdupdater.h"
 #include "storage/sqlstatement.h"
 
@@ -39,6 +40,8 @@ DbHandle open(const QString &path, int flags)
     if (rc != SQLITE_OK)
         return DbHandle();
     sqlite3_extended_result_codes(db, 1);
+    // A copy is as large as the database: the same memory bounds.
+    Database::boundMemory(db);
     return handle;
 }
 
@@ -77,6 +80,7 @@ bool runStep(MDUpdater &updater, int version)
     case 152: updater.updateTo152(); return true;
     case 153: updater.updateTo153(); return true;
     case 159: updater.updateTo159(); return true;
+    case 164: updater.updateTo164(); return true; // a private copy is never converted, only merged
     default: return false;
     }
 }
