@@ -1,6 +1,7 @@
 #include "cliapplication.h"
 
 #include "accountcommand.h"
+#include "compactcommand.h"
 #include "downloadcommand.h"
 #include "exportcommand.h"
 #include "importcommand.h"
@@ -35,6 +36,7 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<SelectCommand>());
     m_commands.push_back(std::make_unique<RatesCommand>());
     m_commands.push_back(std::make_unique<SyncCommand>());
+    m_commands.push_back(std::make_unique<CompactCommand>());
 }
 
 CliApplication::~CliApplication() = default;
