@@ -95,6 +95,8 @@ AppDelegate::AppDelegate(QObject *parent)
     connect(m_jobs.get(), &MDJobQueue::refreshRequested, this, &AppDelegate::refreshMenu);
     connect(m_jobs.get(), &MDJobQueue::busyChanged, this, [this](bool busy) {
         updateDownloadItems(!busy);
+        if (m_dataWatcher)
+            m_dataWatcher->setPaused(busy);
         // Figures another process committed while the job ran.
         if (!busy && m_outsideChangePending)
             reloadAfterOutsideChange();

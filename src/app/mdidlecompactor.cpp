@@ -4,6 +4,8 @@
 
 #include "storage/database.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 
 #include <chrono>
@@ -45,6 +47,7 @@ void MDIdleCompactor::start()
         m_stopping = false;
     }
     m_thread = std::thread([this] { runSlices(); });
+    QCoreApplication::instance()->installEventFilter(this);
     planMaintenance();
 }
 
@@ -52,6 +55,8 @@ void MDIdleCompactor::stop()
 {
     m_planning = false;
     m_maintenanceTimer->stop();
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
@@ -86,6 +91,23 @@ void MDIdleCompactor::runSlices()
     }
 }
 
+bool MDIdleCompactor::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        if (m_reindexPlanned && m_maintenanceTimer->isActive())
+            m_maintenanceTimer->start(m_timing.reindexDelayMs);
+        if (m_reindexing && !m_yielded.exchange(true))
+            m_worker.setIsCanceled(true);
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void MDIdleCompactor::onBusyChanged(bool busy)
 {
     m_paused = busy;
@@ -93,6 +115,8 @@ void MDIdleCompactor::onBusyChanged(bool busy)
         m_maintenanceTimer->stop();
         return;
     }
+    m_reindexing = false;
+    m_yielded = false;
     // The slices resume at once; a job may have deleted rows.
     m_wake.notify_all();
     planMaintenance();
@@ -104,10 +128,13 @@ void MDIdleCompactor::planMaintenance()
         return;
     // Another process's lock means: not now, the next idle moment will tell.
     Database::NoBusyWait noWait;
-    if (Database::isConversionDue(m_db))
+    m_reindexPlanned = false;
+    if (Database::isConversionDue(m_db)) {
         m_maintenanceTimer->start(m_timing.conversionDelayMs);
-    else if (Database::isReindexDue())
+    } else if (Database::isReindexDue()) {
+        m_reindexPlanned = true;
         m_maintenanceTimer->start(m_timing.reindexDelayMs);
+    }
 }
 
 bool MDIdleCompactor::startMaintenance()
@@ -123,7 +150,10 @@ bool MDIdleCompactor::startMaintenance()
     }
     if (!convert && !Database::isReindexDue())
         return false;
-    return m_jobs->start(maintenanceJob(convert));
+    if (!m_jobs->start(maintenanceJob(convert)))
+        return false;
+    m_reindexing = !convert;
+    return true;
 }
 
 MDJob MDIdleCompactor::maintenanceJob(bool convert)
@@ -152,7 +182,7 @@ MDJob MDIdleCompactor::maintenanceJob(bool convert)
             }
         };
         const Database::MaintenanceResult outcome = convert ? Database::compact(progress) : Database::reindex(progress);
-        if (!outcome.ok())
+        if (!outcome.ok() && !m_yielded.load())
             m_givenUp = true;
         MDJobResult result;
         if (outcome.status == Database::MaintenanceResult::Status::Failed) {

@@ -22,9 +22,11 @@ class QTimer;
 // (Database::freePages: a few milliseconds each, never waiting for a lock), so the file shrinks
 // soon after rows were deleted. The long maintenance runs as a job of the queue, with progress
 // and a cancel button: the one-time conversion of a file from before 1.6.4 to incremental vacuum
-// shortly after the start, and the rebuild of the indexes after imports or merges once the
-// application has been idle for a while. A run that was cancelled or failed is tried again at
-// the next start. Quitting stops all of it at once.
+// shortly after the start (the window reads on while it builds the new file), and the rebuild
+// of the indexes after imports or merges once the user has left the window alone for a while;
+// the rebuild holds the file for long, so it gives way to the next key or mouse press and waits
+// for the next idle while. A conversion that was cancelled or failed is tried again at the next
+// start. Quitting stops all of it at once.
 class MDIdleCompactor : public QObject
 {
     Q_OBJECT
@@ -36,8 +38,8 @@ public:
         int sliceBudgetMs = 15;   // a slice stops after about this long
         int sliceIntervalMs = 60; // between slices while free pages remain
         int restIntervalMs = 5000; // between looks when none were free or the file was busy
-        int conversionDelayMs = 3000;         // idle before the conversion starts
-        int reindexDelayMs = 10 * 60 * 1000;  // idle before the indexes are rebuilt
+        int conversionDelayMs = 3000;         // without a job before the conversion starts
+        int reindexDelayMs = 10 * 60 * 1000;  // without a job or input before the indexes are rebuilt
     };
 
     // The queue runs the maintenance job; its busy state pauses the slices.
@@ -64,6 +66,10 @@ public:
     // The maintenance job's worker: the queue cancels it with the others.
     MDWorker *worker() { return &m_worker; }
 
+protected:
+    // Key and mouse presses anywhere: the user is there.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void onBusyChanged(bool busy);
     void planMaintenance();
@@ -76,7 +82,11 @@ private:
     sqlite3 *m_db = nullptr;
     QTimer *m_maintenanceTimer = nullptr;
     bool m_planning = false;
-    // A run was cancelled or failed: the next start tries again, not this session.
+    bool m_reindexPlanned = false; // the timer waits for an idle while, not for the conversion
+    bool m_reindexing = false;     // a rebuild of the indexes runs
+    // The rebuild gave way to the user: it is tried again after the next idle while.
+    std::atomic<bool> m_yielded{false};
+    // A run was cancelled or failed otherwise: the next start tries again, not this session.
     std::atomic<bool> m_givenUp{false};
 
     std::thread m_thread;

@@ -262,15 +262,29 @@ void Database::boundMemory(sqlite3 *db)
 
 // --- Compaction and maintenance ---
 
+namespace {
+
+// 0 none, 1 full, 2 incremental; -1 when the file cannot be read.
+qint64 vacuumMode(sqlite3 *db)
+{
+    // The mode a connection reports is what it read from the file's header at its last read
+    // transaction: one more brings it up to date after another connection's VACUUM.
+    if (pragmaValue(db, "PRAGMA schema_version") < 0)
+        return -1;
+    return pragmaValue(db, "PRAGMA auto_vacuum");
+}
+
+} // namespace
+
 bool Database::isIncremental(sqlite3 *db)
 {
-    return pragmaValue(db, "PRAGMA auto_vacuum") == 2;
+    return vacuumMode(db) == 2;
 }
 
 bool Database::isConversionDue(sqlite3 *db)
 {
-    // 0: no vacuum mode, as every file before 1.6.4 was made; -1 is a file that cannot be read.
-    return pragmaValue(db, "PRAGMA auto_vacuum") == 0;
+    // No vacuum mode, as every file before 1.6.4 was made.
+    return vacuumMode(db) == 0;
 }
 
 void Database::noteBulkChange()
@@ -306,21 +320,37 @@ void noteOutcome(Database::MaintenanceResult &result, const SqlStatement &statem
     }
 }
 
-// Runs work with every other writer of the process waiting, and no transaction open on the
-// connection (VACUUM and a REINDEX of its own need that).
-bool withoutWriters(sqlite3 *db, Database::MaintenanceResult &result, const std::function<void()> &work)
+// Runs work on a connection of its own to the database file, with every other writer of the
+// process waiting. The shared connection stays free for the window's queries: while VACUUM
+// builds its copy, or REINDEX has not yet written over what they read, SQLite's locks let them
+// read on. False, with the result set, when it could not run.
+bool onOwnConnection(Database::MaintenanceResult &result, const std::function<void(sqlite3 *)> &work)
 {
-    const bool ran = MDWriteTransaction::whileWritersWait([db, &work] {
-        // A transaction left open outside the writer lock would make VACUUM fail.
-        if (!sqlite3_get_autocommit(db))
-            sqlExec(db, "ROLLBACK");
-        work();
+    sqlite3 *shared = Database::sharedDatabase();
+    if (!shared) {
+        result.status = Database::MaintenanceResult::Status::Failed;
+        result.error = QStringLiteral("The database is not open.");
+        return false;
+    }
+    const bool ran = MDWriteTransaction::whileWritersWait([shared, &result, &work] {
+        // A transaction left open on the shared connection outside the writer lock would keep
+        // the maintenance from ever writing.
+        if (!sqlite3_get_autocommit(shared))
+            sqlExec(shared, "ROLLBACK");
+        sqlite3 *own = Database::openPrivate(Database::path());
+        if (!own) {
+            result.status = Database::MaintenanceResult::Status::Failed;
+            result.error = QStringLiteral("The database cannot be opened.");
+            return;
+        }
+        work(own);
+        sqlite3_close_v2(own);
     });
     if (!ran) {
         result.status = Database::MaintenanceResult::Status::Failed;
         result.error = QStringLiteral("A write transaction is open on this thread.");
     }
-    return ran;
+    return ran && result.ok();
 }
 
 QString quotedIdentifier(const QString &name)
@@ -335,15 +365,8 @@ QString quotedIdentifier(const QString &name)
 Database::MaintenanceResult Database::compact(const Progress &progress)
 {
     MaintenanceResult result;
-    sqlite3 *db = sharedDatabase();
-    if (!db) {
-        result.status = MaintenanceResult::Status::Failed;
-        result.error = QStringLiteral("The database is not open.");
-        return result;
-    }
-    const QString file = path();
-    result.bytesBefore = fileSize(file);
-    withoutWriters(db, result, [&] {
+    result.bytesBefore = fileSize(defaultPath());
+    onOwnConnection(result, [&](sqlite3 *db) {
         // VACUUM first builds the new file as a temporary database, then copies it back over
         // the file in one transaction: the temporary file's size against the pages in use tells
         // how far it is, and the copy back is the last tenth.
@@ -371,7 +394,7 @@ Database::MaintenanceResult Database::compact(const Progress &progress)
         vacuum.exec();
         noteOutcome(result, vacuum);
     });
-    result.bytesAfter = fileSize(file);
+    result.bytesAfter = fileSize(defaultPath());
     if (result.ok()) {
         // VACUUM rebuilt the indexes as well.
         clearReindexMark();
@@ -384,23 +407,15 @@ Database::MaintenanceResult Database::compact(const Progress &progress)
 Database::MaintenanceResult Database::reindex(const Progress &progress)
 {
     MaintenanceResult result;
-    sqlite3 *db = sharedDatabase();
-    if (!db) {
-        result.status = MaintenanceResult::Status::Failed;
-        result.error = QStringLiteral("The database is not open.");
-        return result;
-    }
-    result.bytesBefore = fileSize(path());
-    QStringList indexes;
-    {
-        SqlStatement names(db, "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name");
-        while (names.next())
-            indexes << names.columnText(0);
-        noteOutcome(result, names);
-    }
-    if (!result.ok())
-        return result;
-    withoutWriters(db, result, [&] {
+    result.bytesBefore = fileSize(defaultPath());
+    onOwnConnection(result, [&](sqlite3 *db) {
+        QStringList indexes;
+        {
+            SqlStatement names(db, "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name");
+            while (names.next())
+                indexes << names.columnText(0);
+            noteOutcome(result, names);
+        }
         // One index at a time, each in a transaction of its own: an interruption keeps what was
         // rebuilt, and the progress moves with every index.
         for (qsizetype i = 0; i < indexes.size() && result.ok(); ++i) {
@@ -411,7 +426,7 @@ Database::MaintenanceResult Database::reindex(const Progress &progress)
             noteOutcome(result, rebuild);
         }
     });
-    result.bytesAfter = fileSize(path());
+    result.bytesAfter = fileSize(defaultPath());
     if (result.ok()) {
         clearReindexMark();
         if (progress)

@@ -75,9 +75,11 @@ public:
     static bool isReindexDue();
 
     // Rewrites the whole file (VACUUM) in incremental-vacuum mode: every free page goes, the
-    // indexes are rebuilt and an older file is converted. Holds the writer lock meanwhile.
-    // Clears the mark of noteBulkChange(). A kill or an interruption at any moment leaves the
-    // file as it was or compacted, never damaged.
+    // indexes are rebuilt and an older file is converted. Clears the mark of noteBulkChange().
+    // A kill or an interruption at any moment leaves the file as it was or compacted, never
+    // damaged. Both this and reindex() work on a connection of their own while the other
+    // writers of the process wait: the shared connection's readers read on until the new file
+    // is written back.
     static MaintenanceResult compact(const Progress &progress = {});
     // Rebuilds every index (REINDEX), one index at a time, and clears the mark of
     // noteBulkChange(). Interrupted, the indexes rebuilt so far stay rebuilt.

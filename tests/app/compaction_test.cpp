@@ -8,8 +8,10 @@
 
 #include "storage/sqlstatement.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -167,6 +169,27 @@ TEST_F(Compaction, MaintenanceRunsAsAJobWhenIdle)
         // Done once: nothing more is planned.
         EXPECT_FALSE(compactor()->startMaintenance());
     }
+}
+
+// The rebuild of the indexes holds the file for long on a large history: it waits until nobody
+// has pressed a key or a mouse button for its idle while.
+TEST_F(Compaction, TheRebuildWaitsForTheUserToLeaveTheWindowAlone)
+{
+    Database::noteBulkChange();
+    makeDelegate();
+    setTiming([](MDIdleCompactor::Timing &timing) { timing.reindexDelayMs = 300; });
+    ASSERT_NO_FATAL_FAILURE(launch());
+    QElapsedTimer typing;
+    typing.start();
+    while (typing.elapsed() < 1200) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(delegate->mainWindow(), &press);
+        waitUntil([] { return false; }, 100);
+    }
+    EXPECT_EQ(log.count(QStringLiteral("start:compact")), 0) << "the rebuild started while the user typed";
+
+    ASSERT_TRUE(waitUntil([this] { return log.count(QStringLiteral("finish:compact")) == 1; }, 20000));
+    EXPECT_FALSE(Database::isReindexDue());
 }
 
 // Whatever is due stays due: quitting rewrites nothing, so it ends at once on any size of file.
