@@ -4,6 +4,7 @@
 #include "platform/config.h"
 #include "platform/mdlocaltime.h"
 #include "platform/settings.h"
+#include "storage/database.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -25,7 +26,9 @@ int s_signalPipe[2] = {-1, -1};
 void onQuitSignal(int)
 {
     const char byte = 1;
-    // Only async-signal-safe work here: wake the event loop, which quits cleanly.
+    // Only async-signal-safe work here: stop the statements running (the event loop may be held
+    // by one) and wake the event loop, which quits cleanly.
+    Database::interruptAllForQuit();
     [[maybe_unused]] ssize_t written = ::write(s_signalPipe[0], &byte, 1);
 }
 

@@ -36,10 +36,16 @@ thread_local bool t_noBusyWait = false;
 // a millisecond or so, rarely enough to cost nothing.
 constexpr int kProgressSteps = 4000;
 
+// Set once the process is told to quit: from then on every statement stops at once.
+std::atomic<bool> s_quitting{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
 int progressHandler(void *)
 {
     if (t_progress)
         (*t_progress)();
+    if (s_quitting.load(std::memory_order_relaxed))
+        return 1;
     return t_interrupt && t_interrupt->load() ? 1 : 0;
 }
 
@@ -323,14 +329,17 @@ void noteOutcome(Database::MaintenanceResult &result, const SqlStatement &statem
 // Runs work on a connection of its own to the database file, with every other writer of the
 // process waiting. The shared connection stays free for the window's queries: while VACUUM
 // builds its copy, or REINDEX has not yet written over what they read, SQLite's locks let them
-// read on. False, with the result set, when it could not run.
-bool onOwnConnection(Database::MaintenanceResult &result, const std::function<void(sqlite3 *)> &work)
+// read on. Done, it clears the mark of noteBulkChange() and reports the whole way gone.
+Database::MaintenanceResult runMaintenance(const Database::Progress &progress,
+                                           const std::function<void(sqlite3 *, Database::MaintenanceResult &)> &work)
 {
+    Database::MaintenanceResult result;
+    result.bytesBefore = fileSize(Database::defaultPath());
     sqlite3 *shared = Database::sharedDatabase();
     if (!shared) {
         result.status = Database::MaintenanceResult::Status::Failed;
         result.error = QStringLiteral("The database is not open.");
-        return false;
+        return result;
     }
     const bool ran = MDWriteTransaction::whileWritersWait([shared, &result, &work] {
         // A transaction left open on the shared connection outside the writer lock would keep
@@ -343,14 +352,20 @@ bool onOwnConnection(Database::MaintenanceResult &result, const std::function<vo
             result.error = QStringLiteral("The database cannot be opened.");
             return;
         }
-        work(own);
+        work(own, result);
         sqlite3_close_v2(own);
     });
     if (!ran) {
         result.status = Database::MaintenanceResult::Status::Failed;
         result.error = QStringLiteral("A write transaction is open on this thread.");
     }
-    return ran && result.ok();
+    result.bytesAfter = fileSize(Database::defaultPath());
+    if (result.ok()) {
+        clearReindexMark();
+        if (progress)
+            progress(1.0);
+    }
+    return result;
 }
 
 QString quotedIdentifier(const QString &name)
@@ -364,9 +379,8 @@ QString quotedIdentifier(const QString &name)
 
 Database::MaintenanceResult Database::compact(const Progress &progress)
 {
-    MaintenanceResult result;
-    result.bytesBefore = fileSize(defaultPath());
-    onOwnConnection(result, [&](sqlite3 *db) {
+    // VACUUM rebuilds the indexes as well.
+    return runMaintenance(progress, [&](sqlite3 *db, MaintenanceResult &result) {
         // VACUUM first builds the new file as a temporary database, then copies it back over
         // the file in one transaction: the temporary file's size against the pages in use tells
         // how far it is, and the copy back is the last tenth.
@@ -394,21 +408,11 @@ Database::MaintenanceResult Database::compact(const Progress &progress)
         vacuum.exec();
         noteOutcome(result, vacuum);
     });
-    result.bytesAfter = fileSize(defaultPath());
-    if (result.ok()) {
-        // VACUUM rebuilt the indexes as well.
-        clearReindexMark();
-        if (progress)
-            progress(1.0);
-    }
-    return result;
 }
 
 Database::MaintenanceResult Database::reindex(const Progress &progress)
 {
-    MaintenanceResult result;
-    result.bytesBefore = fileSize(defaultPath());
-    onOwnConnection(result, [&](sqlite3 *db) {
+    return runMaintenance(progress, [&](sqlite3 *db, MaintenanceResult &result) {
         QStringList indexes;
         {
             SqlStatement names(db, "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name");
@@ -426,13 +430,6 @@ Database::MaintenanceResult Database::reindex(const Progress &progress)
             noteOutcome(result, rebuild);
         }
     });
-    result.bytesAfter = fileSize(defaultPath());
-    if (result.ok()) {
-        clearReindexMark();
-        if (progress)
-            progress(1.0);
-    }
-    return result;
 }
 
 qint64 Database::freePageCount(sqlite3 *db)
@@ -472,6 +469,11 @@ int Database::freePages(sqlite3 *db, int maxPages, int budgetMs)
     // A statement still stepping would keep COMMIT from ending the transaction.
     vacuum = SqlStatement();
     return transaction.commit() ? freed : -1;
+}
+
+void Database::interruptAllForQuit()
+{
+    s_quitting.store(true, std::memory_order_relaxed);
 }
 
 Database::InterruptScope::InterruptScope(const std::atomic<bool> *flag, std::function<void()> progress)

@@ -93,6 +93,11 @@ public:
     // write failed (nothing changed then).
     static int freePages(sqlite3 *db, int maxPages, int budgetMs);
 
+    // The process is quitting: every statement on any connection Database opened, of any
+    // thread, stops with SQLITE_INTERRUPT from now on, so that a long query (the window's
+    // figures after another program's commit) does not hold the quit. Async-signal-safe.
+    static void interruptAllForQuit();
+
     // While one lives, the statements of the calling thread on any connection Database opened
     // stop with SQLITE_INTERRUPT as soon as the flag is set; others' statements go on. Progress
     // is called every few thousand steps of a statement.

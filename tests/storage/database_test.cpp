@@ -14,6 +14,9 @@
 #include <functional>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using DatabaseTest = StorageTest;
 
 TEST_F(DatabaseTest, FirstStartCreatesFolderAndFileFromTemplate)
@@ -283,6 +286,53 @@ TEST_F(DatabaseTest, AnInterruptStopsOnlyTheStatementsOfItsThread)
     }
     SqlStatement after(db, sum);
     EXPECT_TRUE(after.next());
+}
+
+// Told to quit, the process stops every statement of every thread, running or started later,
+// so that a long query cannot hold the quit. The mark is for good, so the check runs in a child
+// process of its own; its exit code names the first thing that went wrong.
+TEST_F(DatabaseTest, TheQuitStopsEveryStatementOfEveryThread)
+{
+    ASSERT_NE(Database::sharedDatabase(), nullptr);
+    const QString path = Database::path();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3 *db = Database::openPrivate(path);
+        if (!db)
+            ::_exit(10);
+        const char *rows = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000000) SELECT i FROM n";
+        std::atomic<bool> started{false};
+        int code = 0;
+        qint64 seen = 0;
+        std::thread reader([&] {
+            SqlStatement running(db, rows);
+            while (running.next()) {
+                ++seen;
+                started = true;
+            }
+            code = running.resultCode() & 0xff;
+        });
+        while (!started.load())
+            std::this_thread::yield();
+        Database::interruptAllForQuit();
+        reader.join();
+        if (code != SQLITE_INTERRUPT || seen >= 50000000)
+            ::_exit(11);
+        // A statement started afterwards stops at its first look (a few thousand steps).
+        SqlStatement later(db, rows);
+        qint64 more = 0;
+        while (later.next())
+            ++more;
+        if ((later.resultCode() & 0xff) != SQLITE_INTERRUPT || more > 10000)
+            ::_exit(12);
+        sqlite3_close_v2(db);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // A grouped statement over far more data than the page cache holds sorts through temporary
