@@ -66,6 +66,17 @@ protected:
         ASSERT_TRUE(compactor()->isRunning());
     }
 
+    // A new private home for the next case of a table; with olderFile, its database is a file
+    // of a release before 1.6.4 with free pages and two sales.
+    void freshHome(bool olderFile)
+    {
+        TearDown();
+        SetUp();
+        if (olderFile) {
+            ASSERT_EQ(writePre164Database(Database::defaultPath(), kFreePagesAndSales), QString());
+        }
+    }
+
     void setTiming(const std::function<void(MDIdleCompactor::Timing &)> &change)
     {
         MDIdleCompactor::Timing timing = compactor()->timing();
@@ -141,13 +152,9 @@ TEST_F(Compaction, MaintenanceRunsAsAJobWhenIdle)
     const Case cases[] = {{"an older file is converted", true}, {"imports were noted: the indexes are rebuilt", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        if (c.olderFile) {
-            ASSERT_EQ(writePre164Database(Database::defaultPath(), kFreePagesAndSales), QString());
-        } else {
+        ASSERT_NO_FATAL_FAILURE(freshHome(c.olderFile));
+        if (!c.olderFile)
             Database::noteBulkChange();
-        }
         makeDelegate();
         EXPECT_EQ(Database::isConversionDue(Database::sharedDatabase()), c.olderFile);
         setTiming([](MDIdleCompactor::Timing &timing) {
@@ -203,11 +210,7 @@ TEST_F(Compaction, QuittingLeavesEveryCompactionForLater)
     const Case cases[] = {{"an older file, to be converted", true}, {"free pages, to be given back", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        if (c.olderFile) {
-            ASSERT_EQ(writePre164Database(Database::defaultPath(), kFreePagesAndSales), QString());
-        }
+        ASSERT_NO_FATAL_FAILURE(freshHome(c.olderFile));
         makeDelegate();
         if (!c.olderFile) {
             ASSERT_TRUE(sqlExec(Database::sharedDatabase(), kFreePagesAndSales));
@@ -229,6 +232,46 @@ TEST_F(Compaction, QuittingLeavesEveryCompactionForLater)
         EXPECT_EQ(pragma("PRAGMA freelist_count"), freePages);
         EXPECT_EQ(Database::isConversionDue(Database::sharedDatabase()), c.olderFile);
     }
+}
+
+// Quitting while the conversion of an older file runs stops it where it is: the file is left
+// sound, as it was or converted, and unlocked at once for the next start or another program.
+TEST_F(Compaction, QuittingDuringTheConversionStopsItAndFreesTheFile)
+{
+    // Enough pages that the rewrite is still running when the quit comes.
+    const QByteArray fill = QByteArray(kFreePagesAndSales)
+                                .replace("i < 2000", "i < 30000")
+                                .prepend(kTwoYearsOfSales);
+    ASSERT_EQ(writePre164Database(Database::defaultPath(), fill.constData()), QString());
+    makeDelegate();
+    const qint64 freePages = pragma("PRAGMA freelist_count");
+    ASSERT_GT(freePages, 7000);
+    setTiming([](MDIdleCompactor::Timing &timing) {
+        timing.sliceIntervalMs = 60000;
+        timing.conversionDelayMs = 0;
+    });
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_TRUE(waitUntil([this] { return log.count(QStringLiteral("start:compact")) == 1; }));
+
+    delegate->applicationShouldTerminate();
+    EXPECT_FALSE(compactor()->isRunning());
+    // Nothing holds the file: another connection takes its write lock without waiting.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(Database::defaultPath()).constData(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(other);
+    sqlite3_close(other);
+
+    sqlite3 *db = Database::sharedDatabase();
+    SqlStatement check(db, "PRAGMA integrity_check");
+    ASSERT_TRUE(check.next());
+    EXPECT_EQ(check.columnText(0), QStringLiteral("ok"));
+    EXPECT_EQ(pragma("SELECT COUNT(*) FROM sales"), 730 * 40 + 2);
+    // Either whole: still due with its free pages, or converted without them.
+    if (Database::isConversionDue(db))
+        EXPECT_EQ(pragma("PRAGMA freelist_count"), freePages);
+    else
+        EXPECT_EQ(pragma("PRAGMA freelist_count"), 0);
 }
 
 TEST_F(Compaction, TheRebuildMarkIsOnDiskAtOnce)
