@@ -52,6 +52,9 @@ using BenchSupport::spinUntil;
 
 // How long the window runs before its memory is read: as a user would look at it.
 constexpr int kWindowSettleSeconds = 20;
+// The window's first figures over ten million rows take minutes in a Debug build on a busy
+// machine.
+constexpr int kFiguresTimeoutMs = 15 * 60 * 1000;
 // The size of another process's commit: a scratch table filled and dropped, which leaves this
 // many megabytes of free pages behind as an import that replaced days does.
 constexpr int kOutsideMegabytes = 40;
@@ -281,7 +284,7 @@ void BM_Quit(benchmark::State &state)
         auto delegate = std::make_unique<AppDelegate>();
         delegate->awakeFromNib();
         delegate->applicationDidFinishLaunching();
-        if (!spinUntil([&delegate] { return delegate->isStartUpComplete(); })) {
+        if (!spinUntil([&delegate] { return delegate->isStartUpComplete(); }, nullptr, kFiguresTimeoutMs)) {
             state.SkipWithError("the figures did not come");
             break;
         }
