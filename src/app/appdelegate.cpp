@@ -3,6 +3,7 @@
 #include "mdaccountscontroller.h"
 #include "mddatawatcher.h"
 #include "mdmessagebar.h"
+#include "mdidlecompactor.h"
 #include "mdmainwindow.h"
 #include "mdprefscontroller.h"
 #include "mdprogresspanel.h"
@@ -101,6 +102,8 @@ AppDelegate::AppDelegate(QObject *parent)
     connect(m_jobs.get(), &MDJobQueue::refreshRequested, this, &AppDelegate::refreshMenu);
     connect(m_jobs.get(), &MDJobQueue::busyChanged, this, [this](bool busy) {
         updateDownloadItems(!busy);
+        if (m_dataWatcher)
+            m_dataWatcher->setPaused(busy);
         // Figures another process committed while the job ran.
         if (!busy && m_outsideChangePending)
             reloadAfterOutsideChange();
@@ -133,6 +136,8 @@ AppDelegate::~AppDelegate()
 {
     // Job threads use the workers and this object to the end: they are cancelled and awaited
     // before anything they use goes.
+    if (m_compactor)
+        m_compactor->stop();
     cancelDownloads();
     m_jobs->shutdown(kQuitWaitMs);
     m_jobs.reset();
@@ -153,7 +158,7 @@ bool AppDelegate::awakeFromNib()
     }
     if (!updated.ok()) {
         // A locked, unreadable or foreign file is left exactly as it is: no window, no jobs, and
-        // no compaction at quit.
+        // nothing written at quit.
         m_databaseUnusable = true;
         m_alerter(updated.message);
         return false;
@@ -313,10 +318,14 @@ bool AppDelegate::awakeFromNib()
         }
     });
 
+    // Free pages go back while idle, and the conversion and index rebuilds run as jobs, once
+    // the window is filled.
+    m_compactor = std::make_unique<MDIdleCompactor>(m_jobs.get());
+    connect(this, &AppDelegate::startUpCompleted, m_compactor.get(), &MDIdleCompactor::start);
+
     m_dataWatcher = std::make_unique<MDDataWatcher>(db);
     connect(m_dataWatcher.get(), &MDDataWatcher::changed, this, [this] {
-        // Whatever the other process did, it may have imported or deleted.
-        Database::noteBulkChange();
+        // The other process notes its own imports for the rebuild of the indexes.
         if (m_jobs->isBusy())
             m_outsideChangePending = true;
         else
@@ -389,7 +398,10 @@ void AppDelegate::fillWindow()
     // controllers when they are done. The sidebar is then filled as before.
     auto figures = std::make_shared<MDStartUpFigures>();
     const MDSummaryInfo::Form form = m_menuController ? m_menuController->infoType() : MDSummaryInfo::Short;
-    m_figuresThread = QThread::create([figures, form] { *figures = MDStartUpFigures::compute(form); });
+    m_figuresThread = QThread::create([figures, form, canceled = m_figuresCanceled] {
+        const Database::InterruptScope interrupt(canceled.get());
+        *figures = MDStartUpFigures::compute(form);
+    });
     m_figuresThread->setObjectName(QStringLiteral("Mardel start-up figures"));
     connect(m_figuresThread, &QThread::finished, this, [this, figures] {
         QThread *thread = std::exchange(m_figuresThread, nullptr);
@@ -419,8 +431,10 @@ void AppDelegate::waitForStartUpFigures()
     if (!m_figuresThread)
         return;
     QThread *thread = std::exchange(m_figuresThread, nullptr);
-    // Quitting: the window is not filled any more.
+    // Quitting: the window is not filled any more, and on a large database the figures would
+    // take seconds yet.
     thread->disconnect(this);
+    m_figuresCanceled->store(true);
     thread->wait();
     delete thread;
     QApplication::restoreOverrideCursor();
@@ -482,6 +496,8 @@ void AppDelegate::applicationShouldTerminate()
         m_mainWindow->saveFrame();
     if (m_dataWatcher)
         m_dataWatcher->stop();
+    if (m_compactor)
+        m_compactor->stop();
 
     cancelDownloads();
     const bool stopped = m_jobs->shutdown(kQuitWaitMs);
@@ -493,7 +509,6 @@ void AppDelegate::applicationShouldTerminate()
         qWarning("Mardel: a background job did not stop; the database is left to SQLite's recovery");
         return;
     }
-    Database::compactIfNeeded();
     Database::close();
 }
 

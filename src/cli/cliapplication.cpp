@@ -2,6 +2,7 @@
 
 #include "accountcommand.h"
 #include "checkcommand.h"
+#include "compactcommand.h"
 #include "downloadcommand.h"
 #include "dropboxcommand.h"
 #include "exportcommand.h"
@@ -42,6 +43,7 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<SyncCommand>());
     m_commands.push_back(std::make_unique<CheckCommand>());
     m_commands.push_back(std::make_unique<DropboxCommand>());
+    m_commands.push_back(std::make_unique<CompactCommand>());
 }
 
 CliApplication::~CliApplication() = default;

@@ -22,7 +22,7 @@ QString dropboxAppKey();      // MARDEL_DROPBOX_APP_KEY: the OAuth 2 app key; em
 // sign-in (registered with the app key); 0 for any free port; -1 when the value is no port.
 int dropboxRedirectPort();
 
-// The application's version, "1.6.2" for this release.
+// The application's version, "1.6.4" for this release.
 QString applicationVersion();
 
 } // namespace Config

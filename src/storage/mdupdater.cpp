@@ -218,6 +218,7 @@ MDUpdater::Step MDUpdater::stepFor(int version)
     case 159: return &MDUpdater::updateTo159;
     case 161: return &MDUpdater::updateTo161;
     case 162: return &MDUpdater::updateTo162;
+    case 164: return &MDUpdater::updateTo164;
     default: return nullptr;
     }
 }
@@ -510,4 +511,11 @@ void MDUpdater::updateTo162()
     exec("CREATE INDEX IF NOT EXISTS subscription_events_vr_index ON subscription_events (vendor, report_date)");
     exec("CREATE INDEX IF NOT EXISTS subscription_events_date_index ON subscription_events (event_date)");
     addSchema(15, QStringLiteral("1.6.2"));
+}
+
+void MDUpdater::updateTo164()
+{
+    // The file's own vacuum mode records the conversion (Database::isConversionDue): a
+    // conversion that is killed leaves the file as it was, still due.
+    addSchema(17, QStringLiteral("1.6.4"));
 }

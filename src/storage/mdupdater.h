@@ -61,6 +61,10 @@ public:
     void updateTo161();
     // The tables of the subscription reports and their indexes.
     void updateTo162();
+    // The file is to free its pages incrementally. The full VACUUM that converts it cannot run
+    // inside a step's transaction: the maintenance job (Database::compact) converts it later,
+    // whenever it finds the file not yet in that mode.
+    void updateTo164();
 
     sqlite3 *db() const { return m_db; }
 

@@ -2,6 +2,7 @@
 
 #include "platform/config.h"
 #include "storage/mdrowrepair.h"
+#include "storage/database.h"
 #include "storage/mdupdater.h"
 #include "storage/sqlstatement.h"
 
@@ -41,6 +42,8 @@ DbHandle open(const QString &path, int flags)
     if (rc != SQLITE_OK)
         return DbHandle();
     sqlite3_extended_result_codes(db, 1);
+    // A copy is as large as the database: the same memory bounds.
+    Database::boundMemory(db);
     return handle;
 }
 
@@ -85,6 +88,7 @@ bool runStep(MDUpdater &updater, int version)
         updater.addSchema(14, QStringLiteral("1.6.1"));
         return true;
     case 162: updater.updateTo162(); return true;
+    case 164: updater.updateTo164(); return true; // a private copy is never converted, only merged
     default: return false;
     }
 }

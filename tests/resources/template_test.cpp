@@ -161,9 +161,19 @@ TEST_F(TemplateTest, SchemaRecordsEveryStepUpToTheCurrentVersion)
 {
     EXPECT_EQ(texts("SELECT id, version FROM schema ORDER BY id"),
               QStringList({"1|1.3.9", "2|1.4.0", "3|1.4.1", "4|1.4.3", "5|1.4.6", "8|1.5.0", "9|1.5.1",
-                           "10|1.5.2", "11|1.5.3", "12|1.5.9", "14|1.6.1", "15|1.6.2"}));
+                           "10|1.5.2", "11|1.5.3", "12|1.5.9", "14|1.6.1", "15|1.6.2", "17|1.6.4"}));
     // The updater's own version query must read the application's version, so it leaves the file alone.
-    EXPECT_EQ(texts("SELECT MAX(id), version FROM schema"), QStringList{"15|1.6.2"});
+    EXPECT_EQ(texts("SELECT MAX(id), version FROM schema"), QStringList{"17|1.6.4"});
+}
+
+// A new database frees its pages incrementally from the start, and has none to free: its first
+// start has nothing to convert or compact.
+TEST_F(TemplateTest, FreesPagesIncrementallyAndHasNoneFree)
+{
+    const TestDb file = TestDb::onFile(templatePath);
+    ASSERT_TRUE(file.isOpen()) << file.error().toStdString();
+    EXPECT_EQ(file.value(QStringLiteral("PRAGMA auto_vacuum")).toInt(), 2);
+    EXPECT_EQ(file.value(QStringLiteral("PRAGMA freelist_count")).toInt(), 0);
 }
 
 TEST_F(TemplateTest, HoldsNoUserData)

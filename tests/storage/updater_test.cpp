@@ -1,5 +1,7 @@
 #include "storagefixture.h"
 
+#include "olddatabase.h"
+
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "storage/mdupdater.h"
@@ -196,7 +198,7 @@ TEST_F(UpdaterTest, From146RunsTheLaterStepsInOrderAndMatchesTheTemplate)
     installTemplate(kDowngradeTo146);
     const QStringList statements = runUpdate();
     EXPECT_EQ(recordedVersions(statements),
-              (QStringList{"1.5.0", "1.5.1", "1.5.2", "1.5.3", "1.5.9", "1.6.1", "1.6.2"}));
+              (QStringList{"1.5.0", "1.5.1", "1.5.2", "1.5.3", "1.5.9", "1.6.1", "1.6.2", "1.6.4"}));
     sqlite3 *db = Database::sharedDatabase();
     EXPECT_EQ(rows(db, kCurrencyRows), rows(templateDb(), kCurrencyRows));
     EXPECT_EQ(rows(db, kTierRows), rows(templateDb(), kTierRows));
@@ -210,14 +212,35 @@ TEST_F(UpdaterTest, From146RunsTheLaterStepsInOrderAndMatchesTheTemplate)
 TEST_F(UpdaterTest, From159AddsTheSubscriptionTables)
 {
     installTemplate("DROP TABLE subscription_reports; DROP TABLE subscription_snapshots; DROP TABLE subscription_events;"
-                    "DELETE FROM schema WHERE id = 15;"
+                    "DELETE FROM schema WHERE id >= 15;"
                     "INSERT INTO sales (apple_id, type_id, units, date) VALUES ('5', '1', 3, '2012-12-05');");
-    EXPECT_EQ(recordedVersions(runUpdate()), QStringList{"1.6.2"});
+    EXPECT_EQ(recordedVersions(runUpdate()), (QStringList{"1.6.2", "1.6.4"}));
     EXPECT_EQ(m_result.status, MDUpdateResult::Status::Updated);
     sqlite3 *db = Database::sharedDatabase();
     const char *const layout = "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE tbl_name LIKE 'subscription%' ORDER BY name";
     EXPECT_EQ(rows(db, layout), rows(templateDb(), layout));
     EXPECT_EQ(count(db, "SELECT SUM(units) FROM sales"), 3);
+}
+
+// A file as 1.6.2 left it: the step records 1.6.4 in its transaction and changes nothing else;
+// the conversion to incremental vacuum stays due, for the maintenance job.
+TEST_F(UpdaterTest, From159RecordsTheVersionAndLeavesTheConversionDue)
+{
+    ASSERT_EQ(writePre164Database(dataFile(QStringLiteral("Database.sqlite")),
+                                  "INSERT INTO sales (apple_id, type_id, units, date) VALUES ('5', '1', 3, '2012-12-05')"),
+              QString());
+    const QStringList statements = runUpdate();
+    EXPECT_EQ(m_result.status, MDUpdateResult::Status::Updated) << m_result.message.toStdString();
+    EXPECT_EQ(recordedVersions(statements), QStringList{"1.6.4"});
+    sqlite3 *db = Database::sharedDatabase();
+    EXPECT_EQ(rows(db, "SELECT id, version FROM schema ORDER BY id"),
+              rows(templateDb(), "SELECT id, version FROM schema ORDER BY id"));
+    EXPECT_TRUE(Database::isConversionDue(db));
+    EXPECT_EQ(count(db, "SELECT SUM(units) FROM sales"), 3);
+
+    // Converted later, the file is current: the next update runs nothing.
+    ASSERT_TRUE(Database::compact().ok());
+    EXPECT_EQ(runUpdate(), QStringList{QStringLiteral("SELECT MAX(id), version FROM schema")});
 }
 
 TEST_F(UpdaterTest, StepKilledHalfWayIsRepeatedWithoutDuplicates)
@@ -302,7 +325,9 @@ TEST_F(UpdaterTest, FileOlderThan139IsBackedUpAndRebuilt)
     EXPECT_EQ(rows(db, "SELECT id, name, type, account FROM applications ORDER BY id"),
               (QStringList{"111|Paid App|iphone|seller@example.com", "222|Free App|universal|"}));
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM schema WHERE version = '1.3.9'"), 1);
-    EXPECT_EQ(rows(db, "SELECT version FROM schema ORDER BY id DESC LIMIT 1"), QStringList{"1.6.2"});
+    EXPECT_EQ(rows(db, "SELECT version FROM schema ORDER BY id DESC LIMIT 1"), QStringList{"1.6.4"});
+    // Rebuilt from the template: incremental from the start.
+    EXPECT_TRUE(Database::isIncremental(db));
     EXPECT_GT(count(db, "SELECT COUNT(*) FROM stores"), 100);
 }
 
@@ -350,7 +375,7 @@ TEST_F(UpdaterTest, StepOnALockedDatabaseStopsWithAMessage)
     // Once the other writer is gone the same update completes.
     runUpdate();
     EXPECT_TRUE(m_result.ok()) << m_result.message.toStdString();
-    EXPECT_EQ(count(Database::sharedDatabase(), "SELECT MAX(id) FROM schema"), 15);
+    EXPECT_EQ(count(Database::sharedDatabase(), "SELECT MAX(id) FROM schema"), 17);
 }
 
 // Files that are not readable databases stay byte for byte as they were.
