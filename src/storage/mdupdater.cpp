@@ -212,6 +212,7 @@ MDUpdater::Step MDUpdater::stepFor(int version)
     case 152: return &MDUpdater::updateTo152;
     case 153: return &MDUpdater::updateTo153;
     case 159: return &MDUpdater::updateTo159;
+    case 160: return &MDUpdater::updateTo160;
     default: return nullptr;
     }
 }
@@ -481,4 +482,52 @@ void MDUpdater::updateTo159()
     executeResourceFile(QStringLiteral("Tiers.v4"));
     exec("UPDATE 'tiers' SET version = 4 WHERE version IS NULL");
     addSchema(12, QStringLiteral("1.5.9"));
+}
+
+void MDUpdater::updateTo160()
+{
+    // Reviews keep the store's own id, where they were read from and the seller's reply.
+    exec("ALTER TABLE reviews ADD COLUMN review_id TEXT");
+    exec("ALTER TABLE reviews ADD COLUMN source INTEGER");
+    exec("ALTER TABLE reviews ADD COLUMN reply_id TEXT");
+    exec("ALTER TABLE reviews ADD COLUMN reply_text TEXT");
+    exec("ALTER TABLE reviews ADD COLUMN reply_date TEXT");
+    exec("ALTER TABLE reviews ADD COLUMN reply_state TEXT");
+    exec("CREATE INDEX 'reviews_review_id_index' ON 'reviews' ('application_id', 'review_id')");
+    // Ratings of the lookup service have a count but no split by stars; older rows count their stars.
+    exec("ALTER TABLE ratings ADD COLUMN rating_count INTEGER");
+    exec("UPDATE ratings SET rating_count = stars_5 + stars_4 + stars_3 + stars_2 + stars_1");
+    // The public services name a storefront by its two-letter country code.
+    exec("ALTER TABLE stores ADD COLUMN country_code TEXT");
+    setStorefrontCodes(QStringLiteral("Storefronts.tsv"));
+    addSchema(13, QStringLiteral("1.6.0"));
+}
+
+void MDUpdater::setStorefrontCodes(const QString &name) const
+{
+    const QString path = Paths::resource(name);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList header = lines.value(0).trimmed().split(QLatin1Char('\t'));
+    const qsizetype idColumn = header.indexOf(QStringLiteral("id"));
+    const qsizetype codeColumn = header.indexOf(QStringLiteral("country_code"));
+    if (idColumn < 0 || codeColumn < 0)
+        return;
+    SqlStatement update(m_db, "UPDATE stores SET country_code = ? WHERE id = ?");
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList fields = lines.at(i).trimmed().split(QLatin1Char('\t'));
+        bool ok = false;
+        const qint64 id = fields.value(idColumn).toLongLong(&ok);
+        const QString code = fields.value(codeColumn);
+        if (!ok || code.size() != 2)
+            continue;
+        update.reset();
+        update.bind(1, code);
+        update.bind(2, id);
+        update.exec();
+    }
 }

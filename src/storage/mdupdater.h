@@ -53,6 +53,7 @@ public:
     void updateTo152();
     void updateTo153();
     void updateTo159();
+    void updateTo160();
 
     sqlite3 *db() const { return m_db; }
 
@@ -70,6 +71,9 @@ private:
     // recorded already. Answers an error text when the transaction could not be written.
     std::optional<QString> runStep(int version, Step step);
     void executeResourceFile(const QString &name) const;
+    // Fills `stores`.`country_code` from a tab-separated resource with the columns "id" and
+    // "country_code"; a missing resource changes nothing.
+    void setStorefrontCodes(const QString &name) const;
     void exec(const char *sql) const;
 
     sqlite3 *m_db = nullptr;

@@ -267,22 +267,106 @@ void MDSyncData::syncReviews()
 {
     if (isCanceled() || !copyHasTable("reviews"))
         return;
-    // A review is the same when its store, product, title and name are.
-    copyMissingRows("SELECT store_id, application_id, title, name, text, rating, version, date, is_new FROM reviews",
-                    "SELECT 1 FROM reviews WHERE store_id IS ? AND application_id IS ? AND title IS ? AND name IS ? LIMIT 1",
-                    "INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                    4, 9, &m_counts.reviews);
+    // The look-ups need their indexes.
+    Database::ensureStoreIndexes(m_originalDB);
+    // Columns 0-8 as ever, 9 and 10 the store's review id and where it was read, 11-14 the reply.
+    SqlStatement rows(m_syncDB, "SELECT store_id, application_id, title, name, text, rating, version, date, is_new, "
+                                "review_id, source, reply_id, reply_text, reply_date, reply_state FROM reviews");
+    // A review is the same when its product and the store's id of it are; failing that, when its
+    // store, product, title and name are (reviews stored before they had ids, or read from
+    // another service).
+    SqlStatement byId(m_originalDB, "SELECT id, source, reply_date FROM reviews WHERE application_id IS ? AND review_id = ? LIMIT 1");
+    SqlStatement byText(m_originalDB, "SELECT id, source, reply_date FROM reviews WHERE store_id IS ? AND application_id IS ? "
+                                      "AND title IS ? AND name IS ? LIMIT 1");
+    SqlStatement insert(m_originalDB, "INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new, "
+                                      "review_id, source, reply_id, reply_text, reply_date, reply_state) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    SqlStatement adoptId(m_originalDB, "UPDATE reviews SET review_id = ?, source = ? WHERE id = ?");
+    SqlStatement takeReply(m_originalDB, "UPDATE reviews SET reply_id = ?, reply_text = ?, reply_date = ?, reply_state = ? WHERE id = ?");
+    if (!rows.isValid() || !byId.isValid() || !byText.isValid() || !insert.isValid() || !adoptId.isValid()
+        || !takeReply.isValid()) {
+        fail(rows.isValid() ? m_originalDB : m_syncDB);
+        return;
+    }
+    Batch batch(m_originalDB);
+    while (rows.next()) {
+        const Batch::Next next = batch.beforeRow(isCanceled());
+        if (next == Batch::Next::Failed)
+            fail(batch.error());
+        if (next != Batch::Next::Row)
+            break;
+        const bool hasId = !rows.columnIsNull(9) && !rows.columnText(9).isEmpty();
+        int found = 0;
+        SqlStatement *local = nullptr;
+        if (hasId) {
+            copyColumns(byId, rows, 1, 1, 1);
+            copyColumns(byId, rows, 1, 2, 9);
+            found = lookUp(byId);
+            local = &byId;
+        }
+        if (found == 0) {
+            sqlite3_reset(byId.handle());
+            copyColumns(byText, rows, 4);
+            found = lookUp(byText);
+            local = &byText;
+        }
+        if (found < 0) {
+            fail(m_originalDB);
+            sqlite3_reset(local->handle());
+            continue;
+        }
+        bool ok = true;
+        bool changed = false;
+        if (found == 0) {
+            sqlite3_reset(local->handle());
+            copyColumns(insert, rows, 15);
+            ok = step(insert);
+            changed = true;
+        } else {
+            const qint64 id = local->columnInt64(0);
+            const int localSource = local->columnInt(1);
+            const bool localHasReply = !local->columnIsNull(2);
+            const QString localReplyDate = local->columnText(2);
+            sqlite3_reset(local->handle());
+            // The id of the richer service wins: the API's lets the seller reply.
+            if (hasId && local == &byText && rows.columnInt(10) > localSource) {
+                copyColumns(adoptId, rows, 2, 1, 9);
+                adoptId.bind(3, id);
+                ok = step(adoptId);
+                changed = true;
+            }
+            // The later reply wins, a deleted one (kept with the day of its deletion) included.
+            const bool otherHasReply = !rows.columnIsNull(13);
+            if (ok && otherHasReply && (!localHasReply || localReplyDate < rows.columnText(13))) {
+                copyColumns(takeReply, rows, 4, 1, 11);
+                takeReply.bind(5, id);
+                ok = step(takeReply);
+                changed = true;
+            }
+        }
+        if (!ok) {
+            fail(m_originalDB);
+            batch.rollback();
+            return;
+        }
+        if (changed) {
+            ++m_counts.reviews;
+            batch.added();
+        }
+    }
+    if (!batch.commit())
+        fail(batch.error());
 }
 
 void MDSyncData::syncRatings()
 {
     if (isCanceled() || !copyHasTable("ratings"))
         return;
-    SqlStatement rows(m_syncDB, "SELECT store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date FROM ratings");
+    // The star counts may be unknown (NULL) beside a count: copied as they are.
+    SqlStatement rows(m_syncDB, "SELECT store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date, rating_count FROM ratings");
     SqlStatement local(m_originalDB, "SELECT id, date FROM ratings WHERE store_id IS ? AND application_id IS ? ORDER BY date DESC LIMIT 1");
-    SqlStatement update(m_originalDB, "UPDATE ratings SET store_id = ?, application_id = ?, stars_5 = ?, stars_4 = ?, stars_3 = ?, stars_2 = ?, stars_1 = ?, average = ?, date = ? WHERE id = ?");
-    SqlStatement insert(m_originalDB, "INSERT INTO ratings (store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    SqlStatement update(m_originalDB, "UPDATE ratings SET store_id = ?, application_id = ?, stars_5 = ?, stars_4 = ?, stars_3 = ?, stars_2 = ?, stars_1 = ?, average = ?, date = ?, rating_count = ? WHERE id = ?");
+    SqlStatement insert(m_originalDB, "INSERT INTO ratings (store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date, rating_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (!rows.isValid() || !local.isValid() || !update.isValid() || !insert.isValid()) {
         fail(rows.isValid() ? m_originalDB : m_syncDB);
         return;
@@ -311,13 +395,13 @@ void MDSyncData::syncRatings()
             const QString otherDate = rows.columnText(8);
             // The later day wins; an undated local rating loses to a dated one.
             if (otherHasDate && (!localHasDate || localDate < otherDate)) {
-                copyColumns(update, rows, 9);
-                update.bind(10, id);
+                copyColumns(update, rows, 10);
+                update.bind(11, id);
                 write = &update;
             }
         } else {
             sqlite3_reset(local.handle());
-            copyColumns(insert, rows, 9);
+            copyColumns(insert, rows, 10);
             write = &insert;
         }
         if (!write)

@@ -9,7 +9,10 @@
 // Merges another copy of the database (read only) into the local one, table by table:
 // - sales by (day, product): a product's day that has no local row takes every row of that
 //   product and day from the copy; days already held locally stay as they are;
-// - reviews and ranks are added when the local database lacks them (compared NULL-safely);
+// - reviews are added when the local database lacks them (the same store review id, or for
+//   reviews without one the same store, product, title and name); of a review both hold, the
+//   later reply (or deletion of it) wins;
+// - ranks are added when the local database lacks them (compared NULL-safely);
 // - ratings: one per store and product, the later date wins;
 // - products: the copy's name, type and account win, except where the copy's value is empty
 //   and the local one is not.

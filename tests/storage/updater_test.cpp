@@ -185,7 +185,7 @@ TEST_F(UpdaterTest, FreshTemplateRunsNothingButTheVersionQuery)
 
 TEST_F(UpdaterTest, NewerDatabaseIsLeftAlone)
 {
-    installTemplate("INSERT INTO schema (id, version) VALUES (13, '1.6.0');");
+    installTemplate("INSERT INTO schema (id, version) VALUES (99, '9.9.9');");
     const QStringList statements = runUpdate();
     EXPECT_EQ(statements, QStringList{QStringLiteral("SELECT MAX(id), version FROM schema")});
     EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("Backup"))));
@@ -196,7 +196,7 @@ TEST_F(UpdaterTest, From146RunsTheLaterStepsInOrderAndMatchesTheTemplate)
     installTemplate(kDowngradeTo146);
     const QStringList statements = runUpdate();
     EXPECT_EQ(recordedVersions(statements),
-              (QStringList{"1.5.0", "1.5.1", "1.5.2", "1.5.3", "1.5.9"}));
+              (QStringList{"1.5.0", "1.5.1", "1.5.2", "1.5.3", "1.5.9", "1.6.0"}));
     sqlite3 *db = Database::sharedDatabase();
     EXPECT_EQ(rows(db, kCurrencyRows), rows(templateDb(), kCurrencyRows));
     EXPECT_EQ(rows(db, kTierRows), rows(templateDb(), kTierRows));
@@ -204,6 +204,35 @@ TEST_F(UpdaterTest, From146RunsTheLaterStepsInOrderAndMatchesTheTemplate)
     EXPECT_EQ(rows(db, "SELECT id, version FROM schema ORDER BY id"),
               rows(templateDb(), "SELECT id, version FROM schema ORDER BY id"));
     EXPECT_TRUE(Settings::boolValue(QString::fromLatin1(MDUpdater::sendsProfileSetting())));
+}
+
+// A database as 1.5.9 left it, with a review and a rating of that time.
+static const char *const kDowngradeTo159 =
+    "DELETE FROM schema WHERE id >= 13;"
+    "DROP INDEX reviews_review_id_index;"
+    "ALTER TABLE reviews DROP COLUMN review_id; ALTER TABLE reviews DROP COLUMN source;"
+    "ALTER TABLE reviews DROP COLUMN reply_id; ALTER TABLE reviews DROP COLUMN reply_text;"
+    "ALTER TABLE reviews DROP COLUMN reply_date; ALTER TABLE reviews DROP COLUMN reply_state;"
+    "ALTER TABLE ratings DROP COLUMN rating_count; ALTER TABLE stores DROP COLUMN country_code;"
+    "INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new)"
+    " VALUES (143441, 7, 'Fine', 'ann', 'Works', 4, '', '2012-12-05', 1);"
+    "INSERT INTO ratings (store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date)"
+    " VALUES (143441, 7, 10, 0, 2, 5, 40, 2.1, '2012-12-05');";
+
+TEST_F(UpdaterTest, From159AddsReviewIdsRepliesRatingCountsAndStorefrontCodes)
+{
+    installTemplate(kDowngradeTo159);
+    const QStringList statements = runUpdate();
+    EXPECT_EQ(recordedVersions(statements), QStringList{"1.6.0"});
+    sqlite3 *db = Database::sharedDatabase();
+    EXPECT_EQ(rows(db, "SELECT title, is_new, review_id, source, reply_id, reply_text, reply_date, reply_state FROM reviews"),
+              QStringList{"Fine|1|NULL|NULL|NULL|NULL|NULL|NULL"});
+    EXPECT_EQ(rows(db, "SELECT stars_1, rating_count FROM ratings"), QStringList{"40|57"});
+    const char *const codes = "SELECT id, country_code FROM stores ORDER BY id";
+    EXPECT_EQ(rows(db, codes), rows(templateDb(), codes));
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM stores WHERE length(country_code) = 2"), 115);
+    EXPECT_EQ(rows(db, "SELECT sql FROM sqlite_master WHERE name = 'reviews_review_id_index'"),
+              rows(templateDb(), "SELECT sql FROM sqlite_master WHERE name = 'reviews_review_id_index'"));
 }
 
 TEST_F(UpdaterTest, StepKilledHalfWayIsRepeatedWithoutDuplicates)
@@ -288,7 +317,7 @@ TEST_F(UpdaterTest, FileOlderThan139IsBackedUpAndRebuilt)
     EXPECT_EQ(rows(db, "SELECT id, name, type, account FROM applications ORDER BY id"),
               (QStringList{"111|Paid App|iphone|seller@example.com", "222|Free App|universal|"}));
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM schema WHERE version = '1.3.9'"), 1);
-    EXPECT_EQ(rows(db, "SELECT version FROM schema ORDER BY id DESC LIMIT 1"), QStringList{"1.5.9"});
+    EXPECT_EQ(rows(db, "SELECT version FROM schema ORDER BY id DESC LIMIT 1"), QStringList{"1.6.0"});
     EXPECT_GT(count(db, "SELECT COUNT(*) FROM stores"), 100);
 }
 
@@ -297,7 +326,6 @@ TEST_F(UpdaterTest, FileOlderThan139IsBackedUpAndRebuilt)
 TEST_F(UpdaterTest, LockedDatabaseIsLeftWithAllItsSales)
 {
     installTemplate("INSERT INTO sales (apple_id, type_id, units, date) VALUES ('5', '1', 3, '2012-12-05'), ('5', '1', 4, '2012-12-06');"
-                    "INSERT INTO schema (id, version) VALUES (13, '1.6.0');"
                     "DELETE FROM schema WHERE id >= 12;");
     sqlite3 *db = Database::sharedDatabase();
     sqlite3_busy_timeout(db, 100);
@@ -336,7 +364,7 @@ TEST_F(UpdaterTest, StepOnALockedDatabaseStopsWithAMessage)
     // Once the other writer is gone the same update completes.
     runUpdate();
     EXPECT_TRUE(m_result.ok()) << m_result.message.toStdString();
-    EXPECT_EQ(count(Database::sharedDatabase(), "SELECT MAX(id) FROM schema"), 12);
+    EXPECT_EQ(count(Database::sharedDatabase(), "SELECT MAX(id) FROM schema"), 13);
 }
 
 // Files that are not readable databases stay byte for byte as they were.
