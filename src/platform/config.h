@@ -12,13 +12,14 @@ QString chartsUrl();          // MARDEL_CHARTS_URL
 QString dropboxApiUrl();      // MARDEL_DROPBOX_API_URL
 QString dropboxWebUrl();      // MARDEL_DROPBOX_WEB_URL
 QString dropboxContentUrl();  // MARDEL_DROPBOX_CONTENT_URL
-QString ascApiUrl();          // MARDEL_ASC_API_URL: the sales-report API
+QString ascApiUrl();          // MARDEL_ASC_API_URL: the App Store Connect API (sales reports, reviews, replies)
+QString itunesUrl();          // MARDEL_ITUNES_URL: the public reviews feed, lookup and chart services
 QString ratesUrl();           // MARDEL_RATES_URL: the full address of the euro reference-rate file
 QString websiteUrl();         // MARDEL_WEBSITE_URL
 QString dropboxKey();         // MARDEL_DROPBOX_KEY; empty when not configured
 QString dropboxSecret();      // MARDEL_DROPBOX_SECRET; empty when not configured
 
-// The application's version, "1.5.9" for this release.
+// The application's version, "1.6.0" for this release.
 QString applicationVersion();
 
 } // namespace Config
