@@ -11,10 +11,12 @@
 #include "platform/settings.h"
 
 #include <QFrame>
+#include <QAction>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -49,6 +51,8 @@ MDReviewsAndRatingsController::MDReviewsAndRatingsController(QObject *parent)
     m_reviews = new MDReviewsController(this);
     m_ratings = new MDRatingsController(this);
     connect(m_reviews, &MDReviewsController::reviewRead, this, [this] { emit reviewRead(m_product); });
+    // A reply sent, changed or deleted: the page shows the stored reply.
+    connect(m_reviews, &MDReviewsController::replyChanged, this, &MDReviewsAndRatingsController::refresh);
 }
 
 MDReviewsAndRatingsController::~MDReviewsAndRatingsController()
@@ -112,11 +116,29 @@ QWidget *MDReviewsAndRatingsController::loadView()
     m_reviewsPart->setObjectName(QStringLiteral("ReviewsPart"));
     m_reviewsPart->setChildrenCollapsible(false);
     m_reviewsTable = makeTable(QStringLiteral("ReviewsTable"), m_reviewsPart);
-    m_page = new MDReviewPage(m_reviewsPart);
+    // Under the table: the reply commands of the selected review, then its page.
+    auto *pagePart = new QWidget(m_reviewsPart);
+    auto *pageLayout = new QVBoxLayout(pagePart);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    auto *replyBar = new QWidget(pagePart);
+    replyBar->setObjectName(QStringLiteral("ReplyBar"));
+    auto *replyLayout = new QHBoxLayout(replyBar);
+    replyLayout->setContentsMargins(8, 4, 8, 4);
+    for (QAction *action : {m_reviews->replyAction(), m_reviews->editReplyAction(), m_reviews->deleteReplyAction()}) {
+        auto *button = new QToolButton(replyBar);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        replyLayout->addWidget(button);
+    }
+    replyLayout->addStretch(1);
+    pageLayout->addWidget(replyBar);
+    m_page = new MDReviewPage(pagePart);
     m_page->setObjectName(QStringLiteral("ReviewPage"));
     m_page->setMinimumHeight(120);
+    pageLayout->addWidget(m_page, 1);
     m_reviewsPart->addWidget(m_reviewsTable);
-    m_reviewsPart->addWidget(m_page);
+    m_reviewsPart->addWidget(pagePart);
     m_reviewsPart->setStretchFactor(0, 3);
     m_reviewsPart->setStretchFactor(1, 2);
     m_reviews->attachView(m_reviewsTable, m_page);
@@ -141,7 +163,7 @@ QWidget *MDReviewsAndRatingsController::loadView()
     header->resizeSection(0, 30);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     header->resizeSection(2, 96);
-    for (int column = 3; column < 8; ++column)
+    for (int column = 3; column < header->count(); ++column)
         header->resizeSection(column, 72);
     m_parts->addWidget(m_ratingsTable);
 
