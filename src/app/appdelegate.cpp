@@ -25,6 +25,7 @@
 #include "storage/mdupdater.h"
 #include "store/mdrankparser.h"
 #include "store/mdreviewparser.h"
+#include "store/mdstoreservice.h"
 #include "sync/mddropboxsync.h"
 #include "views/mddashboardcontroller.h"
 #include "views/mdmenucontroller.h"
@@ -52,6 +53,7 @@ namespace {
 
 const QString kReportsTitle = QStringLiteral("Checking reports...");
 const QString kReviewsTitle = QStringLiteral("Updating reviews...");
+const QString kRatingsTitle = QStringLiteral("Updating ratings...");
 const QString kRanksTitle = QStringLiteral("Updating ranks...");
 const QString kImportTitle = QStringLiteral("Importing reports...");
 const QString kSyncTitle = QStringLiteral("Sync with Dropbox");
@@ -208,7 +210,16 @@ bool AppDelegate::awakeFromNib()
     m_reviewParser->setDelegate(this);
     m_reviewParser->setPoster(poster);
     MDReviewParser *reviewParser = m_reviewParser.get();
-    setReviewWorker(reviewParser, [reviewParser] { reviewParser->parse(); });
+    setReviewWorker(reviewParser, [reviewParser] {
+        reviewParser->setRatingsOnly(false);
+        reviewParser->parse();
+    });
+    m_reviewCount = [reviewParser] { return reviewParser->newReviewCount(); };
+    m_ratingsRun = [reviewParser] {
+        reviewParser->setRatingsOnly(true);
+        reviewParser->parse();
+        reviewParser->setRatingsOnly(false);
+    };
     m_rankParser = MDRankParser::initWithDatabase(Database::sharedDatabase());
     m_rankParser->setDelegate(this);
     m_rankParser->setPoster(poster);
@@ -425,6 +436,10 @@ void AppDelegate::setReportWorker(MDWorker *worker, Run download, ImportFile imp
 void AppDelegate::setReviewWorker(MDWorker *worker, Run parse)
 {
     m_reviews = WorkerSlot{worker, std::move(parse), {}};
+    // Another worker has no ratings-only run (ratings come with its reviews) and counts no
+    // reviews of its own.
+    m_ratingsRun = {};
+    m_reviewCount = {};
     updateDownloadItems(!m_jobs->isBusy());
 }
 
@@ -567,7 +582,14 @@ void AppDelegate::downloadReviews()
 
 void AppDelegate::downloadRatings()
 {
-    downloadReviews();
+    // The store's old page gives ratings only with the reviews.
+    if (!m_ratingsRun || MDStoreService::current() == MDStoreService::Kind::Legacy) {
+        downloadReviews();
+        return;
+    }
+    if (!m_reviews.isSet() || m_jobs->isBusy())
+        return;
+    m_jobs->start(ratingsJob());
 }
 
 void AppDelegate::updateRanks()
@@ -765,11 +787,8 @@ MDJob AppDelegate::reviewsJob()
     job.name = QStringLiteral("reviews");
     job.title = kReviewsTitle;
     job.worker = m_reviews.worker;
-    job.maximum = [] {
-        const QVariantMap selected = Settings::mapValue(QStringLiteral("Selected Apps"));
-        return int(selected.size() * MDData::sharedData()->stores().size());
-    };
-    job.body = [run = m_reviews.run, worker = m_reviews.worker](MDJobQueue &jobs) {
+    job.maximum = [] { return MDReviewParser::progressMaximum(false); };
+    job.body = [run = m_reviews.run, worker = m_reviews.worker, reviewCount = m_reviewCount](MDJobQueue &jobs) {
         MDJobResult result;
         MDDownloadLock lock;
         if (!lock.tryLock()) {
@@ -780,10 +799,35 @@ MDJob AppDelegate::reviewsJob()
         // A failed run cancelled its worker and posted its own notice.
         if (worker->isCanceled())
             return result;
-        const int count = MDData::sharedData()->newReviewsCount();
-        // The run rewrites the rows even without new reviews: the list must not keep stale ids.
+        const int count = reviewCount ? reviewCount() : MDData::sharedData()->newReviewsCount();
+        // The legacy run rewrites the rows even without new reviews: the list must not keep stale
+        // ids. (The current one changes replies and ratings.)
         result.changedData = true;
         result.notices.append({QStringLiteral("Reviews"), MDReviewParser::completionText(count)});
+        return result;
+    };
+    return job;
+}
+
+MDJob AppDelegate::ratingsJob()
+{
+    MDJob job;
+    job.name = QStringLiteral("ratings");
+    job.title = kRatingsTitle;
+    job.worker = m_reviews.worker;
+    job.maximum = [] { return MDReviewParser::progressMaximum(true); };
+    job.body = [run = m_ratingsRun, worker = m_reviews.worker](MDJobQueue &jobs) {
+        MDJobResult result;
+        MDDownloadLock lock;
+        if (!lock.tryLock()) {
+            jobs.notify(QStringLiteral("Ratings"), kAnotherDownload);
+            return result;
+        }
+        run();
+        if (worker->isCanceled())
+            return result;
+        result.changedData = true;
+        result.notices.append({QStringLiteral("Ratings"), MDReviewParser::ratingsCompletionText()});
         return result;
     };
     return job;

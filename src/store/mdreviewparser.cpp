@@ -341,9 +341,16 @@ bool MDReviewParser::importAnswers(qint64 application, const QList<StoreAnswer> 
 
 bool MDReviewParser::parse()
 {
-    if (MDStoreService::current() == MDStoreService::Kind::Legacy)
+    m_lastRunLegacy = MDStoreService::current() == MDStoreService::Kind::Legacy;
+    m_addedReviews = 0;
+    if (m_lastRunLegacy)
         return parseLegacy();
     return parseCurrent();
+}
+
+int MDReviewParser::newReviewCount() const
+{
+    return m_lastRunLegacy ? MDData::sharedData()->newReviewsCount() : m_addedReviews;
 }
 
 int MDReviewParser::progressMaximum(bool ratingsOnly)
@@ -651,6 +658,7 @@ MDReviewParser::Step MDReviewParser::readFeedReviews(const MDApplication &applic
                 return Step{Step::Kind::Failed,
                             QStringLiteral("The reviews of %1 could not be stored: %2").arg(application.name(), error)};
             added += saved.added;
+            m_addedReviews += saved.added;
             // A page of nothing new: the rest of the feed is older still.
             if (saved.added == 0)
                 break;
@@ -731,6 +739,7 @@ MDReviewParser::Step MDReviewParser::readApiReviews(const MDApplication &applica
         if (!stored.save(incoming, &saved, &error))
             return Step{Step::Kind::Failed, QStringLiteral("The reviews of %1 could not be stored: %2").arg(application.name(), error)};
         added += saved.added;
+        m_addedReviews += saved.added;
         if (saved.added == 0)
             break;
         address = page.next;

@@ -72,6 +72,10 @@ public:
     bool isRatingsOnly() const { return m_ratingsOnly; }
     // The progress bar's length of a run of the chosen service.
     static int progressMaximum(bool ratingsOnly);
+    // The number the completion notice gives: with the current service the reviews the last run
+    // added (unread marks outlive runs there), with the legacy one the reviews marked unread.
+    int newReviewCount() const;
+
     // The notice that ends a ratings run that was not cancelled.
     static QString ratingsCompletionText() { return QStringLiteral("Ratings updated successfully"); }
 
@@ -144,4 +148,6 @@ private:
                      QString *error);
 
     bool m_ratingsOnly = false;
+    bool m_lastRunLegacy = false;
+    int m_addedReviews = 0;
 };
