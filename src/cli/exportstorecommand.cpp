@@ -42,9 +42,11 @@ QString ExportStoreCommand::usage()
         "\n"
         "ranks writes the history of the product's place in one chart (store, category and\n"
         "chart kind identifiers) over the chart's recorded days or the days from --from to\n"
-        "--to. reviews and ratings write the product's reviews and its star ratings per\n"
-        "storefront. Rows come in the order the view last sorted them (newest first unless\n"
-        "you sorted otherwise), exactly as the view's Export command writes them.");
+        "--to. reviews writes the product's reviews, each with the store's id of it and your\n"
+        "reply, if any; ratings its ratings per storefront (star counts are empty where the store\n"
+        "gives only the average and the number of ratings). Rows come in the order the view last\n"
+        "sorted them (newest first unless you sorted otherwise), exactly as the view's Export\n"
+        "command writes them.");
 }
 
 QString ExportStoreCommand::help() const
