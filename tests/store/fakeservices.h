@@ -90,8 +90,12 @@ public:
                   const QString key = chartKey(QString::fromStdString(req.get_param_value("cc")),
                                                QString::fromStdString(req.get_param_value("g")),
                                                QString::fromStdString(req.get_param_value("name")));
+                  QList<qint64> chart = m_charts.value(key);
+                  if (!m_charts.contains(key) && m_chartMaker)
+                      chart = m_chartMaker(QString::fromStdString(req.get_param_value("cc")),
+                                           QString::fromStdString(req.get_param_value("name")));
                   QJsonArray ids;
-                  for (qint64 id : m_charts.value(key))
+                  for (qint64 id : chart)
                       ids.append(QString::number(id));
                   send(res, Answer{200, QJsonDocument(QJsonObject{{QStringLiteral("resultIds"), ids}}).toJson()});
               });
@@ -137,6 +141,19 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         m_feedMaker = std::move(maker);
+    }
+    // Ratings made up for whatever is asked and not set otherwise: average and count, or none.
+    using RatingMaker = std::function<std::optional<QPair<double, qint64>>(qint64 application, const QString &cc)>;
+    void setRatingMaker(RatingMaker maker)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_ratingMaker = std::move(maker);
+    }
+    // Charts made up for whatever is asked and not set otherwise.
+    void setChartMaker(std::function<QList<qint64>(const QString &cc, const QString &name)> maker)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_chartMaker = std::move(maker);
     }
     void setRating(qint64 application, const QString &cc, double average, qint64 count)
     {
@@ -311,9 +328,14 @@ private:
             const qint64 application = id.toLongLong();
             const QString key = feedKey(application, country);
             QJsonObject result{{QStringLiteral("trackId"), double(application)}, {QStringLiteral("kind"), QStringLiteral("software")}};
-            if (m_ratings.contains(key)) {
-                result.insert(QStringLiteral("averageUserRating"), m_ratings.value(key).first);
-                result.insert(QStringLiteral("userRatingCount"), double(m_ratings.value(key).second));
+            std::optional<QPair<double, qint64>> rating;
+            if (m_ratings.contains(key))
+                rating = m_ratings.value(key);
+            else if (m_ratingMaker)
+                rating = m_ratingMaker(application, country);
+            if (rating) {
+                result.insert(QStringLiteral("averageUserRating"), rating->first);
+                result.insert(QStringLiteral("userRatingCount"), double(rating->second));
             } else if (!m_unrated.contains(application)) {
                 continue; // unknown here
             }
@@ -445,6 +467,8 @@ private:
     QHash<QString, QList<Review>> m_feeds;
     std::function<QList<Review>(qint64, const QString &)> m_feedMaker;
     QHash<QString, QPair<double, qint64>> m_ratings;
+    RatingMaker m_ratingMaker;
+    std::function<QList<qint64>(const QString &, const QString &)> m_chartMaker;
     QList<qint64> m_unrated;
     QHash<QString, QList<qint64>> m_charts;
     QHash<QString, QList<qint64>> m_chartFeeds;
