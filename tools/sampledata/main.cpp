@@ -39,7 +39,7 @@ const char *const kHelp =
     "  --vendor V       Vendor number in the file names (default 80012345)\n"
     "  --database FILE  Template database to read the tiers from (default: the bundled one)\n"
     "\n"
-    "With --store-data, writes reviews (several languages, some unread), star ratings per\n"
+    "With --store-data, writes reviews (several languages, some unread, some answered), star ratings per\n"
     "storefront and N days (default 120) of chart ranks for every application of DATABASE\n"
     "(a Mardel database with imported reports), replacing the store data they had.\n"
     "  -h, --help       Show this help\n";
@@ -61,7 +61,7 @@ int writeStoreData(const QString &path, const QDate &end, int days, quint32 seed
         printError(QStringLiteral("mardel-sampledata: %1").arg(error));
         return 1;
     }
-    std::printf("%d reviews, %d ratings, %d ranks written to %s\n", counts.reviews, counts.ratings, counts.ranks,
+    std::printf("%d reviews (%d answered), %d ratings, %d ranks written to %s\n", counts.reviews, counts.replies, counts.ratings, counts.ranks,
                 path.toUtf8().constData());
     return 0;
 }
