@@ -53,7 +53,9 @@ MDStorefronts MDStorefronts::load(sqlite3 *db)
         storefront.identifier = select.columnInt64(0);
         storefront.name = select.columnText(1);
         const QString code = select.columnText(2).trimmed().toUpper();
-        if (code.size() == 2) {
+        // Two letters, nothing else: the code goes into request addresses.
+        const auto isLetter = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
+        if (code.size() == 2 && isLetter(code.at(0)) && isLetter(code.at(1))) {
             storefront.countryCode = code;
             storefronts.m_byCountry.insert(code, storefront.identifier);
         }

@@ -311,3 +311,12 @@ TEST_F(CurrentReviewsTest, NothingChosenAsksNothing)
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_EQ(status(), QStringLiteral("Reviews updated successfully"));
 }
+
+// A storefront's code goes into the request's address: only two letters are taken.
+TEST_F(CurrentReviewsTest, StorefrontsWithoutAUsableCodeAreNotAsked)
+{
+    ASSERT_TRUE(sqlExec(db, "UPDATE stores SET country_code = './' WHERE id = 143443; UPDATE stores SET country_code = NULL WHERE id = 143442"));
+    ASSERT_TRUE(parser->parse());
+    EXPECT_EQ(sent(), (QStringList{"/us/rss/customerreviews/page=1/id=400100/sortby=mostrecent/json", "/lookup?id=400100&country=us"}));
+    EXPECT_EQ(MDReviewParser::progressMaximum(false), 2);
+}
