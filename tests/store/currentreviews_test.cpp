@@ -227,9 +227,11 @@ TEST_F(CurrentReviewsTest, ReviewsThroughTheApiWithRepliesAndPages)
     EXPECT_EQ(requests[0], QStringLiteral("/v1/apps/400100/customerReviews?sort=-createdDate&limit=200&include=response"));
     EXPECT_TRUE(requests[1].contains(QStringLiteral("cursor=2")));
     EXPECT_TRUE(feedRequests("us").isEmpty()) << "an application the API reads needs no feed";
-    for (const HttpServer::Request &r : server.requests())
-        if (r.path.contains(QLatin1String("customerReviews")))
+    for (const HttpServer::Request &r : server.requests()) {
+        if (r.path.contains(QLatin1String("customerReviews"))) {
             EXPECT_TRUE(r.header(QStringLiteral("Authorization")).startsWith(QLatin1String("Bearer ey")));
+        }
+    }
 
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM reviews WHERE source = 2 AND is_new = 1")), 5);
     EXPECT_EQ(rows(QStringLiteral("SELECT store_id FROM reviews WHERE review_id = 'api-2'")), 143442);

@@ -29,9 +29,14 @@ public:
     // A fixed answer for one request; it wins over what the fake would answer.
     struct Answer
     {
-        int status = 200;
+        Answer(int status = 200, QByteArray body = QByteArray(), QString contentType = QStringLiteral("application/json"),
+               HttpServer::Pairs headers = HttpServer::Pairs())
+            : status(status), body(std::move(body)), contentType(std::move(contentType)), headers(std::move(headers))
+        {
+        }
+        int status;
         QByteArray body;
-        QString contentType = QStringLiteral("application/json");
+        QString contentType;
         HttpServer::Pairs headers;
     };
 
