@@ -19,7 +19,7 @@ QString websiteUrl();         // MARDEL_WEBSITE_URL
 QString dropboxKey();         // MARDEL_DROPBOX_KEY; empty when not configured
 QString dropboxSecret();      // MARDEL_DROPBOX_SECRET; empty when not configured
 
-// The application's version, "1.6.0" for this release.
+// The application's version, "1.6.3" for this release.
 QString applicationVersion();
 
 } // namespace Config

@@ -212,7 +212,7 @@ MDUpdater::Step MDUpdater::stepFor(int version)
     case 152: return &MDUpdater::updateTo152;
     case 153: return &MDUpdater::updateTo153;
     case 159: return &MDUpdater::updateTo159;
-    case 160: return &MDUpdater::updateTo160;
+    case 163: return &MDUpdater::updateTo163;
     default: return nullptr;
     }
 }
@@ -484,7 +484,7 @@ void MDUpdater::updateTo159()
     addSchema(12, QStringLiteral("1.5.9"));
 }
 
-void MDUpdater::updateTo160()
+void MDUpdater::updateTo163()
 {
     // Reviews keep the store's own id, where they were read from and the seller's reply.
     exec("ALTER TABLE reviews ADD COLUMN review_id TEXT");
@@ -500,7 +500,7 @@ void MDUpdater::updateTo160()
     // The public services name a storefront by its two-letter country code.
     exec("ALTER TABLE stores ADD COLUMN country_code TEXT");
     setStorefrontCodes(QStringLiteral("Storefronts.tsv"));
-    addSchema(13, QStringLiteral("1.6.0"));
+    addSchema(16, QStringLiteral("1.6.3"));
 }
 
 void MDUpdater::setStorefrontCodes(const QString &name) const

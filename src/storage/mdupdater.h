@@ -53,7 +53,7 @@ public:
     void updateTo152();
     void updateTo153();
     void updateTo159();
-    void updateTo160();
+    void updateTo163();
 
     sqlite3 *db() const { return m_db; }
 

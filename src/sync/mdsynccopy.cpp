@@ -77,7 +77,7 @@ bool runStep(MDUpdater &updater, int version)
     case 152: updater.updateTo152(); return true;
     case 153: updater.updateTo153(); return true;
     case 159: updater.updateTo159(); return true;
-    case 160: updater.updateTo160(); return true;
+    case 163: updater.updateTo163(); return true;
     default: return false;
     }
 }

@@ -146,9 +146,9 @@ TEST_F(TemplateTest, SchemaRecordsEveryStepUpToTheCurrentVersion)
 {
     EXPECT_EQ(texts("SELECT id, version FROM schema ORDER BY id"),
               QStringList({"1|1.3.9", "2|1.4.0", "3|1.4.1", "4|1.4.3", "5|1.4.6", "8|1.5.0", "9|1.5.1",
-                           "10|1.5.2", "11|1.5.3", "12|1.5.9", "13|1.6.0"}));
+                           "10|1.5.2", "11|1.5.3", "12|1.5.9", "16|1.6.3"}));
     // The updater's own version query must read the application's version, so it leaves the file alone.
-    EXPECT_EQ(texts("SELECT MAX(id), version FROM schema"), QStringList{"13|1.6.0"});
+    EXPECT_EQ(texts("SELECT MAX(id), version FROM schema"), QStringList{"16|1.6.3"});
 }
 
 TEST_F(TemplateTest, HoldsNoUserData)

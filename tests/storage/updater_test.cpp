@@ -196,7 +196,7 @@ TEST_F(UpdaterTest, From146RunsTheLaterStepsInOrderAndMatchesTheTemplate)
     installTemplate(kDowngradeTo146);
     const QStringList statements = runUpdate();
     EXPECT_EQ(recordedVersions(statements),
-              (QStringList{"1.5.0", "1.5.1", "1.5.2", "1.5.3", "1.5.9", "1.6.0"}));
+              (QStringList{"1.5.0", "1.5.1", "1.5.2", "1.5.3", "1.5.9", "1.6.3"}));
     sqlite3 *db = Database::sharedDatabase();
     EXPECT_EQ(rows(db, kCurrencyRows), rows(templateDb(), kCurrencyRows));
     EXPECT_EQ(rows(db, kTierRows), rows(templateDb(), kTierRows));
@@ -208,7 +208,7 @@ TEST_F(UpdaterTest, From146RunsTheLaterStepsInOrderAndMatchesTheTemplate)
 
 // A database as 1.5.9 left it, with a review and a rating of that time.
 static const char *const kDowngradeTo159 =
-    "DELETE FROM schema WHERE id >= 13;"
+    "DELETE FROM schema WHERE id >= 16;"
     "DROP INDEX reviews_review_id_index;"
     "ALTER TABLE reviews DROP COLUMN review_id; ALTER TABLE reviews DROP COLUMN source;"
     "ALTER TABLE reviews DROP COLUMN reply_id; ALTER TABLE reviews DROP COLUMN reply_text;"
@@ -223,7 +223,7 @@ TEST_F(UpdaterTest, From159AddsReviewIdsRepliesRatingCountsAndStorefrontCodes)
 {
     installTemplate(kDowngradeTo159);
     const QStringList statements = runUpdate();
-    EXPECT_EQ(recordedVersions(statements), QStringList{"1.6.0"});
+    EXPECT_EQ(recordedVersions(statements), QStringList{"1.6.3"});
     sqlite3 *db = Database::sharedDatabase();
     EXPECT_EQ(rows(db, "SELECT title, is_new, review_id, source, reply_id, reply_text, reply_date, reply_state FROM reviews"),
               QStringList{"Fine|1|NULL|NULL|NULL|NULL|NULL|NULL"});
@@ -317,7 +317,7 @@ TEST_F(UpdaterTest, FileOlderThan139IsBackedUpAndRebuilt)
     EXPECT_EQ(rows(db, "SELECT id, name, type, account FROM applications ORDER BY id"),
               (QStringList{"111|Paid App|iphone|seller@example.com", "222|Free App|universal|"}));
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM schema WHERE version = '1.3.9'"), 1);
-    EXPECT_EQ(rows(db, "SELECT version FROM schema ORDER BY id DESC LIMIT 1"), QStringList{"1.6.0"});
+    EXPECT_EQ(rows(db, "SELECT version FROM schema ORDER BY id DESC LIMIT 1"), QStringList{"1.6.3"});
     EXPECT_GT(count(db, "SELECT COUNT(*) FROM stores"), 100);
 }
 
@@ -364,7 +364,7 @@ TEST_F(UpdaterTest, StepOnALockedDatabaseStopsWithAMessage)
     // Once the other writer is gone the same update completes.
     runUpdate();
     EXPECT_TRUE(m_result.ok()) << m_result.message.toStdString();
-    EXPECT_EQ(count(Database::sharedDatabase(), "SELECT MAX(id) FROM schema"), 13);
+    EXPECT_EQ(count(Database::sharedDatabase(), "SELECT MAX(id) FROM schema"), 16);
 }
 
 // Files that are not readable databases stay byte for byte as they were.

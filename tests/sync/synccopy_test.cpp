@@ -100,13 +100,13 @@ TEST_F(SyncCopyTest, AnOlderCopyIsBroughtUpToDateWithoutTouchingTheSettings)
     EXPECT_EQ(count(local, "SELECT COUNT(*) FROM sales"), 3);
 }
 
-// A copy written before reviews had ids and ratings counts: the 1.6.0 step adds them first.
+// A copy written before reviews had ids and ratings counts: the 1.6.3 step adds them first.
 TEST_F(SyncCopyTest, AnOlderCopyGainsTheReviewAndRatingColumnsBeforeTheMerge)
 {
     sqlite3 *local = machine(QStringLiteral("local"));
     sqlite3 *old = machine(QStringLiteral("old"));
     addSales(old, "100", 1, 1);
-    exec(old, "DELETE FROM schema WHERE id >= 13");
+    exec(old, "DELETE FROM schema WHERE id >= 16");
     exec(old, "DROP INDEX reviews_review_id_index");
     for (const char *column : {"review_id", "source", "reply_id", "reply_text", "reply_date", "reply_state"})
         exec(old, QStringLiteral("ALTER TABLE reviews DROP COLUMN %1").arg(QLatin1String(column)));

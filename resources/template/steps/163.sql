@@ -1,4 +1,4 @@
--- updateTo160: the store's review id, where a review was read from and the seller's reply.
+-- updateTo163: the store's review id, where a review was read from and the seller's reply.
 ALTER TABLE reviews ADD COLUMN review_id TEXT;
 ALTER TABLE reviews ADD COLUMN source INTEGER;
 ALTER TABLE reviews ADD COLUMN reply_id TEXT;
@@ -14,4 +14,4 @@ CREATE TEMP TABLE storefront_codes (id INTEGER PRIMARY KEY, country_code TEXT);
 .tsv ../../reference/storefronts.tsv storefront_codes id country_code
 UPDATE stores SET country_code = (SELECT c.country_code FROM storefront_codes c WHERE c.id = stores.id);
 DROP TABLE storefront_codes;
-INSERT OR REPLACE INTO schema (id, version) VALUES (13, '1.6.0');
+INSERT OR REPLACE INTO schema (id, version) VALUES (16, '1.6.3');
