@@ -1038,3 +1038,61 @@ void BM_MergeReviewsAndRanks(benchmark::State &state)
 BENCHMARK(BM_MergeSales)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareAttachCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MergeReviewsAndRanks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Dropbox: the content hash every download is checked by and every upload confirmed by, over a
+// copy of 256 MiB; beside it a plain SHA-256 of the same file through Qt, for scale.
+
+#include "sync/mddropboxcontenthash.h"
+
+#include <QCryptographicHash>
+
+namespace {
+
+constexpr qint64 kHashedBytes = qint64(256) * 1024 * 1024;
+
+const QString &hashedFile()
+{
+    static const QString file = [] {
+        const QString path = benchFile(QStringLiteral("content-hash.bin"));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly)) {
+            QByteArray block(1024 * 1024, Qt::Uninitialized);
+            for (qint64 written = 0; written < kHashedBytes; written += block.size()) {
+                for (qsizetype i = 0; i < block.size(); i += 64)
+                    block[i] = char(written / block.size() + i);
+                out.write(block);
+            }
+        }
+        return path;
+    }();
+    return file;
+}
+
+void BM_DropboxContentHash(benchmark::State &state)
+{
+    const QString &file = hashedFile();
+    for (auto _ : state) {
+        if (MDDropboxContentHash::ofFile(file).size() != 64)
+            state.SkipWithError("the file could not be hashed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kHashedBytes);
+}
+
+void BM_BareQtSha256(benchmark::State &state)
+{
+    const QString &file = hashedFile();
+    for (auto _ : state) {
+        QFile in(file);
+        in.open(QIODevice::ReadOnly);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(&in);
+        benchmark::DoNotOptimize(hash.result());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kHashedBytes);
+}
+
+} // namespace
+
+BENCHMARK(BM_DropboxContentHash)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareQtSha256)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,31 +1,40 @@
 // mardel-bench-views: switching between the window's views on a year of demonstration data, as
 // scripts/run --demo builds it (the same generator, seed and catalogue, imported through the
-// importer, with the sample reviews, ratings and ranks). Each case selects one sidebar row in
+// importer, with the sample subscription reports converted through the sample's made-up rates,
+// and the sample reviews, ratings and ranks). Each case selects one sidebar row in
 // the real window (offscreen) and paints it: what a click on the row costs, from the selection
-// to the painted view. Another row is selected between iterations, outside the timing.
+// to the painted view. Another row is selected between iterations, outside the timing. The
+// BM_Print cases print a view to a PDF file, as the Print command does.
 //
 //   mardel-bench-views [--benchmark_format=json] [--benchmark_filter=...]
 
 #include "benchsupport.h"
 #include "samplereportgenerator.h"
 #include "samplestoredata.h"
+#include "samplesubscriptiongenerator.h"
 
 #include "appdelegate.h"
 #include "mdmainwindow.h"
 
 #include "platform/mdlocaltime.h"
 #include "platform/paths.h"
+#include "reports/mdexchangerates.h"
+#include "reports/mdproceedscurrencies.h"
 #include "reports/mdreportdownloader.h"
+#include "reports/mdrevenueconverter.h"
 #include "storage/database.h"
 #include "viewmodels/mdoutlineitem.h"
 #include "viewmodels/mdproductreport.h"
 #include "viewmodels/mdsettings.h"
 #include "views/mdapplicationfiltercontroller.h"
+#include "views/mddatacontroller.h"
 #include "views/mdmenucontroller.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -63,6 +72,19 @@ bool buildDemoYear(const QString &folder)
     for (const auto &result : importer.importFiles(files, QString()))
         if (result.linesImported <= 0)
             return false;
+    QStringList subscriptionFiles;
+    SampleSubscriptionGenerator subscriptions(generator, 1);
+    if (!subscriptions.writeReports(folder, end, kDays, &subscriptionFiles, nullptr, &error)) {
+        note(error);
+        return false;
+    }
+    for (const auto &result : importer.importFiles(subscriptionFiles, QString()))
+        if (!result.ok())
+            return false;
+    MDExchangeRates rates;
+    if (!rates.parse(SampleSubscriptionGenerator::rateFile(end.addDays(-(kDays + 7)), end), &error)
+        || !MDRevenueConverter(db).convert(rates, MDProceedsCurrencies()).error.isEmpty())
+        return false;
     SampleStoreData::Counts counts;
     if (!SampleStoreData(1).write(db, end, 120, &counts, &error)) {
         note(error);
@@ -122,6 +144,30 @@ void switchTo(benchmark::State &state, MDOutlineItem::Type type, const QString &
     state.counters["longest_ms"] = longest;
 }
 
+// Printing a view to a PDF, as the Print command does with a PDF printer: the page of the shown
+// part, headed by its title. The file's size is the "pdf_kb" counter.
+void printTo(benchmark::State &state, MDOutlineItem::Type type, const QString &name, const QString &folder)
+{
+    MDMenuController *menu = s_delegate->menuController();
+    const int row = rowOf(type, name);
+    if (row < 0) {
+        state.SkipWithError("no such row");
+        return;
+    }
+    menu->selectRow(row);
+    s_delegate->mainWindow()->repaint();
+    QCoreApplication::processEvents();
+    const QString path = QDir(folder).filePath(QStringLiteral("print.pdf"));
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        if (!menu->currentController()->printToPrinter(&printer, menu->currentViewTitle()))
+            state.SkipWithError("nothing printed");
+    }
+    state.counters["pdf_kb"] = double(QFileInfo(path).size()) / 1024.0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -154,7 +200,7 @@ int main(int argc, char **argv)
     s_delegate = delegate.get();
 
     using Type = MDOutlineItem::Type;
-    for (const char *report : {"Dashboard", "Geography", "Money", "Compare"}) {
+    for (const char *report : {"Dashboard", "Geography", "Money", "Compare", "Subscriptions"}) {
         const QString name = QString::fromLatin1(report);
         benchmark::RegisterBenchmark(QStringLiteral("BM_Switch/%1").arg(name).toUtf8().constData(),
                                      [name](benchmark::State &state) { switchTo(state, Type::Report, name); })
@@ -169,6 +215,14 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_Switch/Ranks", [](benchmark::State &state) { switchTo(state, Type::Ranks, QString()); })
         ->Unit(benchmark::kMillisecond)->UseRealTime();
+    const QString printed = QDir(home.path()).filePath(QStringLiteral("printed"));
+    QDir().mkpath(printed);
+    for (const char *report : {"Dashboard", "Geography", "Compare"}) {
+        const QString name = QString::fromLatin1(report);
+        benchmark::RegisterBenchmark(QStringLiteral("BM_Print/%1").arg(name).toUtf8().constData(),
+                                     [name, printed](benchmark::State &state) { printTo(state, Type::Report, name, printed); })
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

@@ -6,7 +6,7 @@ MARDEL_BUILD="${MARDEL_BUILD_DIR:-$MARDEL_ROOT/build}"
 
 # Debian packages the build, the application and the tests need.
 MARDEL_BUILD_PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libsqlite3-dev zlib1g-dev libicu-dev libcurl4-openssl-dev libsecret-1-dev libssl-dev
   iso-codes

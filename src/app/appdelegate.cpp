@@ -2,6 +2,7 @@
 
 #include "mdaccountscontroller.h"
 #include "mddatawatcher.h"
+#include "mdmessagebar.h"
 #include "mdmainwindow.h"
 #include "mdprefscontroller.h"
 #include "mdprogresspanel.h"
@@ -9,6 +10,7 @@
 #include "prefswindow.h"
 
 #include "data/mddata.h"
+#include "data/mdquerystatus.h"
 #include "platform/config.h"
 #include "platform/httpclient.h"
 #include "platform/launcherentry.h"
@@ -21,7 +23,9 @@
 #include "reports/mdreportdownloader.h"
 #include "reports/mdreportfile.h"
 #include "reports/mdrevenueconverter.h"
+#include "reports/mdsubscriptionimporter.h"
 #include "storage/database.h"
+#include "storage/mdapplication.h"
 #include "storage/mdupdater.h"
 #include "store/mdrankparser.h"
 #include "store/mdreviewparser.h"
@@ -32,10 +36,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QStackedWidget>
@@ -100,6 +106,16 @@ AppDelegate::AppDelegate(QObject *parent)
         if (!busy && m_outsideChangePending)
             reloadAfterOutsideChange();
     });
+    connect(m_jobs.get(), &MDJobQueue::jobEnded, this,
+            [this](const QString &name, const MDJobProblem &problem, bool canceled) {
+                if (canceled || !m_mainWindow)
+                    return;
+                if (problem.isSet())
+                    showProblem(name, problem);
+                else
+                    m_mainWindow->messageBar()->clearSource(name);
+            });
+    m_urlOpener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     m_alerter = [this](const QString &message) {
         QMessageBox::critical(m_mainWindow.get(), tr("Mardel"), message);
     };
@@ -145,6 +161,8 @@ bool AppDelegate::awakeFromNib()
     }
     // A rebuild of an old file reopened the connection.
     db = Database::sharedDatabase();
+    if (!updated.notice.isEmpty())
+        m_jobs->notify(QStringLiteral("Database"), updated.notice);
     MDData::sharedData()->reloadData();
 
     m_mainWindow = std::make_unique<MDMainWindow>();
@@ -163,6 +181,12 @@ bool AppDelegate::awakeFromNib()
     m_mainWindow->bottomBarLayout()->addWidget(m_menuController->summaryButton(), 1);
     m_menuController->setPrintAction(m_mainWindow->printItem());
     m_menuController->setExportAction(m_mainWindow->exportItem());
+    // The empty database leads to the two ways in: report files, or an account to download with.
+    connect(m_menuController.get(), &MDMenuController::importReportsRequested, this, &AppDelegate::importReports);
+    connect(m_menuController.get(), &MDMenuController::addAccountRequested, this, [this] {
+        openAccountsPane();
+        m_preferencesController->accountsController()->addAccount();
+    });
     MDMenuController *menu = m_menuController.get();
     setMenuHooks([menu] { menu->refresh(); }, [menu] { menu->refreshSelectedItem(); });
 
@@ -177,8 +201,11 @@ bool AppDelegate::awakeFromNib()
     MDJobQueue *jobs = m_jobs.get();
     m_reportDownloader->setSleeper([jobs](int seconds) { jobs->pause(seconds); });
     MDReportDownloader *downloader = m_reportDownloader.get();
-    const ImportFile importFile = [downloader](const QString &path) {
+    const ImportFile importFile = [downloader, jobs](const QString &path) {
         const MDReportDownloader::ImportResult result = downloader->importFile(path, QString());
+        // Lines left out are said, or the file would pass for imported whole.
+        if (result.ok() && result.linesSkipped > 0)
+            jobs->notify(QStringLiteral("Import"), QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), result.skippedText()));
         return result.ok() ? QString() : result.error;
     };
 
@@ -190,12 +217,22 @@ bool AppDelegate::awakeFromNib()
     MDApiReportDownloader *apiDownloader = m_apiReportDownloader.get();
     setReportWorker(
         downloader,
-        [downloader, apiDownloader] {
-            downloader->download();
+        [jobs, downloader, apiDownloader] {
+            // A run that ended on an error leaves it in the status setting.
+            const auto failed = [jobs] {
+                jobs->setProblem({QStringLiteral("Reports"),
+                                  Settings::stringValue(QStringLiteral("Last Reports Check Status")),
+                                  {MDJobProblem::Fix::TryAgain, MDJobProblem::Fix::OpenAccounts}});
+            };
+            if (!downloader->download() && !downloader->isCanceled()) {
+                failed();
+                return;
+            }
             if (downloader->isCanceled() || MDApiKeyAccounts::accounts().isEmpty())
                 return;
             apiDownloader->setIsCanceled(false);
-            apiDownloader->download();
+            if (!apiDownloader->download() && !apiDownloader->isCanceled())
+                failed();
             // A stop asked for during the API run stops the job as a whole.
             if (apiDownloader->isCanceled())
                 downloader->setIsCanceled(true);
@@ -210,21 +247,50 @@ bool AppDelegate::awakeFromNib()
     m_reviewParser->setDelegate(this);
     m_reviewParser->setPoster(poster);
     MDReviewParser *reviewParser = m_reviewParser.get();
-    setReviewWorker(reviewParser, [reviewParser] {
-        reviewParser->setRatingsOnly(false);
-        reviewParser->parse();
-    });
+    setReviewWorker(
+        reviewParser,
+        [jobs, reviewParser] {
+            reviewParser->setRatingsOnly(false);
+            // A failed run (not a cancelled one) answers false and leaves its reason in the status.
+            if (!reviewParser->parse())
+                jobs->setProblem({QStringLiteral("Reviews"), Settings::stringValue(QStringLiteral("Last Reviews Update Status")),
+                                  {MDJobProblem::Fix::TryAgain}});
+        },
+        [] {
+            const QVariantMap selected = Settings::mapValue(QStringLiteral("Selected Apps"));
+            for (const MDApplication &application : MDData::sharedData()->applications()) {
+                if (selected.value(QString::number(application.identifier())).toBool())
+                    return MDJobProblem();
+            }
+            return MDJobProblem{QStringLiteral("Reviews"), tr("No application is chosen for reviews and ratings."),
+                                {MDJobProblem::Fix::ChooseApplications}, true};
+        });
     m_reviewCount = [reviewParser] { return reviewParser->newReviewCount(); };
-    m_ratingsRun = [reviewParser] {
+    m_ratingsRun = [jobs, reviewParser] {
         reviewParser->setRatingsOnly(true);
-        reviewParser->parse();
+        const bool ok = reviewParser->parse();
         reviewParser->setRatingsOnly(false);
+        if (!ok)
+            jobs->setProblem({QStringLiteral("Ratings"), Settings::stringValue(QStringLiteral("Last Reviews Update Status")),
+                              {MDJobProblem::Fix::TryAgain}});
     };
     m_rankParser = MDRankParser::initWithDatabase(Database::sharedDatabase());
     m_rankParser->setDelegate(this);
     m_rankParser->setPoster(poster);
     MDRankParser *rankParser = m_rankParser.get();
-    setRankWorker(rankParser, [rankParser] { rankParser->parse(); });
+    setRankWorker(
+        rankParser,
+        [jobs, rankParser] {
+            if (!rankParser->parse())
+                jobs->setProblem({QStringLiteral("Ranks"), Settings::stringValue(QStringLiteral("Last Ranks Update Status")),
+                                  {MDJobProblem::Fix::TryAgain}});
+        },
+        [] {
+            if (!MDRankParser::chartEntries().isEmpty())
+                return MDJobProblem();
+            return MDJobProblem{QStringLiteral("Ranks"), tr("No chart or no storefront is chosen for ranks."),
+                                {MDJobProblem::Fix::ChooseCharts}, true};
+        });
 
     // The sync: through the synced folder when "Sync Folder" names one, else Dropbox. Its
     // failures post their own notice; the approval page opens in the user's browser.
@@ -239,7 +305,24 @@ bool AppDelegate::awakeFromNib()
         return opened;
     });
     MDDropboxSync *dropboxSync = m_dropboxSync.get();
-    setSyncWorker(dropboxSync, [dropboxSync] { dropboxSync->startSync(); });
+    setSyncWorker(dropboxSync, [jobs, dropboxSync] {
+        const MDSyncOutcome outcome = dropboxSync->startSync();
+        switch (outcome.status) {
+        case MDSyncOutcome::Completed:
+        case MDSyncOutcome::Canceled:
+            break;
+        case MDSyncOutcome::NotConfigured:
+            jobs->setProblem({QStringLiteral("Sync"), outcome.message, {MDJobProblem::Fix::SetUpSync}, true});
+            break;
+        case MDSyncOutcome::AwaitingApproval:
+            // Nothing failed: the user allows Mardel in the browser and syncs again.
+            jobs->setProblem({QStringLiteral("Sync"), outcome.message, {MDJobProblem::Fix::TryAgain}, true});
+            break;
+        case MDSyncOutcome::Failed:
+            jobs->setProblem({QStringLiteral("Sync"), outcome.message, {MDJobProblem::Fix::TryAgain}});
+            break;
+        }
+    });
 
     m_dataWatcher = std::make_unique<MDDataWatcher>(db);
     connect(m_dataWatcher.get(), &MDDataWatcher::changed, this, [this] {
@@ -327,7 +410,7 @@ void AppDelegate::fillWindow()
         if (m_terminated)
             return;
         MDDashboardController *dashboard = m_menuController ? m_menuController->dashboardController() : nullptr;
-        if (m_menuController) {
+        if (m_menuController && figures->computed) {
             m_menuController->setPrecomputedSummaryInfo(figures->summaryForm, figures->summaryInfo);
             dashboard->setPrecomputedReport(figures->from, figures->to, figures->groupBy, std::move(figures->report));
         }
@@ -429,13 +512,13 @@ void AppDelegate::applicationShouldTerminate()
 
 void AppDelegate::setReportWorker(MDWorker *worker, Run download, ImportFile importFile)
 {
-    m_reports = WorkerSlot{worker, std::move(download), std::move(importFile)};
+    m_reports = WorkerSlot{worker, std::move(download), std::move(importFile), {}};
     updateDownloadItems(!m_jobs->isBusy());
 }
 
-void AppDelegate::setReviewWorker(MDWorker *worker, Run parse)
+void AppDelegate::setReviewWorker(MDWorker *worker, Run parse, Precheck precheck)
 {
-    m_reviews = WorkerSlot{worker, std::move(parse), {}};
+    m_reviews = WorkerSlot{worker, std::move(parse), {}, std::move(precheck)};
     // Another worker has no ratings-only run (ratings come with its reviews) and counts no
     // reviews of its own.
     m_ratingsRun = {};
@@ -443,15 +526,15 @@ void AppDelegate::setReviewWorker(MDWorker *worker, Run parse)
     updateDownloadItems(!m_jobs->isBusy());
 }
 
-void AppDelegate::setRankWorker(MDWorker *worker, Run parse)
+void AppDelegate::setRankWorker(MDWorker *worker, Run parse, Precheck precheck)
 {
-    m_ranks = WorkerSlot{worker, std::move(parse), {}};
+    m_ranks = WorkerSlot{worker, std::move(parse), {}, std::move(precheck)};
     updateDownloadItems(!m_jobs->isBusy());
 }
 
 void AppDelegate::setSyncWorker(MDWorker *worker, Run startSync)
 {
-    m_sync = WorkerSlot{worker, std::move(startSync), {}};
+    m_sync = WorkerSlot{worker, std::move(startSync), {}, {}};
     updateDownloadItems(!m_jobs->isBusy());
 }
 
@@ -557,25 +640,66 @@ void AppDelegate::downloadReports()
         m_jobs->setPending(MDJobQueue::Request::Reports, true);
         return;
     }
-    // Every account, of either kind, must be able to sign in, or the accounts pane says which
-    // is not.
-    const QList<MDApiKeyAccount> apiKeyAccounts = MDApiKeyAccounts::accounts();
-    const MDAccounts::Check check = MDAccounts::check();
-    const bool passwordsReady =
-        check == MDAccounts::Check::Ready || (check == MDAccounts::Check::NoAccounts && !apiKeyAccounts.isEmpty());
-    bool keysReady = true;
-    for (const MDApiKeyAccount &account : apiKeyAccounts)
-        keysReady = keysReady && MDApiKeyAccounts::hasPrivateKey(account.keyId);
-    if (!passwordsReady || !keysReady) {
+    // Every account, of either kind, must be able to sign in: the message bar says which is
+    // not, then the accounts pane opens.
+    const MDJobProblem accounts = accountsProblem();
+    if (accounts.isSet()) {
+        showProblem(QStringLiteral("reports"), accounts);
         openAccountsPane();
         return;
     }
     m_jobs->start(reportsJob());
 }
 
+MDJobProblem AppDelegate::accountsProblem()
+{
+    const QList<MDApiKeyAccount> apiKeyAccounts = MDApiKeyAccounts::accounts();
+    QString appleId;
+    QString text;
+    // The reasons in the words mardel-cli download prints.
+    switch (MDAccounts::check(&appleId)) {
+    case MDAccounts::Check::Ready:
+        break;
+    case MDAccounts::Check::NoAccounts:
+        if (apiKeyAccounts.isEmpty())
+            text = tr("No accounts. Add your Apple ID and vendor number, or an App Store Connect API key, "
+                      "to download your reports.");
+        break;
+    case MDAccounts::Check::KeyringUnavailable:
+        text = tr("No keyring service answers, so the accounts' passwords cannot be read.");
+        break;
+    case MDAccounts::Check::MissingAppleId:
+        text = tr("An account has no Apple ID.");
+        break;
+    case MDAccounts::Check::MissingPassword:
+        text = tr("No password stored for %1.").arg(appleId);
+        break;
+    }
+    for (const MDApiKeyAccount &account : apiKeyAccounts) {
+        if (text.isEmpty() && !MDApiKeyAccounts::hasPrivateKey(account.keyId))
+            text = tr("No private key stored for the API key %1.").arg(account.keyId);
+    }
+    if (text.isEmpty())
+        return MDJobProblem();
+    return MDJobProblem{QStringLiteral("Reports"), text, {MDJobProblem::Fix::OpenAccounts}, true};
+}
+
+bool AppDelegate::passesPrecheck(const WorkerSlot &slot, const QString &source)
+{
+    if (!slot.precheck)
+        return true;
+    const MDJobProblem problem = slot.precheck();
+    if (!problem.isSet())
+        return true;
+    showProblem(source, problem);
+    return false;
+}
+
 void AppDelegate::downloadReviews()
 {
     if (!m_reviews.isSet() || m_jobs->isBusy())
+        return;
+    if (!passesPrecheck(m_reviews, QStringLiteral("reviews")))
         return;
     m_jobs->start(reviewsJob());
 }
@@ -589,6 +713,8 @@ void AppDelegate::downloadRatings()
     }
     if (!m_reviews.isSet() || m_jobs->isBusy())
         return;
+    if (!passesPrecheck(m_reviews, QStringLiteral("ratings")))
+        return;
     m_jobs->start(ratingsJob());
 }
 
@@ -600,6 +726,8 @@ void AppDelegate::updateRanks()
         m_jobs->setPending(MDJobQueue::Request::Ranks, true);
         return;
     }
+    if (!passesPrecheck(m_ranks, QStringLiteral("ranks")))
+        return;
     m_jobs->start(ranksJob());
 }
 
@@ -625,6 +753,12 @@ void AppDelegate::syncDropbox()
 {
     if (!m_sync.isSet() || m_jobs->isBusy())
         return;
+    // Dropbox not linked yet: the General pane links it, as the accounts pane adds an account.
+    if (MDDropboxSync::needsLinking()) {
+        preferences();
+        m_preferencesController->selectTabWithIndetifier(QStringLiteral("TOOLBAR_GENERAL"));
+        return;
+    }
     m_jobs->start(syncJob());
 }
 
@@ -653,13 +787,101 @@ void AppDelegate::preferences()
 
 void AppDelegate::openAccountsPane()
 {
+    openPreferencesPane(QStringLiteral("TOOLBAR_APPLEID"));
+}
+
+void AppDelegate::openPreferencesPane(const QString &identifier)
+{
     preferences();
-    m_preferencesController->selectTabWithIndetifier(QStringLiteral("TOOLBAR_APPLEID"));
+    m_preferencesController->selectTabWithIndetifier(identifier);
 }
 
 void AppDelegate::visitWebSite()
 {
-    QDesktopServices::openUrl(QUrl(Config::websiteUrl()));
+    const QUrl address(Config::websiteUrl());
+    if (m_urlOpener && m_urlOpener(address)) {
+        m_mainWindow->messageBar()->clearSource(QStringLiteral("website"));
+        return;
+    }
+    showProblem(QStringLiteral("website"),
+                {tr("Web Site"),
+                 tr("No web browser could be started for %1. Copy the address and open it in your browser.")
+                     .arg(address.toString()),
+                 {MDJobProblem::Fix::CopyAddress}});
+}
+
+// --- The message bar ---
+
+QString AppDelegate::fixTitle(MDJobProblem::Fix fix)
+{
+    switch (fix) {
+    case MDJobProblem::Fix::TryAgain:
+        return tr("Try Again");
+    case MDJobProblem::Fix::OpenAccounts:
+        return tr("Open Accounts…");
+    case MDJobProblem::Fix::ChooseApplications:
+        return tr("Choose Applications…");
+    case MDJobProblem::Fix::ChooseCharts:
+        return tr("Choose Charts…");
+    case MDJobProblem::Fix::SetUpSync:
+        return tr("Set Up Sync…");
+    case MDJobProblem::Fix::CopyAddress:
+        return tr("Copy Address");
+    }
+    return QString();
+}
+
+void AppDelegate::showProblem(const QString &source, const MDJobProblem &problem)
+{
+    if (!m_mainWindow || !problem.isSet())
+        return;
+    // The old buttons may be the ones being clicked: their actions go once that is over.
+    if (m_fixActions)
+        m_fixActions->deleteLater();
+    m_fixActions = new QObject(this);
+    QList<QAction *> actions;
+    for (const MDJobProblem::Fix fix : problem.fixes) {
+        auto *action = new QAction(fixTitle(fix), m_fixActions);
+        connect(action, &QAction::triggered, this, [this, fix, source] { applyFix(fix, source); });
+        actions.append(action);
+    }
+    m_mainWindow->messageBar()->showMessage(problem.needsAction ? MDMessageBar::Kind::Warning : MDMessageBar::Kind::Error,
+                                            source, problem.title, problem.text, actions);
+}
+
+void AppDelegate::applyFix(MDJobProblem::Fix fix, const QString &source)
+{
+    switch (fix) {
+    case MDJobProblem::Fix::TryAgain:
+        // A new failure shows its own message.
+        m_mainWindow->messageBar()->clear();
+        if (source == QLatin1String("reports"))
+            downloadReports();
+        else if (source == QLatin1String("reviews"))
+            downloadReviews();
+        else if (source == QLatin1String("ratings"))
+            downloadRatings();
+        else if (source == QLatin1String("ranks"))
+            updateRanks();
+        else if (source == QLatin1String("sync"))
+            syncDropbox();
+        break;
+    case MDJobProblem::Fix::OpenAccounts:
+        openAccountsPane();
+        break;
+    case MDJobProblem::Fix::ChooseApplications:
+        openPreferencesPane(QStringLiteral("TOOLBAR_APPS"));
+        break;
+    case MDJobProblem::Fix::ChooseCharts:
+        openPreferencesPane(QStringLiteral("TOOLBAR_TOPS"));
+        break;
+    case MDJobProblem::Fix::SetUpSync:
+        openPreferencesPane(QStringLiteral("TOOLBAR_GENERAL"));
+        break;
+    case MDJobProblem::Fix::CopyAddress:
+        QGuiApplication::clipboard()->setText(Config::websiteUrl());
+        break;
+    }
 }
 
 void AppDelegate::about()
@@ -752,15 +974,26 @@ MDJob AppDelegate::reportsJob()
         MDDownloadLock lock;
         if (!lock.tryLock()) {
             jobs.notify(QStringLiteral("Reports"), kAnotherDownload);
+            jobs.setProblem({QStringLiteral("Reports"), kAnotherDownload, {MDJobProblem::Fix::TryAgain}, true});
             return result;
         }
         MDData *data = MDData::sharedData();
+        MDQueryStatus counted;
         const qint64 before = data->totalDownloads();
+        const qint64 subscriptionReports = MDSubscriptionImporter::reportCount(Database::sharedDatabase());
         run();
-        const qint64 added = data->totalDownloads() - before;
+        const qint64 after = data->totalDownloads();
+        // Units that cannot be counted put nothing on the badge; the views say why.
+        const qint64 added = counted.ok() ? after - before : 0;
+        if (!counted.ok())
+            result.changedData = true;
+        if (MDSubscriptionImporter::reportCount(Database::sharedDatabase()) != subscriptionReports) {
+            Database::noteBulkChange();
+            result.changedData = true;
+        }
         if (!worker->isCanceled()) {
             const MDRevenueConversion conversion = convertPendingRevenue();
-            if (conversion.convertedLines > 0)
+            if (conversion.convertedLines > 0 || conversion.convertedSubscriptionRows > 0)
                 result.changedData = true;
             const QString unconverted = conversion.notificationText();
             if (!unconverted.isEmpty())
@@ -793,6 +1026,7 @@ MDJob AppDelegate::reviewsJob()
         MDDownloadLock lock;
         if (!lock.tryLock()) {
             jobs.notify(QStringLiteral("Reviews"), kAnotherDownload);
+            jobs.setProblem({QStringLiteral("Reviews"), kAnotherDownload, {MDJobProblem::Fix::TryAgain}, true});
             return result;
         }
         run();
@@ -821,6 +1055,7 @@ MDJob AppDelegate::ratingsJob()
         MDDownloadLock lock;
         if (!lock.tryLock()) {
             jobs.notify(QStringLiteral("Ratings"), kAnotherDownload);
+            jobs.setProblem({QStringLiteral("Ratings"), kAnotherDownload, {MDJobProblem::Fix::TryAgain}, true});
             return result;
         }
         run();
@@ -847,12 +1082,13 @@ MDJob AppDelegate::ranksJob()
         MDDownloadLock lock;
         if (!lock.tryLock()) {
             jobs.notify(QStringLiteral("Ranks"), kAnotherDownload);
+            jobs.setProblem({QStringLiteral("Ranks"), kAnotherDownload, {MDJobProblem::Fix::TryAgain}, true});
             return MDJobResult{};
         }
         run();
         if (worker->isCanceled())
             return MDJobResult{};
-        return MDJobResult{true, {{QStringLiteral("Ranks"), QStringLiteral("Ranks checked successfully")}}};
+        return MDJobResult{true, {{QStringLiteral("Ranks"), MDRankParser::completionText()}}};
     };
     return job;
 }
@@ -900,13 +1136,15 @@ MDJob AppDelegate::importJob(const QStringList &paths)
         result.notices.append({QStringLiteral("Import"), QStringLiteral("Import completed")});
         // "Import completed" alone would pass a file that was not imported off as done.
         if (!failures.isEmpty()) {
-            result.notices.append(
-                {QStringLiteral("Import"),
-                 failures.size() == 1 ? QStringLiteral("%1 was not imported: %2").arg(failures.first(), firstError)
-                                      : QStringLiteral("%1 of %2 files were not imported (%3): %4")
-                                            .arg(failures.size())
-                                            .arg(paths.size())
-                                            .arg(failures.join(QStringLiteral(", ")), firstError)});
+            const MDJobNotice notice{
+                QStringLiteral("Import"),
+                failures.size() == 1 ? QStringLiteral("%1 was not imported: %2").arg(failures.first(), firstError)
+                                     : QStringLiteral("%1 of %2 files were not imported (%3): %4")
+                                           .arg(failures.size())
+                                           .arg(paths.size())
+                                           .arg(failures.join(QStringLiteral(", ")), firstError)};
+            result.notices.append(notice);
+            jobs.setProblem({notice.title, notice.text, {}, imported > 0});
         }
         if (!unconverted.isEmpty())
             result.notices.append({QStringLiteral("Import"), unconverted});

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,7 @@ class MDReportDownloader;
 class MDReviewParser;
 class QThread;
 class QTimer;
+class QUrl;
 
 // The application object: start-up in two stages, the repeating download timers, reopen, files
 // opened with the application, the commands, and shutdown. The background jobs run in the job
@@ -48,6 +50,11 @@ public:
     using TimerFactory = std::function<void(qint64 periodSeconds, std::function<void()> fire)>;
     // Shows a critical message (the database cannot be used) and waits for the user.
     using Alerter = std::function<void(const QString &message)>;
+    // What keeps a worker's run from doing anything (nothing chosen to download), asked before
+    // its job starts; none set when the run can go ahead.
+    using Precheck = std::function<MDJobProblem()>;
+    // Opens an address in the user's browser; false when none could be started.
+    using UrlOpener = std::function<bool(const QUrl &url)>;
 
     explicit AppDelegate(QObject *parent = nullptr);
     ~AppDelegate() override;
@@ -79,8 +86,8 @@ public:
 
     // --- Workers: each job drives one worker; a command without its worker stays disabled ---
     void setReportWorker(MDWorker *worker, Run download, ImportFile importFile);
-    void setReviewWorker(MDWorker *worker, Run parse);
-    void setRankWorker(MDWorker *worker, Run parse);
+    void setReviewWorker(MDWorker *worker, Run parse, Precheck precheck = {});
+    void setRankWorker(MDWorker *worker, Run parse, Precheck precheck = {});
     void setSyncWorker(MDWorker *worker, Run startSync);
     MDReportDownloader *reportDownloader() const { return m_reportDownloader.get(); }
     MDApiReportDownloader *apiReportDownloader() const { return m_apiReportDownloader.get(); }
@@ -94,6 +101,7 @@ public:
     void setSleeper(Sleeper sleeper) { m_jobs->setSleeper(std::move(sleeper)); }
     void setPoster(Poster poster) { m_jobs->setPoster(std::move(poster)); }
     void setTimerFactory(TimerFactory factory) { m_timerFactory = std::move(factory); }
+    void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
     // Set before awakeFromNib; the default shows a critical message box.
     void setAlerter(Alerter alerter) { m_alerter = std::move(alerter); }
 
@@ -113,6 +121,17 @@ public:
     void refreshMenu();
     void enableDownloadItems();
     void disableDownloadItems();
+
+    // --- The message bar ---
+    // Shows the problem of a job (by its name: "reports", "reviews", "ranks", "import", "sync")
+    // or of a command ("website") with its buttons; a later run of the same job that goes well
+    // takes it away.
+    void showProblem(const QString &source, const MDJobProblem &problem);
+    // What a button of the bar does.
+    void applyFix(MDJobProblem::Fix fix, const QString &source);
+    static QString fixTitle(MDJobProblem::Fix fix);
+    // Why the reports cannot be downloaded with the accounts as they are; none when they can.
+    static MDJobProblem accountsProblem();
 
     // --- Commits of other processes ---
     // Checks the database's change counter now (the timer does so every few seconds); when
@@ -157,6 +176,7 @@ private:
         MDWorker *worker = nullptr;
         Run run;
         ImportFile importFile;
+        Precheck precheck;
         bool isSet() const { return worker != nullptr && bool(run); }
     };
 
@@ -164,6 +184,9 @@ private:
     void connectQueue();
     void updateDownloadItems(bool enabled);
     void openAccountsPane();
+    void openPreferencesPane(const QString &identifier);
+    // A precheck's problem is shown and the job not started; true when it may start.
+    bool passesPrecheck(const WorkerSlot &slot, const QString &source);
     void setBadge(qint64 count);
     void clearBadge();
     void reloadAfterOutsideChange();
@@ -200,6 +223,9 @@ private:
     Run m_menuRefreshSelectedItem;
     TimerFactory m_timerFactory;
     Alerter m_alerter;
+    UrlOpener m_urlOpener;
+    // The actions of the message bar's buttons; replaced with each message.
+    QPointer<QObject> m_fixActions;
     QTimer *m_timer = nullptr;
     // Computes the start-up figures; main thread only.
     QThread *m_figuresThread = nullptr;

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -26,9 +27,18 @@ namespace {
 const QString kId = QStringLiteral("id");
 const QString kVendor = QStringLiteral("vendor");
 const QString kPassword = QStringLiteral("password");
+// Marks of a row in the table only, never stored: not saved yet, and a keyring item made for it.
+const QString kNew = QStringLiteral("new");
+const QString kMadeItem = QStringLiteral("made item");
 
-// The password column's editor hides what is typed.
-class SecureCellDelegate : public QStyledItemDelegate
+QString placeholderFor(int column)
+{
+    return column == 0 ? MDAccountsController::tr("Apple ID") : MDAccountsController::tr("Vendor ID");
+}
+
+// The cells' editors: the Apple ID and vendor cells say what goes in them while they are empty;
+// the password cell hides what is typed.
+class AccountCellDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -37,9 +47,14 @@ public:
                           const QModelIndex &index) const override
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (!line)
+            return editor;
+        if (index.column() == 2) {
             line->setEchoMode(QLineEdit::Password);
             line->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+        } else {
+            line->setPlaceholderText(placeholderFor(index.column()));
         }
         return editor;
     }
@@ -87,7 +102,7 @@ void MDAccountsController::initialization()
     m_table = new QTableView(m_view);
     m_table->setObjectName(QStringLiteral("accountsTable"));
     m_table->setModel(this);
-    m_table->setItemDelegateForColumn(2, new SecureCellDelegate(m_table));
+    m_table->setItemDelegate(new AccountCellDelegate(m_table));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -175,6 +190,35 @@ void MDAccountsController::initialization()
     m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_notice->hide();
     layout->addWidget(m_notice);
+    // Leaving the pane, or closing the window, abandons a new row that is not finished.
+    m_view->installEventFilter(this);
+}
+
+bool MDAccountsController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::Hide)
+        dropNewRows();
+    return QAbstractTableModel::eventFilter(watched, event);
+}
+
+bool MDAccountsController::isNewRow(int row) const
+{
+    return row >= 0 && row < m_accounts.size() && m_accounts.at(row).value(kNew).toBool();
+}
+
+void MDAccountsController::dropNewRows()
+{
+    for (int row = int(m_accounts.size()) - 1; row >= 0; --row) {
+        if (!isNewRow(row))
+            continue;
+        // A password stored for the abandoned row alone goes with it.
+        const QString appleId = m_accounts.at(row).value(kId).toString();
+        if (m_accounts.at(row).value(kMadeItem).toBool() && !appleId.isEmpty() && !isUsedByAnotherRow(appleId, row))
+            MDAccounts::removePassword(appleId);
+        beginRemoveRows(QModelIndex(), row, row);
+        m_accounts.removeAt(row);
+        endRemoveRows();
+    }
 }
 
 void MDAccountsController::refresh()
@@ -184,7 +228,17 @@ void MDAccountsController::refresh()
     m_accounts.clear();
     // A password never belongs in the settings; one put there by hand is taken out.
     MDAccounts::removeStoredPasswords();
-    for (const MDAccounts::Account &account : MDAccounts::list()) {
+    // Earlier versions stored a new row at once, with its placeholder texts; one left so, with
+    // no password, is no account and would only keep downloads from starting.
+    QList<MDAccounts::Account> accounts = MDAccounts::list();
+    const qsizetype stored = accounts.size();
+    accounts.removeIf([this](const MDAccounts::Account &account) {
+        return account.appleId == QLatin1String("Apple ID") && account.vendor == QLatin1String("Vendor ID")
+               && !(m_keychainAvailable && MDAccounts::hasPassword(account.appleId));
+    });
+    if (accounts.size() != stored)
+        MDAccounts::save(accounts);
+    for (const MDAccounts::Account &account : std::as_const(accounts)) {
         m_accounts.append(QVariantMap{
             {kId, account.appleId},
             {kVendor, account.vendor},
@@ -210,8 +264,10 @@ void MDAccountsController::refresh()
 void MDAccountsController::save()
 {
     QList<MDAccounts::Account> list;
-    for (const QVariantMap &account : std::as_const(m_accounts))
-        list.append(MDAccounts::Account{account.value(kId).toString(), account.value(kVendor).toString()});
+    for (const QVariantMap &account : std::as_const(m_accounts)) {
+        if (!account.value(kNew).toBool())
+            list.append(MDAccounts::Account{account.value(kId).toString(), account.value(kVendor).toString()});
+    }
     MDAccounts::save(list);
 }
 
@@ -244,6 +300,8 @@ void MDAccountsController::setObjectValue(const QVariant &value, const QString &
 
     if (column == kPassword) {
         const QString appleId = m_accounts.at(row).value(kId).toString();
+        if (isNewRow(row) && !MDAccounts::hasPassword(appleId))
+            m_accounts[row].insert(kMadeItem, true);
         if (!MDAccounts::storePassword(appleId, text)) {
             // Never show a password as kept when the keyring did not take it.
             showNotice(tr("The password could not be stored in the keyring. %1").arg(KTKeychain::lastError()));
@@ -252,6 +310,13 @@ void MDAccountsController::setObjectValue(const QVariant &value, const QString &
         showStoredPassword(appleId);
     } else if (column == kId && text != formerId) {
         carryPasswordOver(formerId, text, row);
+    }
+    // A new row is stored once it has both an Apple ID and a vendor number.
+    if (isNewRow(row) && !m_accounts.at(row).value(kId).toString().trimmed().isEmpty()
+        && !m_accounts.at(row).value(kVendor).toString().trimmed().isEmpty()) {
+        m_accounts[row].remove(kNew);
+        m_accounts[row].remove(kMadeItem);
+        showNotice(QString());
     }
     rowChanged(row);
     save();
@@ -308,28 +373,27 @@ bool MDAccountsController::isUsedByAnotherRow(const QString &appleId, int row) c
 
 void MDAccountsController::addAccount()
 {
-    // A second new row would carry the same placeholder Apple ID as the first.
-    const QString placeholder = QStringLiteral("Apple ID");
-    if (isUsedByAnotherRow(placeholder, -1)) {
-        showNotice(MDAccounts::appleIdTakenMessage(placeholder)
-                   + QLatin1Char(' ') + tr("Enter the Apple ID of the new account first."));
+    // One new row at a time: the user is taken back to the one not finished.
+    for (int row = 0; row < m_accounts.size(); ++row) {
+        if (!isNewRow(row))
+            continue;
+        showNotice(tr("Enter the Apple ID and the vendor number of the new account first."));
+        if (m_table) {
+            const int column = m_accounts.at(row).value(kId).toString().isEmpty() ? 0 : 1;
+            m_table->setCurrentIndex(index(row, column));
+            m_table->edit(index(row, column));
+        }
         return;
     }
     const int row = int(m_accounts.size());
     beginInsertRows(QModelIndex(), row, row);
-    m_accounts.append(QVariantMap{{kId, placeholder},
-                                  {kVendor, QStringLiteral("Vendor ID")},
-                                  {kPassword, QString()}});
+    m_accounts.append(QVariantMap{{kId, QString()}, {kVendor, QString()}, {kPassword, QString()}, {kNew, true}});
     endInsertRows();
     if (m_table) {
         const QModelIndex first = index(row, 0);
         m_table->setCurrentIndex(first);
         m_table->edit(first);
-        // The placeholder is meant to be typed over.
-        for (QLineEdit *editor : m_table->viewport()->findChildren<QLineEdit *>())
-            editor->selectAll();
     }
-    save();
 }
 
 void MDAccountsController::removeAccount()
@@ -343,7 +407,9 @@ void MDAccountsController::removeAccount()
     if (row < 0 || row >= m_accounts.size())
         return;
     const QString appleId = m_accounts.at(row).value(kId).toString();
-    if (!isUsedByAnotherRow(appleId, row) && MDAccounts::hasPassword(appleId))
+    // A new row owns a stored password only when it made the item.
+    const bool owned = !isNewRow(row) || m_accounts.at(row).value(kMadeItem).toBool();
+    if (owned && !appleId.isEmpty() && !isUsedByAnotherRow(appleId, row) && MDAccounts::hasPassword(appleId))
         MDAccounts::removePassword(appleId);
     beginRemoveRows(QModelIndex(), row, row);
     m_accounts.removeAt(row);
@@ -386,11 +452,19 @@ QVariant MDAccountsController::data(const QModelIndex &index, int role) const
         return QVariant();
     const QString column = columnIdentifiers().value(index.column());
     const QString value = objectValue(column, index.row());
+    // The empty cells of a new row say what goes in them.
+    const bool placeholder = isNewRow(index.row()) && value.isEmpty() && column != kPassword;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
+        if (placeholder)
+            return placeholderFor(index.column());
         // The secure cell shows bullets, never the characters.
         return column == kPassword ? QString(value.size(), QChar(0x2022)) : value;
+    case Qt::ForegroundRole:
+        if (placeholder && m_table)
+            return m_table->palette().brush(QPalette::PlaceholderText);
+        return QVariant();
     case Qt::EditRole:
         return value;
     case Qt::ToolTipRole:
@@ -415,8 +489,9 @@ Qt::ItemFlags MDAccountsController::flags(const QModelIndex &index) const
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     if (!index.isValid())
         return flags;
-    // Without a keyring a password could only be kept in memory, which would look stored.
-    if (index.column() == 2 && !m_keychainAvailable)
+    // Without a keyring a password could only be kept in memory, which would look stored; and
+    // a password belongs to an Apple ID, so it waits for one.
+    if (index.column() == 2 && (!m_keychainAvailable || objectValue(kId, index.row()).isEmpty()))
         return flags;
     return flags | Qt::ItemIsEditable;
 }
@@ -529,7 +604,11 @@ void MDAccountsController::showAddKeyDialog()
     form->addRow(tr("&Issuer ID:"), issuer);
     form->addRow(tr("&Key ID:"), keyId);
     form->addRow(tr("&Vendor number:"), vendor);
-    form->addRow(tr("Private key &file:"), fileRow);
+    // A row of two widgets takes no buddy by itself: the mnemonic needs one to work (and not to
+    // show its "&").
+    auto *fileLabel = new QLabel(tr("Private key &file:"), dialog);
+    fileLabel->setBuddy(file);
+    form->addRow(fileLabel, fileRow);
     layout->addLayout(form);
 
     auto *error = new QLabel(dialog);

@@ -17,7 +17,8 @@ class QWidget;
 
 // The accounts table of the preferences window: Apple ID and vendor number in the setting
 // "Accounts", the passwords only in the desktop's keyring (one item per Apple ID under the
-// service "Mardel: iTunes Connect"). The controller is the table's model; its pane holds the
+// service "Mardel: iTunes Connect"). A new account is stored once both its Apple ID and vendor
+// number are filled in, never with placeholder texts. The controller is the table's model; its pane holds the
 // table, the add and remove buttons and a notice when passwords cannot be stored. Below them,
 // the API key accounts: issuer ID, key ID and vendor number in the settings, the private key
 // only in the keyring (MDApiKeyAccounts); a key is never shown.
@@ -47,11 +48,18 @@ public:
     void save();
 
     int numberOfRows() const { return int(m_accounts.size()); }
+    // A new row is kept only in the table until it has an Apple ID and a vendor number; then it
+    // is stored. One left unfinished (the pane hidden, the window closed) is dropped.
+    bool isNewRow(int row) const;
     // The row's value for "id", "vendor" or "password"; "" for any other column.
     QString objectValue(const QString &column, int row) const;
     // An edit of a cell, as the table makes it; see the rules in the source.
     void setObjectValue(const QVariant &value, const QString &column, int row);
+    // Adds a new row and starts editing its Apple ID; while a new row is unfinished, takes the
+    // user back to it instead.
     void addAccount();
+    // Drops the unfinished new rows, with a password stored for them alone.
+    void dropNewRows();
     // Removes the selected row (nothing without a selection) and its keyring item.
     void removeAccount();
 
@@ -90,6 +98,7 @@ private:
     void showNotice(const QString &text);
     void rowChanged(int row);
     void reloadApiKeys();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QList<QVariantMap> m_accounts;
     QPointer<QWidget> m_view;

@@ -79,6 +79,12 @@ QIcon icon(Kind kind)
         return themed({"system-software-update", "view-refresh"}, QStyle::SP_BrowserReload);
     case Warning:
         return themed({"dialog-warning"}, QStyle::SP_MessageBoxWarning);
+    case Error:
+        return themed({"dialog-error"}, QStyle::SP_MessageBoxCritical);
+    case Information:
+        return themed({"dialog-information"}, QStyle::SP_MessageBoxInformation);
+    case Close:
+        return themed({"window-close"}, QStyle::SP_TitleBarCloseButton);
     }
     return QIcon();
 }

@@ -29,6 +29,9 @@ enum Kind {
     PaneReviews,
     PaneUpdate,
     Warning,
+    Error,
+    Information,
+    Close,
 };
 
 QIcon icon(Kind kind);

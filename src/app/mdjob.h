@@ -16,6 +16,22 @@ struct MDJobNotice
     QString text;
 };
 
+// What a job that failed, or that needs the user, leaves for the window's message bar (the
+// desktop notification goes out as before): the notification's title and text, as mardel-cli
+// prints them, and the buttons that put it right.
+struct MDJobProblem
+{
+    enum class Fix { TryAgain, OpenAccounts, ChooseApplications, ChooseCharts, SetUpSync, CopyAddress };
+
+    QString title;
+    QString text;
+    QList<Fix> fixes;
+    // The job needs the user rather than having failed (approve in the browser, for instance).
+    bool needsAction = false;
+
+    bool isSet() const { return !text.isEmpty(); }
+};
+
 // What a job's body reports back to the queue.
 struct MDJobResult
 {

@@ -21,6 +21,10 @@ struct MDJobQueue::Running
     bool hasDisplay = false;
     bool animating = false;
     bool panelShown = false;
+    // Written by the job's thread before it hands over to finish() on the main thread.
+    MDJobProblem problem;
+    // Main thread: the user asked the job to stop.
+    bool canceled = false;
 };
 
 namespace {
@@ -122,6 +126,7 @@ void MDJobQueue::setRequestHandler(Request request, std::function<void()> handle
 void MDJobQueue::cancel()
 {
     for (const std::shared_ptr<Running> &running : std::as_const(m_jobs)) {
+        running->canceled = true;
         if (running->job.worker)
             running->job.worker->setIsCanceled(true);
     }
@@ -200,6 +205,7 @@ void MDJobQueue::finish(const std::shared_ptr<Running> &running)
         showFrontJob();
     }
     emit jobFinished(running->job.name);
+    emit jobEnded(running->job.name, running->problem, running->canceled);
     handOver(running->job.handOver);
 }
 
@@ -262,6 +268,12 @@ void MDJobQueue::pause(int seconds)
 {
     if (m_sleeper)
         m_sleeper(seconds);
+}
+
+void MDJobQueue::setProblem(const MDJobProblem &problem)
+{
+    if (t_running)
+        std::static_pointer_cast<Running>(t_running)->problem = problem;
 }
 
 void MDJobQueue::notify(const QString &title, const QString &text)

@@ -80,6 +80,10 @@ public:
     void pause(int seconds);
     void runOnMain(const std::function<void()> &work);
     void notify(const QString &title, const QString &text);
+    // The running job ended on this problem (a failure, or something the user must do): the
+    // window shows it once the job has ended. On the job's thread, from its body or its
+    // worker's run; the last one set counts.
+    void setProblem(const MDJobProblem &problem);
 
     // The progress delegate.
     void startProgressAnimationWithTitle(const QString &title, int maximum, bool indeterminate) override;
@@ -96,6 +100,9 @@ signals:
     // hand-over).
     void jobStarted(const QString &name);
     void jobFinished(const QString &name);
+    // Right after jobFinished: the problem the job ended on (none set when it went well), and
+    // whether the user cancelled it.
+    void jobEnded(const QString &name, const MDJobProblem &problem, bool canceled);
     void busyChanged(bool busy);
 
     // What the panel shows: always of the most recent job that shows progress.

@@ -1,7 +1,9 @@
 #include "mdmainwindow.h"
 
 #include "mdicons.h"
+#include "mdmessagebar.h"
 #include "mdprogresspanel.h"
+#include "mdwindowgeometry.h"
 
 #include "platform/settings.h"
 
@@ -10,16 +12,15 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -28,6 +29,9 @@
 namespace {
 const char *const kFrameName = "Main";
 constexpr int kBottomBorder = 35;
+constexpr QSize kFirstSize(1024, 680);
+constexpr QSize kMinimumSize(760, 480);
+constexpr int kContentMinimumWidth = 320;
 
 // The local files and folders a drag carries; empty when it carries anything else.
 QStringList localPaths(const QMimeData *data)
@@ -50,7 +54,6 @@ MDMainWindow::MDMainWindow(QWidget *parent)
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Mardel"));
     setWindowIcon(MDIcons::applicationIcon());
-    setMinimumSize(760, 480);
     // Report files and folders dropped anywhere on the window are imported.
     setAcceptDrops(true);
 
@@ -58,6 +61,10 @@ MDMainWindow::MDMainWindow(QWidget *parent)
     auto *outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+
+    // Under the toolbar, above sidebar and view: what went wrong with the last job.
+    m_messageBar = new MDMessageBar(central);
+    outer->addWidget(m_messageBar);
 
     auto *splitter = new QSplitter(Qt::Horizontal, central);
     splitter->setObjectName(QStringLiteral("mainSplitter"));
@@ -84,6 +91,10 @@ MDMainWindow::MDMainWindow(QWidget *parent)
 
     m_content = new QStackedWidget(splitter);
     m_content->setObjectName(QStringLiteral("contentArea"));
+    // The sidebar keeps the width the user gave it whichever view is shown: a view's own
+    // minimum (the stack takes the largest of all views shown so far) never takes room from it.
+    m_content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_content->setMinimumWidth(kContentMinimumWidth);
     auto *welcome = new QLabel(tr("Mardel"), m_content);
     welcome->setAlignment(Qt::AlignCenter);
     welcome->setEnabled(false);
@@ -259,14 +270,18 @@ void MDMainWindow::setBadgeCount(qint64 count)
 
 void MDMainWindow::restoreFrame()
 {
+    const QRect primary = MDWindowGeometry::availableAreas().value(0);
+    // A small screen, or a large scale, leaves less room than the usual minimum.
+    setMinimumSize(kMinimumSize.boundedTo(MDWindowGeometry::firstSize(kMinimumSize, primary)));
     const QByteArray frame = Settings::value(QString::fromLatin1(kFrameName)).toByteArray();
-    if (!frame.isEmpty() && restoreGeometry(frame))
-        return;
-    resize(1024, 680);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
+    if (frame.isEmpty() || !restoreGeometry(frame)) {
+        resize(MDWindowGeometry::firstSize(kFirstSize, primary));
+        QRect centred(QPoint(0, 0), size());
+        centred.moveCenter(primary.center());
+        move(centred.topLeft());
     }
+    // A frame saved on a larger screen, or on one that is gone, comes back within reach.
+    MDWindowGeometry::fitToScreens(this);
 }
 
 void MDMainWindow::saveFrame() const
@@ -283,6 +298,11 @@ void MDMainWindow::closeEvent(QCloseEvent *event)
 void MDMainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        // The decoration's size is known now.
+        QTimer::singleShot(0, this, [this] { MDWindowGeometry::fitToScreens(this); });
+    }
     if (isWindowVisible())
         emit becameVisible();
 }

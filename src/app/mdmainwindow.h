@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMainWindow>
 
+class MDMessageBar;
 class MDProgressPanel;
 class QAction;
 class QHBoxLayout;
@@ -12,8 +13,9 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
-// The main window: the sidebar with the progress panel under it on the left, the chosen view on
-// the right, and a bottom bar 35 pixels high with the import and download buttons. Menus,
+// The main window: a message bar under the toolbar (hidden until a job fails), the sidebar with
+// the progress panel under it on the left, the chosen view on the right, and a bottom bar 35
+// pixels high with the import and download buttons. Menus,
 // toolbar and buttons are here; what they do is connected by the application object.
 // Its frame is saved under "Main".
 class MDMainWindow : public QMainWindow
@@ -34,6 +36,8 @@ public:
     // The bottom bar's layout: the two buttons, then room for the summary (index 2 on).
     QHBoxLayout *bottomBarLayout() const { return m_bottomLayout; }
     MDProgressPanel *progressView() const { return m_progressView; }
+    // The band under the toolbar for failures and what they need from the user.
+    MDMessageBar *messageBar() const { return m_messageBar; }
     QToolBar *toolBar() const { return m_toolBar; }
 
     // The six command items that start jobs, and the two buttons.
@@ -94,6 +98,7 @@ private:
     QWidget *m_bottomBar = nullptr;
     QHBoxLayout *m_bottomLayout = nullptr;
     MDProgressPanel *m_progressView = nullptr;
+    MDMessageBar *m_messageBar = nullptr;
     QToolBar *m_toolBar = nullptr;
 
     QAction *m_importReportItem = nullptr;
@@ -112,4 +117,5 @@ private:
     QAction *m_visitWebSiteItem = nullptr;
     QAction *m_aboutItem = nullptr;
     qint64 m_badgeCount = 0;
+    bool m_shownBefore = false;
 };

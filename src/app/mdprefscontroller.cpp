@@ -2,9 +2,11 @@
 
 #include "mdaccountscontroller.h"
 #include "mdappscontroller.h"
+#include "mddropboxlinkbox.h"
 #include "mdicons.h"
 #include "mdstorescontroller.h"
 #include "mdtopscontroller.h"
+#include "mdwindowgeometry.h"
 #include "prefswindow.h"
 
 #include "platform/config.h"
@@ -262,6 +264,7 @@ void MDPrefsController::buildWindow()
         m_window->resize(600, 420);
         centerWindow();
     }
+    MDWindowGeometry::fitToScreens(m_window.get());
     setPrefView();
 }
 
@@ -280,6 +283,7 @@ void MDPrefsController::refresh()
         const QSignalBlocker blocker(m_currency);
         m_currency->setCurrentIndex(currency >= 0 && currency < m_currency->count() ? currency : -1);
     }
+    m_dropbox->refresh();
     m_accounts->refresh();
     m_apps->refresh();
     m_tops->refresh();
@@ -296,6 +300,7 @@ void MDPrefsController::centerWindow(QWidget *over)
     QRect frame = m_window->frameGeometry();
     frame.moveCenter(area.center());
     m_window->move(frame.topLeft());
+    MDWindowGeometry::fitToScreens(m_window.get());
 }
 
 void MDPrefsController::setPrefView(const QString &identifier)
@@ -358,7 +363,9 @@ void MDPrefsController::showPane(const QString &identifier)
     const QSize needed = pane->sizeHint().expandedTo(pane->minimumSizeHint());
     const int height = m_toolbar->sizeHint().height() + needed.height();
     m_window->resize(qMax(m_window->width(), needed.width()), height);
-    m_window->setWindowTitle(labelForIdentifier(identifier));
+    // A tall pane on a small screen scrolls or squeezes rather than leaving the screen.
+    MDWindowGeometry::fitToScreens(m_window.get());
+    m_window->setWindowTitle(tr("Preferences — %1").arg(labelForIdentifier(identifier)));
 }
 
 QLabel *MDPrefsController::makeStatusLabel(StatusLine line, QWidget *parent)
@@ -435,10 +442,12 @@ QWidget *MDPrefsController::buildGeneralPane()
 
     auto *syncNote = noteLabel(tr("The database is kept in step between your machines through this folder "
                                   "(for example one that a file-sharing service keeps in step). "
-                                  "With no folder chosen, Dropbox is used."),
+                                  "With no folder chosen, Dropbox is used: link it below."),
                                pane);
     syncNote->setEnabled(false);
     layout->addWidget(syncNote);
+    m_dropbox = new MDDropboxLinkBox(pane);
+    layout->addWidget(m_dropbox);
     layout->addStretch(1);
     return pane;
 }
@@ -577,29 +586,10 @@ QWidget *MDPrefsController::buildUpdatePane()
     version->setFont(bold);
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(version);
+    // No switches for automatic checks here: nothing in Mardel would act on them.
     layout->addWidget(noteLabel(tr("On Linux, Mardel does not update itself: new versions come through your "
                                    "system's package manager, together with your other software."),
                                 pane));
-
-    auto *kept = new QGroupBox(tr("Update settings"), pane);
-    auto *keptLayout = new QVBoxLayout(kept);
-    keptLayout->addWidget(noteLabel(tr("Kept with your settings, so that they travel with them to your "
-                                       "other machines; the package manager does not read them."),
-                                    kept));
-    m_updateChecks = new QCheckBox(tr("Check for updates &automatically"), kept);
-    m_updateChecks->setObjectName(QStringLiteral("automaticUpdateChecks"));
-    connect(m_updateChecks, &QCheckBox::toggled, this,
-            [](bool on) { Settings::setValue(QStringLiteral("Update Automatic Checks"), on); Settings::sync(); });
-    m_sendsProfile = new QCheckBox(tr("Include an anonymous system &profile"), kept);
-    m_sendsProfile->setObjectName(QStringLiteral("sendsSystemProfile"));
-    connect(m_sendsProfile, &QCheckBox::toggled, this,
-            [](bool on) { Settings::setValue(QStringLiteral("Update Sends System Profile"), on); Settings::sync(); });
-    m_lastUpdateCheck = noteLabel(QString(), kept);
-    m_lastUpdateCheck->setObjectName(QStringLiteral("lastUpdateCheck"));
-    keptLayout->addWidget(m_updateChecks);
-    keptLayout->addWidget(m_sendsProfile);
-    keptLayout->addWidget(m_lastUpdateCheck);
-    layout->addWidget(kept);
     layout->addStretch(1);
     return pane;
 }
@@ -632,14 +622,9 @@ void MDPrefsController::showSettings()
         m_ranksPeriod->setCurrentIndex(ranksItem);
     showDownloadPath();
     showSyncFolder();
+    m_dropbox->refresh();
     const int currency = Settings::intValue(QStringLiteral("Currency"));
     m_currency->setCurrentIndex(currency >= 0 && currency < m_currency->count() ? currency : -1);
-    {
-        const QSignalBlocker a(m_updateChecks);
-        const QSignalBlocker b(m_sendsProfile);
-        m_updateChecks->setChecked(Settings::boolValue(QStringLiteral("Update Automatic Checks")));
-        m_sendsProfile->setChecked(Settings::boolValue(QStringLiteral("Update Sends System Profile")));
-    }
     refreshStatusLines();
 }
 
@@ -647,10 +632,6 @@ void MDPrefsController::refreshStatusLines()
 {
     for (auto it = m_status.constBegin(); it != m_status.constEnd(); ++it)
         it.value()->setText(statusText(StatusLine(it.key())));
-    const QDateTime checked = Settings::value(QStringLiteral("Update Last Check Time")).toDateTime();
-    m_lastUpdateCheck->setText(checked.isValid()
-                                   ? tr("Last check: %1").arg(MDUtilites::localizedMediumDateWithFullMonth(checked))
-                                   : tr("Last check: Never"));
 }
 
 void MDPrefsController::showDownloadPath()

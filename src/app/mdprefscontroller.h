@@ -11,6 +11,7 @@
 
 class MDAccountsController;
 class MDAppsController;
+class MDDropboxLinkBox;
 class MDStoresController;
 class MDTopsController;
 class PrefsWindow;
@@ -77,11 +78,10 @@ public:
     QComboBox *storeServiceChoice() const { return m_storeService; }
     QLineEdit *syncFolderField() const { return m_syncFolder; }
     QPushButton *syncFolderClearButton() const { return m_syncClear; }
+    // Dropbox: linked or not, Link…, Unlink, and the API the sync speaks.
+    MDDropboxLinkBox *dropboxBox() const { return m_dropbox; }
     QCheckBox *scheduleSwitch() const { return m_schedule; }
     QLabel *scheduleNote() const { return m_scheduleNote; }
-    QCheckBox *automaticUpdateChecksSwitch() const { return m_updateChecks; }
-    QCheckBox *sendsProfileSwitch() const { return m_sendsProfile; }
-    QLabel *lastUpdateCheckLabel() const { return m_lastUpdateCheck; }
 
     void showWindow();
     // Shows the current state of everything the window holds: the status lines, the currency,
@@ -162,11 +162,9 @@ private:
     QComboBox *m_storeService = nullptr;
     QLineEdit *m_syncFolder = nullptr;
     QPushButton *m_syncClear = nullptr;
+    MDDropboxLinkBox *m_dropbox = nullptr;
     QCheckBox *m_schedule = nullptr;
     QLabel *m_scheduleNote = nullptr;
-    QCheckBox *m_updateChecks = nullptr;
-    QCheckBox *m_sendsProfile = nullptr;
-    QLabel *m_lastUpdateCheck = nullptr;
     QHash<int, QLabel *> m_status;
     QString m_scheduleCliPath;
 };

@@ -1,7 +1,10 @@
 #include "mdstartupfigures.h"
 
+#include "data/mdquerystatus.h"
+
 MDStartUpFigures MDStartUpFigures::compute(MDSummaryInfo::Form summaryForm)
 {
+    MDQueryStatus status;
     MDStartUpFigures figures;
     figures.summaryForm = summaryForm;
     figures.summaryInfo = MDSummaryInfo::summaryInfo(summaryForm);
@@ -12,5 +15,6 @@ MDStartUpFigures MDStartUpFigures::compute(MDSummaryInfo::Form summaryForm)
     figures.to = filter.toDate();
     figures.groupBy = filter.groupBy();
     figures.report.compute(figures.from, figures.to, figures.groupBy);
+    figures.computed = status.ok();
     return figures;
 }

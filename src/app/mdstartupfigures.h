@@ -19,6 +19,9 @@ struct MDStartUpFigures
     QDateTime to;
     MDPeriodGrouping::GroupBy groupBy = MDPeriodGrouping::Day;
     MDDashboardReport report;
+    // False when a query failed: the figures are then not handed over, and the window computes
+    // them again where it can show the failure.
+    bool computed = true;
 
     // Reads the data through the shared connection; safe on any thread.
     static MDStartUpFigures compute(MDSummaryInfo::Form summaryForm);

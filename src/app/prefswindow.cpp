@@ -1,11 +1,14 @@
 #include "prefswindow.h"
 
+#include "mdwindowgeometry.h"
+
 #include "platform/settings.h"
 
 #include <QAbstractItemView>
 #include <QHideEvent>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 namespace {
 const char *const kFrameName = "Preferences";
@@ -51,6 +54,16 @@ void PrefsWindow::closeByEscape()
 {
     endEditing();
     close();
+}
+
+void PrefsWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        // The decoration's size is known now.
+        QTimer::singleShot(0, this, [this] { MDWindowGeometry::fitToScreens(this); });
+    }
 }
 
 void PrefsWindow::hideEvent(QHideEvent *event)

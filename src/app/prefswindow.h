@@ -21,6 +21,10 @@ public:
     void closeByEscape();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool m_shownBefore = false;
 };

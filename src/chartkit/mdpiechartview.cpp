@@ -14,6 +14,7 @@ namespace {
 
 constexpr qreal kMargin = 12;
 constexpr qreal kPullOut = 6; // how far the hovered slice leaves the pie
+constexpr qreal kSwatchRoom = 18; // the colour swatch and its gap before a legend's text
 
 } // namespace
 
@@ -109,48 +110,71 @@ MDPieChartView::Layout MDPieChartView::computeLayout(const QRectF &rect, QPaintD
     bold.setBold(true);
     const QFontMetricsF titleMetrics(bold, device);
     const QFontMetricsF detailMetrics(labelFont(), device);
-    const qreal rowHeight = std::ceil(qMax(titleMetrics.height(), detailMetrics.height())) + 6;
+    const qreal lineHeight = std::ceil(qMax(titleMetrics.height(), detailMetrics.height()));
+    const qreal oneLineRow = lineHeight + 6;
+    const qreal twoLineRow = 2 * lineHeight + 8;
 
-    qreal legendWidth = 0;
+    // The widest row with title and figures side by side, and with the figures under the title.
+    qreal oneLineWidth = 0;
+    qreal twoLineWidth = 0;
     const bool legend = m_drawLegend && !m_values.isEmpty();
     if (legend) {
         for (int k = 0; k < m_values.size(); ++k) {
-            const qreal width = 18 + titleMetrics.horizontalAdvance(m_titles.value(k)) + 8
-                                + detailMetrics.horizontalAdvance(m_legendTitles.value(k));
-            legendWidth = qMax(legendWidth, std::ceil(width));
+            const qreal title = std::ceil(titleMetrics.horizontalAdvance(m_titles.value(k)));
+            const qreal detail = std::ceil(detailMetrics.horizontalAdvance(m_legendTitles.value(k)));
+            oneLineWidth = qMax(oneLineWidth, kSwatchRoom + title + 8 + detail);
+            twoLineWidth = qMax(twoLineWidth, kSwatchRoom + qMax(title, detail));
         }
     }
-    const qreal legendHeight = legend ? rowHeight * m_values.size() : 0;
 
-    // Legend beside the pie when the view is wide, under it when it is tall.
+    // Legend beside the pie when the view is wide, under it when it is tall. The figures go
+    // under their title rather than being cut when a row is wider than the room.
     QRectF pieArea = area;
     QPointF legendOrigin;
+    qreal legendWidth = 0;
+    bool twoLines = false;
+    const auto fitWidth = [&](qreal room) {
+        twoLines = oneLineWidth > room;
+        legendWidth = qMin(twoLines ? twoLineWidth : oneLineWidth, room);
+    };
     if (legend && area.width() >= area.height() * 1.3) {
-        legendWidth = qMin(legendWidth, area.width() * 0.55);
+        fitWidth(area.width() * 0.55);
+        const qreal legendHeight = (twoLines ? twoLineRow : oneLineRow) * m_values.size();
         pieArea.setRight(area.right() - legendWidth - 24);
         legendOrigin = QPointF(pieArea.right() + 24, area.center().y() - qMin(legendHeight, area.height()) / 2);
     } else if (legend) {
+        fitWidth(area.width());
+        const qreal legendHeight = (twoLines ? twoLineRow : oneLineRow) * m_values.size();
         const qreal height = qMin(legendHeight, area.height() * 0.45);
         pieArea.setBottom(area.bottom() - height - 12);
-        legendWidth = qMin(legendWidth, area.width());
         legendOrigin = QPointF(area.center().x() - legendWidth / 2, pieArea.bottom() + 12);
     }
     const qreal diameter = qMax<qreal>(0, qMin(pieArea.width(), pieArea.height()) - 2 * kPullOut);
     layout.pieRect = QRectF(pieArea.center().x() - diameter / 2, pieArea.center().y() - diameter / 2, diameter, diameter);
 
     if (legend) {
+        const qreal rowHeight = twoLines ? twoLineRow : oneLineRow;
         for (int k = 0; k < m_values.size(); ++k) {
             const qreal y = legendOrigin.y() + k * rowHeight;
             if (y + rowHeight > area.bottom() + 1)
                 break; // rows that do not fit are left out rather than drawn over the pie
             LegendRow row;
             row.slice = k;
-            row.swatch = QRectF(legendOrigin.x(), y + (rowHeight - 10) / 2, 10, 10);
-            const qreal titleWidth = std::ceil(titleMetrics.horizontalAdvance(m_titles.value(k)));
-            const qreal textLeft = legendOrigin.x() + 18;
+            const qreal textLeft = legendOrigin.x() + kSwatchRoom;
             const qreal textRight = legendOrigin.x() + legendWidth;
-            row.titleRect = QRectF(textLeft, y, qMin(titleWidth, textRight - textLeft), rowHeight);
-            row.detailRect = QRectF(row.titleRect.right() + 8, y, qMax<qreal>(0, textRight - row.titleRect.right() - 8), rowHeight);
+            const qreal titleWidth = std::ceil(titleMetrics.horizontalAdvance(m_titles.value(k)));
+            if (twoLines) {
+                row.swatch = QRectF(legendOrigin.x(), y + 3 + (lineHeight - 10) / 2, 10, 10);
+                row.titleRect = QRectF(textLeft, y + 3, qMin(titleWidth, textRight - textLeft), lineHeight);
+                row.detailRect = QRectF(textLeft, y + 3 + lineHeight, qMax<qreal>(0, textRight - textLeft), lineHeight);
+            } else {
+                row.swatch = QRectF(legendOrigin.x(), y + (rowHeight - 10) / 2, 10, 10);
+                row.titleRect = QRectF(textLeft, y, qMin(titleWidth, textRight - textLeft), rowHeight);
+                row.detailRect = QRectF(row.titleRect.right() + 8, y,
+                                        qMax<qreal>(0, textRight - row.titleRect.right() - 8), rowHeight);
+            }
+            row.title = titleMetrics.elidedText(m_titles.value(k), Qt::ElideRight, row.titleRect.width());
+            row.detail = detailMetrics.elidedText(m_legendTitles.value(k), Qt::ElideRight, row.detailRect.width());
             layout.legendRows.append(row);
         }
     }
@@ -206,12 +230,10 @@ void MDPieChartView::paintChart(QPainter &painter, const QRectF &rect)
         painter.drawRoundedRect(row.swatch, 2, 2);
         painter.setFont(bold);
         painter.setPen(textColorFromPalette());
-        painter.drawText(row.titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(bold, painter.device()).elidedText(m_titles.value(row.slice), Qt::ElideRight, row.titleRect.width()));
+        painter.drawText(row.titleRect, Qt::AlignLeft | Qt::AlignVCenter, row.title);
         painter.setFont(labelFont());
         painter.setPen(secondaryTextColorFromPalette());
-        painter.drawText(row.detailRect, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(labelFont(), painter.device()).elidedText(m_legendTitles.value(row.slice), Qt::ElideRight, row.detailRect.width()));
+        painter.drawText(row.detailRect, Qt::AlignLeft | Qt::AlignVCenter, row.detail);
     }
 
     if (m_showMarker && m_hoverSlice >= 0 && !m_markerText.isEmpty()) {

@@ -19,6 +19,9 @@ public:
         QRectF swatch;
         QRectF titleRect;
         QRectF detailRect;
+        // The texts as drawn: cut with an ellipsis only when even two lines are too narrow.
+        QString title;
+        QString detail;
         int slice = -1;
     };
 

@@ -23,7 +23,8 @@ QString addHelp()
         "replaces another account's password.\n"
         "\n"
         "Options:\n"
-        "  --replace  Change the vendor number and password of the account with that Apple ID");
+        "  --replace   Change the vendor number and password of the account with that Apple ID\n"
+        "  -h, --help  Show this help");
 }
 
 QString listHelp()
@@ -35,7 +36,10 @@ QString listHelp()
         "and whether a password is stored (\"password stored\", \"no password\", or\n"
         "\"keyring unavailable\"). Passwords are never printed. API key accounts follow, one\n"
         "line each: key ID, vendor number, and \"api key stored\", \"no api key\" or\n"
-        "\"api key, keyring unavailable\".");
+        "\"api key, keyring unavailable\".\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help  Show this help");
 }
 
 QString removeHelp()
@@ -43,7 +47,10 @@ QString removeHelp()
     return QStringLiteral(
         "Usage: mardel-cli account remove APPLE_ID|KEY_ID\n"
         "\n"
-        "Removes the account from the list and its password (or API key) from the keyring.");
+        "Removes the account from the list and its password (or API key) from the keyring.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help  Show this help");
 }
 
 } // namespace
@@ -66,46 +73,41 @@ QString AccountCommand::help() const
         "The accounts whose reports 'mardel-cli download' and the application fetch. Apple ID\n"
         "and vendor number are kept in the settings; the password only in the keyring.\n"
         "\n"
-        "Run 'mardel-cli account COMMAND --help' for the details of one command.");
+        "Run 'mardel-cli account COMMAND --help' for the details and options of one command.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help  Show this help");
+}
+
+QString AccountCommand::helpFor(const QStringList &arguments) const
+{
+    const QString action = arguments.value(0);
+    if (action == QLatin1String("add"))
+        return addHelp();
+    if (action == QLatin1String("add-key"))
+        return ApiKeyCommand().help();
+    if (action == QLatin1String("list"))
+        return listHelp();
+    if (action == QLatin1String("remove"))
+        return removeHelp();
+    return help();
 }
 
 int AccountCommand::run(const QStringList &arguments)
 {
     if (arguments.isEmpty())
-        return usageError(QStringLiteral("add, list or remove expected"));
+        return usageError(QStringLiteral("add, add-key, list or remove expected"));
     const QString action = arguments.first();
     const QStringList rest = arguments.mid(1);
-    const bool help = wantsHelp(rest);
-    if (action == QLatin1String("add")) {
-        if (help) {
-            print(addHelp());
-            return Success;
-        }
+    if (action == QLatin1String("add"))
         return add(rest);
-    }
-    if (action == QLatin1String("add-key")) {
-        ApiKeyCommand addKey;
-        if (help) {
-            print(addKey.help());
-            return Success;
-        }
-        return addKey.run(rest);
-    }
-    if (action == QLatin1String("list")) {
-        if (help) {
-            print(listHelp());
-            return Success;
-        }
+    if (action == QLatin1String("add-key"))
+        return ApiKeyCommand().run(rest);
+    if (action == QLatin1String("list"))
         return list(rest);
-    }
-    if (action == QLatin1String("remove")) {
-        if (help) {
-            print(removeHelp());
-            return Success;
-        }
+    if (action == QLatin1String("remove"))
         return remove(rest);
-    }
-    return usageError(QStringLiteral("unknown account command %1").arg(action));
+    return unknownWord(action, QStringLiteral("unknown account command %1").arg(action));
 }
 
 int AccountCommand::add(const QStringList &arguments)

@@ -13,6 +13,7 @@ public:
     QString name() const override { return QStringLiteral("account"); }
     QString summary() const override;
     QString help() const override;
+    QString helpFor(const QStringList &arguments) const override;
     bool needsDatabase() const override { return false; }
     int run(const QStringList &arguments) override;
 

@@ -1,7 +1,9 @@
 #include "cliapplication.h"
 
 #include "accountcommand.h"
+#include "checkcommand.h"
 #include "downloadcommand.h"
+#include "dropboxcommand.h"
 #include "exportcommand.h"
 #include "importcommand.h"
 #include "schedulecommand.h"
@@ -10,11 +12,13 @@
 #include "replycommand.h"
 #include "reviewscommand.h"
 #include "selectcommand.h"
+#include "subscriptionscommand.h"
 #include "ratescommand.h"
 #include "summarycommand.h"
 #include "synccommand.h"
 #include "totalscommand.h"
 
+#include "data/mdquerystatus.h"
 #include "platform/config.h"
 #include "platform/settings.h"
 #include "platform/settingsdefaults.h"
@@ -31,12 +35,15 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<ExportCommand>());
     m_commands.push_back(std::make_unique<ScheduleCommand>());
     m_commands.push_back(std::make_unique<MoneyCommand>());
+    m_commands.push_back(std::make_unique<SubscriptionsCommand>());
     m_commands.push_back(std::make_unique<ReviewsCommand>());
     m_commands.push_back(std::make_unique<RanksCommand>());
     m_commands.push_back(std::make_unique<ReplyCommand>());
     m_commands.push_back(std::make_unique<SelectCommand>());
     m_commands.push_back(std::make_unique<RatesCommand>());
     m_commands.push_back(std::make_unique<SyncCommand>());
+    m_commands.push_back(std::make_unique<CheckCommand>());
+    m_commands.push_back(std::make_unique<DropboxCommand>());
 }
 
 CliApplication::~CliApplication() = default;
@@ -59,7 +66,9 @@ QString CliApplication::help() const
         "\n"
         "Commands:\n");
     for (const auto &command : m_commands)
-        text += QStringLiteral("  %1  %2\n").arg(command->name().leftJustified(9), command->summary());
+        text += QStringLiteral("  %1  %2\n").arg(command->name().leftJustified(13), command->summary());
+    text += QStringLiteral("\nExports ('mardel-cli export KIND --help' shows one):\n  %1\n")
+                .arg(ExportCommand::kinds().join(QStringLiteral(", ")));
     text += QStringLiteral(
         "\n"
         "Options:\n"
@@ -82,9 +91,19 @@ bool CliApplication::prepare(bool withDatabase)
             CliCommand::printError(QStringLiteral("mardel-cli: %1").arg(updated.message));
             return false;
         }
+        if (!updated.notice.isEmpty())
+            CliCommand::printError(QStringLiteral("mardel-cli: %1").arg(updated.notice));
     }
     SettingsDefaults::registerDefaults();
     return true;
+}
+
+int CliApplication::unknown(const QString &word) const
+{
+    const bool option = word.startsWith(QLatin1Char('-'));
+    CliCommand::printError(QStringLiteral("mardel-cli: unknown %1 %2").arg(QLatin1String(option ? "option" : "command"), word));
+    CliCommand::printError(QStringLiteral("Try 'mardel-cli --help'."));
+    return CliCommand::UsageError;
 }
 
 int CliApplication::run(const QStringList &arguments)
@@ -108,32 +127,27 @@ int CliApplication::run(const QStringList &arguments)
             return CliCommand::Success;
         }
         if (CliCommand *named = command(arguments.at(1))) {
-            CliCommand::print(named->help());
+            CliCommand::print(named->helpFor(arguments.mid(2)));
             return CliCommand::Success;
         }
-        CliCommand::printError(QStringLiteral("mardel-cli: unknown command %1").arg(arguments.at(1)));
-        return CliCommand::UsageError;
+        return unknown(arguments.at(1));
     }
 
     CliCommand *selected = command(first);
-    if (!selected) {
-        CliCommand::printError(QStringLiteral("mardel-cli: unknown command %1").arg(first));
-        CliCommand::printError(QStringLiteral("Try 'mardel-cli --help'."));
-        return CliCommand::UsageError;
-    }
+    if (!selected)
+        return unknown(first);
     const QStringList rest = arguments.mid(1);
-    // "account" has commands of its own, each with its help.
-    // "export compare" has a help of its own too.
-    const bool ownHelp = (selected->name() == QLatin1String("account") && !rest.isEmpty()
-                          && !rest.first().startsWith(QLatin1Char('-')))
-                         || (selected->name() == QLatin1String("export") && rest.value(0) == QLatin1String("compare"));
-    if (CliCommand::wantsHelp(rest) && !ownHelp) {
-        CliCommand::print(selected->help());
+    if (CliCommand::wantsHelp(rest)) {
+        CliCommand::print(selected->helpFor(rest));
         return CliCommand::Success;
     }
     if (!prepare(selected->needsDatabase()))
         return CliCommand::Failure;
-    const int status = selected->run(rest);
+    // A query that failed where the command did not look for it still fails the command.
+    MDQueryStatus queries;
+    int status = selected->run(rest);
+    if (status == CliCommand::Success && !queries.ok())
+        status = CliCommand::figuresStatus(queries);
     Settings::sync();
     Database::close();
     return status;

@@ -24,6 +24,8 @@ public:
 private:
     // Opens the database, brings its layout up to date and registers the setting defaults.
     bool prepare(bool withDatabase);
+    // "unknown option" or "unknown command" with a hint at the help; answers the usage error.
+    int unknown(const QString &word) const;
 
     std::vector<std::unique_ptr<CliCommand>> m_commands;
 };

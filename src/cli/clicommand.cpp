@@ -2,7 +2,11 @@
 
 #include "clioptions.h"
 
+#include "data/mddata.h"
+#include "data/mdquerystatus.h"
 #include "storage/mddate.h"
+#include "viewmodels/mdcsv.h"
+#include "viewmodels/mdperiodgrouping.h"
 
 #include <cstdio>
 
@@ -51,4 +55,86 @@ int CliCommand::readRange(const CliOptions &options, QDateTime *from, QDateTime 
     if (*from > *to)
         return usageError(QStringLiteral("--from is after --to"));
     return Success;
+}
+
+int CliCommand::readIdentifier(const CliOptions &options, qint64 *product) const
+{
+    if (!options.isSet(QStringLiteral("--product")))
+        return Success;
+    bool ok = false;
+    const qint64 value = options.value(QStringLiteral("--product")).toLongLong(&ok);
+    if (!ok || value < 0)
+        return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
+    *product = value;
+    return Success;
+}
+
+QString CliCommand::helpFor(const QStringList &) const
+{
+    return help();
+}
+
+int CliCommand::readGroupBy(const CliOptions &options, int *groupBy) const
+{
+    const QString by = options.isSet(QStringLiteral("--by")) ? options.value(QStringLiteral("--by")) : QStringLiteral("day");
+    if (by == QLatin1String("day"))
+        *groupBy = MDPeriodGrouping::Day;
+    else if (by == QLatin1String("week"))
+        *groupBy = MDPeriodGrouping::Week;
+    else if (by == QLatin1String("month"))
+        *groupBy = MDPeriodGrouping::Month;
+    else
+        return usageError(QStringLiteral("--by takes day, week or month"));
+    return Success;
+}
+
+int CliCommand::readProduct(const CliOptions &options, qint64 *product) const
+{
+    *product = -1;
+    if (!options.isSet(QStringLiteral("--product")))
+        return Success;
+    bool ok = false;
+    const qint64 id = options.value(QStringLiteral("--product")).toLongLong(&ok);
+    if (!ok || id < 0)
+        return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
+    // The products the window lists, from the reference lists as they are now.
+    MDData *data = MDData::sharedData();
+    data->reloadData();
+    for (const MDApplication &item : data->allSaleItems()) {
+        if (item.identifier() == id) {
+            *product = id;
+            return Success;
+        }
+    }
+    return unknownProduct(id);
+}
+
+int CliCommand::unknownProduct(qint64 product) const
+{
+    printError(QStringLiteral("mardel-cli: no product with the Apple identifier %1").arg(product));
+    return Failure;
+}
+
+int CliCommand::unknownWord(const QString &word, const QString &message) const
+{
+    return usageError(word.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option %1").arg(word) : message);
+}
+
+int CliCommand::figuresStatus(const MDQueryStatus &status)
+{
+    if (status.ok())
+        return Success;
+    printError(QStringLiteral("mardel-cli: %1").arg(status.message()));
+    return Failure;
+}
+
+int CliCommand::writeCsv(const QString &path, const QString &text, const MDQueryStatus &status)
+{
+    if (const int failed = figuresStatus(status); failed != Success)
+        return failed;
+    QString error;
+    if (MDCsv::writeFile(path, text, &error))
+        return Success;
+    printError(QStringLiteral("mardel-cli: cannot write %1: %2").arg(path, error));
+    return Failure;
 }

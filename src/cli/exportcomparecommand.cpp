@@ -1,12 +1,11 @@
 #include "exportcomparecommand.h"
 
 #include "clioptions.h"
-#include "moneycommand.h"
 
 #include "data/mddata.h"
+#include "data/mdquerystatus.h"
 #include "viewmodels/mdcompareseries.h"
 #include "viewmodels/mdcomparereport.h"
-#include "viewmodels/mdcsv.h"
 
 QString ExportCompareCommand::summary() const
 {
@@ -87,10 +86,9 @@ int ExportCompareCommand::run(const QStringList &arguments)
     QDateTime from, to;
     if (const int status = readRange(options, &from, &to); status != Success)
         return status;
-    const int groupBy = MoneyCommand::groupByFromText(
-        options.isSet(QStringLiteral("--by")) ? options.value(QStringLiteral("--by")) : QStringLiteral("day"));
-    if (groupBy < 0)
-        return usageError(QStringLiteral("--by takes day, week or month"));
+    int groupBy = 0;
+    if (const int status = readGroupBy(options, &groupBy); status != Success)
+        return status;
 
     QSet<QString> selection;
     for (const QString &list : std::as_const(seriesTexts))
@@ -106,15 +104,10 @@ int ExportCompareCommand::run(const QStringList &arguments)
     for (const MDCompareSeries &series : MDCompareReport::allSeries())
         known.insert(series.key());
     for (const QString &key : std::as_const(selection))
-        if (!known.contains(key)) {
-            printError(QStringLiteral("mardel-cli: no product with the identifier %1").arg(key.section(QLatin1Char('_'), 0, 0)));
-            return Failure;
-        }
+        if (!known.contains(key))
+            return unknownProduct(key.section(QLatin1Char('_'), 0, 0).toLongLong());
 
-    const QString path = options.positional().first();
-    if (!MDCsv::writeFile(path, MDCompareReport::csv(from, to, groupBy, selection))) {
-        printError(QStringLiteral("mardel-cli: cannot write %1").arg(path));
-        return Failure;
-    }
-    return Success;
+    MDQueryStatus status;
+    const QString csv = MDCompareReport::csv(from, to, groupBy, selection);
+    return writeCsv(options.positional().first(), csv, status);
 }

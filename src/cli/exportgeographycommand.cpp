@@ -3,7 +3,7 @@
 #include "clioptions.h"
 
 #include "data/mddata.h"
-#include "viewmodels/mdcsv.h"
+#include "data/mdquerystatus.h"
 #include "viewmodels/mdgeographyreport.h"
 
 QString ExportGeographyCommand::summary() const
@@ -17,7 +17,12 @@ QString ExportGeographyCommand::help() const
         "Usage: mardel-cli export geography --from YYYY-MM-DD --to YYYY-MM-DD FILE\n"
         "\n"
         "Writes to FILE the sales of all products by country for the days from --from to --to\n"
-        "(both included), as Geography exports them, the largest total first.\n");
+        "(both included), as Geography exports them, the largest total first.\n"
+        "\n"
+        "Options:\n"
+        "  --from DAY    First day, YYYY-MM-DD\n"
+        "  --to DAY      Last day, YYYY-MM-DD\n"
+        "  -h, --help    Show this help");
 }
 
 int ExportGeographyCommand::run(const QStringList &arguments)
@@ -34,10 +39,7 @@ int ExportGeographyCommand::run(const QStringList &arguments)
 
     // Product and country names come from the reference lists.
     MDData::sharedData()->reloadData();
-    const QString path = positional.at(1);
-    if (!MDCsv::writeFile(path, MDGeographyReport::geographyCsv(from, to))) {
-        printError(QStringLiteral("mardel-cli: cannot write %1").arg(path));
-        return Failure;
-    }
-    return Success;
+    MDQueryStatus status;
+    const QString csv = MDGeographyReport::geographyCsv(from, to);
+    return writeCsv(positional.at(1), csv, status);
 }

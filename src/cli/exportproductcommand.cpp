@@ -2,9 +2,7 @@
 
 #include "clioptions.h"
 
-#include "data/mddata.h"
-#include "viewmodels/mdcsv.h"
-#include "viewmodels/mdperiodgrouping.h"
+#include "data/mdquerystatus.h"
 #include "viewmodels/mdproductreport.h"
 
 QString ExportProductCommand::summary() const
@@ -20,7 +18,15 @@ QString ExportProductCommand::help() const
         "                                 [--by day|week|month] FILE\n"
         "\n"
         "Writes to FILE what the product's view exports: with --tab details (the default) its\n"
-        "period rows grouped by --by, newest first; with --tab map its sales by country.\n");
+        "period rows grouped by --by, newest first; with --tab map its sales by country.\n"
+        "\n"
+        "Options:\n"
+        "  --product ID  The product with this Apple identifier\n"
+        "  --tab TAB     details (the default) or map\n"
+        "  --from DAY    First day, YYYY-MM-DD\n"
+        "  --to DAY      Last day, YYYY-MM-DD\n"
+        "  --by PERIOD   day (the default), week or month\n"
+        "  -h, --help    Show this help");
 }
 
 QString ExportProductCommand::viewOf(const QStringList &arguments)
@@ -49,10 +55,6 @@ int ExportProductCommand::run(const QStringList &arguments)
         return usageError(QStringLiteral("give exactly one output FILE"));
     if (!options.isSet(QStringLiteral("--product")))
         return usageError(QStringLiteral("export product needs --product ID"));
-    bool ok = false;
-    const qint64 product = options.value(QStringLiteral("--product")).toLongLong(&ok);
-    if (!ok || product < 0)
-        return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
 
     const QString tabName = options.isSet(QStringLiteral("--tab")) ? options.value(QStringLiteral("--tab"))
                                                                   : QStringLiteral("details");
@@ -63,37 +65,18 @@ int ExportProductCommand::run(const QStringList &arguments)
         tab = MDProductReport::Map;
     else
         return usageError(QStringLiteral("--tab takes details or map"));
-
-    const QString by = options.isSet(QStringLiteral("--by")) ? options.value(QStringLiteral("--by"))
-                                                            : QStringLiteral("day");
-    int groupBy;
-    if (by == QLatin1String("day"))
-        groupBy = MDPeriodGrouping::Day;
-    else if (by == QLatin1String("week"))
-        groupBy = MDPeriodGrouping::Week;
-    else if (by == QLatin1String("month"))
-        groupBy = MDPeriodGrouping::Month;
-    else
-        return usageError(QStringLiteral("--by takes day, week or month"));
-
+    int groupBy = 0;
+    if (const int status = readGroupBy(options, &groupBy); status != Success)
+        return status;
     QDateTime from, to;
     if (const int status = readRange(options, &from, &to); status != Success)
         return status;
+    // Product and country names come from the reference lists, which this reloads.
+    qint64 product = -1;
+    if (const int status = readProduct(options, &product); status != Success)
+        return status;
 
-    // Product and country names come from the reference lists.
-    MDData::sharedData()->reloadData();
-    bool known = false;
-    for (const MDApplication &item : MDData::sharedData()->allSaleItems())
-        known = known || item.identifier() == product;
-    if (!known) {
-        printError(QStringLiteral("mardel-cli: no product with the identifier %1").arg(product));
-        return Failure;
-    }
-
-    const QString path = positional.at(1);
-    if (!MDCsv::writeFile(path, MDProductReport::csv(product, tab, from, to, groupBy))) {
-        printError(QStringLiteral("mardel-cli: cannot write %1").arg(path));
-        return Failure;
-    }
-    return Success;
+    MDQueryStatus status;
+    const QString csv = MDProductReport::csv(product, tab, from, to, groupBy);
+    return writeCsv(positional.at(1), csv, status);
 }

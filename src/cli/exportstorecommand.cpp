@@ -3,8 +3,8 @@
 #include "clioptions.h"
 
 #include "data/mddata.h"
+#include "data/mdquerystatus.h"
 #include "storage/mddate.h"
-#include "viewmodels/mdcsv.h"
 #include "viewmodels/mdrankhistory.h"
 #include "viewmodels/mdratinglist.h"
 #include "viewmodels/mdreviewlist.h"
@@ -32,10 +32,10 @@ QString ExportStoreCommand::summary() const
     return QStringLiteral("Write the ranks, reviews or ratings view's CSV export");
 }
 
-QString ExportStoreCommand::usage()
+QString ExportStoreCommand::help() const
 {
     return QStringLiteral(
-        "       mardel-cli export ranks --product ID --chart STORE:CATEGORY:POP\n"
+        "Usage: mardel-cli export ranks --product ID --chart STORE:CATEGORY:POP\n"
         "                               [--from YYYY-MM-DD --to YYYY-MM-DD] FILE\n"
         "       mardel-cli export reviews --product ID FILE\n"
         "       mardel-cli export ratings --product ID FILE\n"
@@ -46,12 +46,14 @@ QString ExportStoreCommand::usage()
         "reply, if any; ratings its ratings per storefront (star counts are empty where the store\n"
         "gives only the average and the number of ratings). Rows come in the order the view last\n"
         "sorted them (newest first unless you sorted otherwise), exactly as the view's Export\n"
-        "command writes them.");
-}
-
-QString ExportStoreCommand::help() const
-{
-    return QStringLiteral("Usage:") + usage().mid(6);
+        "command writes them.\n"
+        "\n"
+        "Options:\n"
+        "  --product ID   The product with this Apple identifier\n"
+        "  --chart S:C:P  ranks: the chart's storefront, category and chart kind identifiers\n"
+        "  --from DAY     ranks: first day, YYYY-MM-DD\n"
+        "  --to DAY       ranks: last day, YYYY-MM-DD\n"
+        "  -h, --help     Show this help");
 }
 
 bool ExportStoreCommand::handles(const QStringList &arguments)
@@ -89,6 +91,8 @@ int ExportStoreCommand::run(const QStringList &arguments)
     if (!ok || product < 0)
         return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
 
+    // Opened before the first query, so the chart's days are covered too.
+    MDQueryStatus status;
     QString text;
     if (view == QLatin1String("ranks")) {
         const QStringList chart = options.value(QStringLiteral("--chart")).split(QLatin1Char(':'));
@@ -129,10 +133,5 @@ int ExportStoreCommand::run(const QStringList &arguments)
         text = MDRatingList::csv(product);
     }
 
-    const QString path = positional.at(1);
-    if (!MDCsv::writeFile(path, text)) {
-        printError(QStringLiteral("mardel-cli: cannot write %1").arg(path));
-        return Failure;
-    }
-    return Success;
+    return writeCsv(positional.at(1), text, status);
 }

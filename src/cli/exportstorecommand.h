@@ -18,6 +18,4 @@ public:
 
     // Whether the arguments of "export" name one of these views.
     static bool handles(const QStringList &arguments);
-    // The usage lines, for the help of "export".
-    static QString usage();
 };

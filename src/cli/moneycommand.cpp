@@ -3,8 +3,8 @@
 #include "clioptions.h"
 
 #include "data/mddata.h"
+#include "data/mdquerystatus.h"
 #include "viewmodels/mdmoneyreport.h"
-#include "viewmodels/mdperiodgrouping.h"
 
 QString MoneyCommand::summary() const
 {
@@ -30,17 +30,6 @@ QString MoneyCommand::help() const
         "  -h, --help    Show this help");
 }
 
-int MoneyCommand::groupByFromText(const QString &text)
-{
-    if (text == QLatin1String("day"))
-        return MDPeriodGrouping::Day;
-    if (text == QLatin1String("week"))
-        return MDPeriodGrouping::Week;
-    if (text == QLatin1String("month"))
-        return MDPeriodGrouping::Month;
-    return -1;
-}
-
 int MoneyCommand::run(const QStringList &arguments)
 {
     CliOptions options({QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--by"),
@@ -52,20 +41,18 @@ int MoneyCommand::run(const QStringList &arguments)
     QDateTime from, to;
     if (const int status = readRange(options, &from, &to); status != Success)
         return status;
-    const int groupBy = groupByFromText(options.isSet(QStringLiteral("--by")) ? options.value(QStringLiteral("--by"))
-                                                                              : QStringLiteral("day"));
-    if (groupBy < 0)
-        return usageError(QStringLiteral("--by takes day, week or month"));
+    int groupBy = 0;
+    if (const int status = readGroupBy(options, &groupBy); status != Success)
+        return status;
     qint64 product = -1;
-    if (options.isSet(QStringLiteral("--product"))) {
-        bool ok = false;
-        product = options.value(QStringLiteral("--product")).toLongLong(&ok);
-        if (!ok || product < 0)
-            return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
-    }
+    if (const int status = readProduct(options, &product); status != Success)
+        return status;
 
+    MDQueryStatus status;
     MDMoneyReport report;
     report.compute(from, to, groupBy, product);
+    if (const int failed = figuresStatus(status); failed != Success)
+        return failed;
     QString text = report.text(MDData::currencySymbol());
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);

@@ -11,7 +11,4 @@ public:
     QString summary() const override;
     QString help() const override;
     int run(const QStringList &arguments) override;
-
-    // "day", "week" or "month" as the grouping index; -1 for anything else.
-    static int groupByFromText(const QString &text);
 };

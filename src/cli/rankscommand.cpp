@@ -39,7 +39,8 @@ int RanksCommand::run(const QStringList &arguments)
     Run run;
     run.makeWorker = [] { return MDRankParser::initWithDatabase(Database::sharedDatabase()); };
     run.noticeTitle = QStringLiteral("Ranks");
-    run.noticeText = [] { return QStringLiteral("Ranks checked successfully"); };
+    // A run with failed requests says how many, as the status does.
+    run.noticeText = [] { return MDRankParser::completionText(); };
     run.statusKey = QStringLiteral("Last Ranks Update Status");
     return runWorker(arguments, run);
 }

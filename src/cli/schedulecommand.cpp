@@ -31,7 +31,10 @@ QString ScheduleCommand::help() const
         "  status   whether the timer is on, the periods and what is due now\n"
         "  run      download what is due now (what the timer starts)\n"
         "\n"
-        "Exit status: 0 done (also when nothing was due), 1 failed, 2 usage error.");
+        "Exit status: 0 done (also when nothing was due), 1 failed, 2 usage error.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help  Show this help");
 }
 
 int ScheduleCommand::run(const QStringList &arguments)
@@ -52,7 +55,7 @@ int ScheduleCommand::run(const QStringList &arguments)
         return status();
     if (action == QLatin1String("run"))
         return runDue();
-    return usageError(QStringLiteral("unknown schedule action %1").arg(action));
+    return unknownWord(action, QStringLiteral("unknown schedule action %1").arg(action));
 }
 
 int ScheduleCommand::status()

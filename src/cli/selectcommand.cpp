@@ -48,7 +48,7 @@ int SelectCommand::run(const QStringList &arguments)
     else if (which == QLatin1String("stores"))
         kind = MDSelection::Kind::Stores;
     else
-        return usageError(QStringLiteral("unknown selection %1 (apps, tops or stores)").arg(which));
+        return unknownWord(which, QStringLiteral("unknown selection %1 (apps, tops or stores)").arg(which));
 
     bool list = false;
     QList<qint64> added;

@@ -2,6 +2,7 @@
 
 #include "clioptions.h"
 
+#include "data/mdquerystatus.h"
 #include "viewmodels/mdsummaryinfo.h"
 
 QString SummaryCommand::summary() const
@@ -33,14 +34,14 @@ int SummaryCommand::run(const QStringList &arguments)
     if (!options.positional().isEmpty())
         return usageError(QStringLiteral("unexpected argument %1").arg(options.positional().first()));
 
-    if (options.isSet(QStringLiteral("--product"))) {
-        bool ok = false;
-        const qint64 product = options.value(QStringLiteral("--product")).toLongLong(&ok);
-        if (!ok)
-            return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
-        print(MDSummaryInfo::productSummaryInfo(product));
-    } else {
-        print(MDSummaryInfo::summaryInfo(MDSummaryInfo::Long));
-    }
+    qint64 product = -1;
+    if (const int status = readProduct(options, &product); status != Success)
+        return status;
+    MDQueryStatus status;
+    const QString line = product >= 0 ? MDSummaryInfo::productSummaryInfo(product)
+                                      : MDSummaryInfo::summaryInfo(MDSummaryInfo::Long);
+    if (const int failed = figuresStatus(status); failed != Success)
+        return failed;
+    print(line);
     return Success;
 }

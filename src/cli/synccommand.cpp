@@ -34,12 +34,13 @@ QString SyncCommand::help() const
         "Runs one sync as the application's Sync command does: the shared copy\n"
         "\"Database.mardel\" is merged into the local database and the merged database is written\n"
         "back. With --folder, or with the \"Sync Folder\" setting, the copy lives in that folder\n"
-        "(kept in step between machines by a sync client); otherwise in Dropbox. The first\n"
-        "Dropbox sync prints the address where you allow Mardel to use your Dropbox; run the\n"
-        "command again after allowing it. A shared copy that cannot be read is never written over.\n"
+        "(kept in step between machines by a sync client); otherwise in Dropbox, which is linked\n"
+        "first with 'mardel-cli dropbox link'. A shared copy that cannot be read or checked is\n"
+        "never written over, and neither is one that another machine uploaded meanwhile: that\n"
+        "one is merged too before the upload is tried again.\n"
         "\n"
-        "Exit status: 0 when the sync completed, 1 otherwise (not configured, waiting for your\n"
-        "approval, a copy that cannot be read, a network error), 2 on a usage error.\n"
+        "Exit status: 0 when the sync completed, 1 otherwise (not configured, not linked, a copy\n"
+        "that cannot be read, a network error), 2 on a usage error.\n"
         "\n"
         "Options:\n"
         "  --folder DIR        Sync through this folder instead of the configured transport\n"
@@ -76,7 +77,7 @@ int SyncCommand::run(const QStringList &arguments)
         print(QStringLiteral("Merged: %1 sales rows (%2 product days), %3 reviews, %4 ratings, %5 ranks, %6 products.")
                   .arg(c.salesRows).arg(c.salesUnits).arg(c.reviews).arg(c.ratings).arg(c.ranks).arg(c.applications));
         if (c.skippedRows > 0)
-            print(QStringLiteral("Skipped %1 malformed rows of the shared copy.").arg(c.skippedRows));
+            print(c.notMergedText());
         return Success;
     }
     printError(outcome.message);

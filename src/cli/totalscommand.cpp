@@ -2,6 +2,7 @@
 
 #include "clioptions.h"
 
+#include "data/mdquerystatus.h"
 #include "storage/mddate.h"
 #include "viewmodels/mdrangetotals.h"
 
@@ -19,7 +20,7 @@ QString TotalsCommand::help() const
         "(both included), of all products or of one:\n"
         "  total  downloads  sales  updates  refunds  revenue\n"
         "The revenue is in the display currency chosen in the preferences, with two decimals\n"
-        "and a \".\" as the decimal point, without grouping.\n"
+        "(none for the yen) and a \".\" as the decimal point, without grouping.\n"
         "\n"
         "Options:\n"
         "  --from DAY    First day, YYYY-MM-DD\n"
@@ -39,16 +40,13 @@ int TotalsCommand::run(const QStringList &arguments)
     if (const int status = readRange(options, &from, &to); status != Success)
         return status;
 
-    MDSale total;
-    if (options.isSet(QStringLiteral("--product"))) {
-        bool ok = false;
-        const qint64 product = options.value(QStringLiteral("--product")).toLongLong(&ok);
-        if (!ok)
-            return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
-        total = MDRangeTotals::compute(from, to, product);
-    } else {
-        total = MDRangeTotals::compute(from, to);
-    }
+    qint64 product = -1;
+    if (const int status = readProduct(options, &product); status != Success)
+        return status;
+    MDQueryStatus status;
+    const MDSale total = product >= 0 ? MDRangeTotals::compute(from, to, product) : MDRangeTotals::compute(from, to);
+    if (const int failed = figuresStatus(status); failed != Success)
+        return failed;
     print(MDRangeTotals::tabLine(total));
     return Success;
 }

@@ -1,18 +1,20 @@
 #include "mddata.h"
 
+#include "mdquerystatus.h"
+
 #include "storage/database.h"
+#include "storage/mdcurrency.h"
 #include "storage/mdwritetransaction.h"
 #include "storage/mddate.h"
 #include "storage/mdproducttypes.h"
 #include "storage/sqlstatement.h"
-
-#include "platform/settings.h"
 
 #include <QMutexLocker>
 #include <QSet>
 
 #include <string_view>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -26,12 +28,52 @@ const QString &revenueTypes()
     return list;
 }
 
+// Reports a statement that failed to prepare or to run to its end; true when it did. Every
+// query asks this after its last step, so a failure is never taken for "no rows".
+bool failed(const SqlStatement &statement)
+{
+    if (!statement.hasFailed())
+        return false;
+    MDQueryStatus::report(statement.errorMessage());
+    return true;
+}
+
+// Sums in memory fail as SQLite's own do when they leave the 64-bit range.
+bool addChecked(qint64 &sum, qint64 value)
+{
+    if (!__builtin_add_overflow(sum, value, &sum))
+        return true;
+    MDQueryStatus::report(QStringLiteral("integer overflow"));
+    return false;
+}
+
+// A revenue that is not a finite number comes from amounts no import or merge lets in.
+double checkedRevenue(double revenue)
+{
+    if (std::isfinite(revenue))
+        return revenue;
+    MDQueryStatus::report(QStringLiteral("a sum is out of range"));
+    return 0.0;
+}
+
+// Whatever moved that was no sale, update or refund.
+qint64 downloadsOf(qint64 total, qint64 sales, qint64 updates, qint64 refunds)
+{
+    qint64 downloads = 0;
+    if (__builtin_sub_overflow(total, sales, &downloads) || __builtin_sub_overflow(downloads, updates, &downloads)
+        || __builtin_sub_overflow(downloads, refunds, &downloads)) {
+        MDQueryStatus::report(QStringLiteral("integer overflow"));
+        return 0;
+    }
+    return downloads;
+}
+
 // Fills the six figures from the five aggregate columns starting at `first`.
 template<typename Sale>
 void fillSale(Sale &sale, const SqlStatement &row, int first)
 {
     const qint64 total = row.columnInt64(first);
-    const double revenue = row.columnDouble(first + 1);
+    const double revenue = checkedRevenue(row.columnDouble(first + 1));
     const qint64 updates = row.columnInt64(first + 2);
     const qint64 refunds = row.columnInt64(first + 3);
     const qint64 sales = row.columnInt64(first + 4);
@@ -40,7 +82,7 @@ void fillSale(Sale &sale, const SqlStatement &row, int first)
     sale.setUpdates(updates);
     sale.setRefunds(refunds);
     sale.setSales(sales);
-    sale.setDownloads(total - sales - updates - refunds);
+    sale.setDownloads(downloadsOf(total, sales, updates, refunds));
 }
 
 QString dbText(const QDateTime &date)
@@ -60,6 +102,7 @@ QDateTime dateOrNow(SqlStatement &statement)
         if (date.isValid())
             return date;
     }
+    failed(statement);
     return QDateTime::currentDateTime();
 }
 
@@ -69,6 +112,7 @@ QList<Record> loadRecords(SqlStatement &statement, sqlite3 *db)
     QList<qint64> keys;
     while (statement.next())
         keys << statement.columnInt64(0);
+    failed(statement);
     QList<Record> records;
     records.reserve(keys.size());
     for (qint64 key : keys)
@@ -146,6 +190,7 @@ void MDData::reloadReferences()
         fresh->countriesDictionary.insert(country.code(), country.name());
         fresh->countries << country;
     }
+    failed(countries);
     SqlStatement categories(conn, "SELECT id FROM categories ORDER BY type_id, genre_id");
     fresh->categories = loadRecords<MDCategory>(categories, conn);
 
@@ -175,17 +220,12 @@ QString MDData::countryNameByCode(const QString &code) const
 
 QString MDData::currencyColumn()
 {
-    static const char *const columns[] = {"royalty_in_usd", "royalty_in_eur", "royalty_in_gbp",
-                                          "royalty_in_jpy", "royalty_in_aud", "royalty_in_cad"};
-    const int index = Settings::intValue(QStringLiteral("Currency"), 0);
-    return QString::fromLatin1(columns[(index >= 0 && index <= 5) ? index : 0]);
+    return MDCurrency::display().column();
 }
 
 QString MDData::currencySymbol()
 {
-    static const char *const symbols[] = {"$", "€", "£", "¥", "$", "$"};
-    const int index = Settings::intValue(QStringLiteral("Currency"), 0);
-    return QString::fromUtf8(symbols[(index >= 0 && index <= 5) ? index : 0]);
+    return MDCurrency::display().symbol();
 }
 
 QString MDData::figureColumns()
@@ -224,6 +264,8 @@ QList<Sale> figureRows(sqlite3 *db, const char *leading, const char *tail, const
         lead(sale, s.columnText(0));
         result << sale;
     }
+    if (failed(s))
+        return {};
     return result;
 }
 
@@ -235,6 +277,8 @@ MDSale singleSale(sqlite3 *db, const char *tail, const QStringList &parameters)
     MDSale sale;
     if (s.next())
         fillSale(sale, s, 0);
+    else
+        failed(s);
     return sale;
 }
 
@@ -247,7 +291,10 @@ double revenueTotal(sqlite3 *db, const char *statement, const QString &codes, co
         sql = sql.arg(codes);
     SqlStatement s(db, sql.arg(revenueTypes()));
     bindTexts(s, parameters);
-    return s.next() ? s.columnDouble(0) : 0.0;
+    if (s.next())
+        return checkedRevenue(s.columnDouble(0));
+    failed(s);
+    return 0.0;
 }
 
 void setDay(MDSale &sale, const QString &text)
@@ -268,7 +315,9 @@ QMap<QString, double> currencyMap(sqlite3 *db, const QString &where, const QStri
     bindTexts(s, parameters);
     QMap<QString, double> result;
     while (s.next())
-        result.insert(s.columnText(0), s.columnDouble(1));
+        result.insert(s.columnText(0), checkedRevenue(s.columnDouble(1)));
+    if (failed(s))
+        return {};
     return result;
 }
 
@@ -407,7 +456,9 @@ MDData::SaleDays MDData::saleDays() const
         if (!s.columnIsNull(1))
             days.last = MDDate::dateFromDbString(s.columnText(1));
     }
-    m_saleDays = days;
+    // A failure is asked again next time, not kept.
+    if (!failed(s))
+        m_saleDays = days;
     return days;
 }
 
@@ -503,13 +554,26 @@ QList<MDRank> MDData::ranksFromDate(const QDateTime &from, const QDateTime &to, 
 int MDData::newReviewsCount() const
 {
     SqlStatement s(db(), "SELECT COUNT(*) FROM reviews WHERE is_new = 1");
-    return s.next() ? s.columnInt(0) : 0;
+    if (s.next())
+        return s.columnInt(0);
+    failed(s);
+    return 0;
 }
 
 qint64 MDData::totalDownloads() const
 {
+    // TOTAL() cannot overflow; a sum beyond what the bounded units can reach is refused here.
     SqlStatement s(db(), "SELECT TOTAL(units) FROM sales");
-    return s.next() ? qint64(s.columnDouble(0)) : 0;
+    if (!s.next()) {
+        failed(s);
+        return 0;
+    }
+    const double total = s.columnDouble(0);
+    if (!(std::fabs(total) < 9.0e18)) {
+        MDQueryStatus::report(QStringLiteral("integer overflow"));
+        return 0;
+    }
+    return qint64(total);
 }
 
 namespace {
@@ -539,9 +603,13 @@ QList<MDSale> MDData::dailySeries(const QDateTime &from, const QDateTime &to, qi
     if (!first.isValid() || !last.isValid() || first > last)
         return {};
     // One grouped statement; the days are then walked in the calendar and matched by text.
+    MDQueryStatus status;
     QHash<QString, MDSale> present;
     for (const MDSale &sale : product < 0 ? salesFromDate(first, last) : salesFromDate(first, last, product))
         present.insert(dbText(sale.date()), sale);
+    // Days of zeros would read as a quiet business.
+    if (!status.ok())
+        return {};
     return everyDay(first, last, present);
 }
 
@@ -552,13 +620,22 @@ QList<MDSale> MDData::dailySeriesWithProducts(const QDateTime &from, const QDate
     const QDateTime last = MDDate::truncate(to);
     if (!first.isValid() || !last.isValid() || first > last)
         return {};
+    MDQueryStatus status;
     QHash<QString, QHash<qint64, MDSale>> byDay = productSalesByDay(first, last);
+    if (!status.ok())
+        return {};
     QHash<QString, MDSale> present;
     present.reserve(byDay.size());
     for (auto d = byDay.cbegin(); d != byDay.cend(); ++d) {
         MDSale &sum = present[d.key()];
-        for (const MDSale &sale : *d)
+        for (const MDSale &sale : *d) {
+            qint64 counts[5] = {sum.total(), sum.downloads(), sum.sales(), sum.updates(), sum.refunds()};
+            const qint64 adds[5] = {sale.total(), sale.downloads(), sale.sales(), sale.updates(), sale.refunds()};
+            for (int i = 0; i < 5; ++i)
+                if (!addChecked(counts[i], adds[i]))
+                    return {};
             sum.add(sale);
+        }
     }
     if (productsByDay)
         *productsByDay = std::move(byDay);
@@ -606,16 +683,25 @@ QHash<QString, QHash<qint64, MDSale>> MDData::productSalesByDay(const QDateTime 
             continue;
         const qint64 units = s.columnInt64(2);
         const MDProductTypes::TypeCode *type = MDProductTypes::find(s.columnView(3));
-        sum.total += units < 0 ? -units : units;
+        // As SQLite's SUM and ABS do, a sum or a magnitude beyond 64 bits fails the query.
+        if (units == INT64_MIN) {
+            MDQueryStatus::report(QStringLiteral("integer overflow"));
+            return {};
+        }
+        const qint64 magnitude = units < 0 ? -units : units;
+        if (!addChecked(sum.total, magnitude))
+            return {};
         if (s.columnType(5) != SQLITE_NULL)
             sum.revenue += double(units) * s.columnDouble(5);
-        if (type && type->update)
-            sum.updates += units;
-        if (units < 0)
-            sum.refunds += -units;
-        if (units > 0 && type && type->sale && s.columnDouble(4) > 0.0)
-            sum.sales += units;
+        if (type && type->update && !addChecked(sum.updates, units))
+            return {};
+        if (units < 0 && !addChecked(sum.refunds, magnitude))
+            return {};
+        if (units > 0 && type && type->sale && s.columnDouble(4) > 0.0 && !addChecked(sum.sales, units))
+            return {};
     }
+    if (failed(s))
+        return {};
 
     QHash<QString, QHash<qint64, MDSale>> result;
     result.reserve(sums.size());
@@ -630,8 +716,8 @@ QHash<QString, QHash<qint64, MDSale>> MDData::productSalesByDay(const QDateTime 
             sale.setUpdates(p->updates);
             sale.setRefunds(p->refunds);
             sale.setSales(p->sales);
-            sale.setRevenue(p->revenue);
-            sale.setDownloads(p->total - p->sales - p->updates - p->refunds);
+            sale.setRevenue(checkedRevenue(p->revenue));
+            sale.setDownloads(downloadsOf(p->total, p->sales, p->updates, p->refunds));
             sale.setDate(date);
             products.insert(p.key(), sale);
         }
@@ -695,6 +781,8 @@ MDData::MoneySums MDData::moneySums(const QDateTime &from, const QDateTime &to, 
         if (sqlite3_column_type(row, 5) != SQLITE_NULL)
             sums->proceeds[bytes(2)] += units * sqlite3_column_double(row, 5);
     }
+    if (failed(s))
+        return {};
 
     MoneySums result;
     QList<QByteArray> dayKeys = days.keys();
@@ -703,12 +791,12 @@ MDData::MoneySums MDData::moneySums(const QDateTime &from, const QDateTime &to, 
     for (const QByteArray &key : std::as_const(dayKeys)) {
         const DaySums &d = days[key];
         const QString dayText = QString::fromLatin1(key);
-        result.revenueByDay << qMakePair(dayText, d.revenue);
+        result.revenueByDay << qMakePair(dayText, checkedRevenue(d.revenue));
         for (auto p = d.proceeds.cbegin(); p != d.proceeds.cend(); ++p)
-            result.proceedsByCurrencyAndDay << CurrencyDaySum{dayText, QString::fromUtf8(p.key()), p.value()};
+            result.proceedsByCurrencyAndDay << CurrencyDaySum{dayText, QString::fromUtf8(p.key()), checkedRevenue(p.value())};
     }
     for (auto c = countries.cbegin(); c != countries.cend(); ++c)
-        result.revenueByCountry.insert(QString::fromUtf8(c.key()), c.value());
+        result.revenueByCountry.insert(QString::fromUtf8(c.key()), checkedRevenue(c.value()));
     return result;
 }
 
@@ -725,6 +813,7 @@ QList<MDData::CurrencyMapping> MDData::currencyMappings() const
     QList<CurrencyMapping> result;
     while (s.next())
         result << CurrencyMapping{s.columnText(0), s.columnText(1), s.columnInt(2)};
+    failed(s);
     return result;
 }
 
@@ -811,6 +900,8 @@ QList<MDTop> MDData::topsForApplication(qint64 product) const
         top.setName(QStringLiteral("%1 (%2 - %3)").arg(top.store()->name(), top.category()->name(), top.pop()->name()));
         tops << top;
     }
+    if (failed(s))
+        return {};
     std::stable_sort(tops.begin(), tops.end(), [](const MDTop &a, const MDTop &b) { return a.compareName(b) < 0; });
     return tops;
 }
@@ -840,6 +931,8 @@ QList<MDRank> MDData::rankHistory(const QDateTime &from, const QDateTime &to, qi
         rank.setDb(conn);
         ranks << rank;
     }
+    if (failed(s))
+        return {};
     return ranks;
 }
 
@@ -874,6 +967,8 @@ QList<MDReview> MDData::reviewListForApplication(qint64 product) const
         review.setDb(conn);
         reviews << review;
     }
+    if (failed(s))
+        return {};
     return reviews;
 }
 
@@ -904,6 +999,8 @@ QList<MDRating> MDData::ratingListForApplication(qint64 product) const
         rating.setDb(conn);
         ratings << rating;
     }
+    if (failed(s))
+        return {};
     return ratings;
 }
 
@@ -913,6 +1010,8 @@ QHash<qint64, int> MDData::newReviewsCountByApplication() const
     SqlStatement s(db(), "SELECT application_id, COUNT(*) FROM reviews WHERE is_new = 1 GROUP BY application_id");
     while (s.next())
         counts.insert(s.columnInt64(0), s.columnInt(1));
+    if (failed(s))
+        return {};
     return counts;
 }
 

@@ -30,6 +30,10 @@
 // Reference lists are rebuilt apart and swapped in whole under a lock that readers take, so a
 // reload on a job thread never shows the main thread half-filled lists. The getters return
 // copies (cheap, implicitly shared).
+//
+// Every query checks how its statement ended. One that fails (a sum that overflows, a locked
+// or damaged database) answers its empty result and reports the failure to the MDQueryStatus
+// open on the calling thread: whoever shows figures opens one and shows its message instead.
 class MDData
 {
 public:

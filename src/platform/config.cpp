@@ -31,6 +31,14 @@ QString ratesUrl() { return configured("MARDEL_RATES_URL", MARDEL_DEFAULT_RATES_
 QString websiteUrl() { return configured("MARDEL_WEBSITE_URL", MARDEL_DEFAULT_WEBSITE_URL); }
 QString dropboxKey() { return configured("MARDEL_DROPBOX_KEY", MARDEL_DEFAULT_DROPBOX_KEY, false); }
 QString dropboxSecret() { return configured("MARDEL_DROPBOX_SECRET", MARDEL_DEFAULT_DROPBOX_SECRET, false); }
+QString dropboxAppKey() { return configured("MARDEL_DROPBOX_APP_KEY", MARDEL_DEFAULT_DROPBOX_APP_KEY, false); }
+
+int dropboxRedirectPort()
+{
+    bool ok = false;
+    const int port = configured("MARDEL_DROPBOX_REDIRECT_PORT", MARDEL_DEFAULT_DROPBOX_REDIRECT_PORT, false).toInt(&ok);
+    return ok && port >= 0 && port <= 65535 ? port : -1;
+}
 
 QString applicationVersion() { return QStringLiteral(MARDEL_VERSION); }
 

@@ -18,6 +18,10 @@ QString ratesUrl();           // MARDEL_RATES_URL: the full address of the euro 
 QString websiteUrl();         // MARDEL_WEBSITE_URL
 QString dropboxKey();         // MARDEL_DROPBOX_KEY; empty when not configured
 QString dropboxSecret();      // MARDEL_DROPBOX_SECRET; empty when not configured
+QString dropboxAppKey();      // MARDEL_DROPBOX_APP_KEY: the OAuth 2 app key; empty when not configured
+// MARDEL_DROPBOX_REDIRECT_PORT: the loopback port the browser returns to after the Dropbox
+// sign-in (registered with the app key); 0 for any free port; -1 when the value is no port.
+int dropboxRedirectPort();
 
 // The application's version, "1.6.3" for this release.
 QString applicationVersion();

@@ -4,6 +4,7 @@
 #include "mdproceedscurrencies.h"
 #include "mdreportdownloader.h"
 #include "mdreportfile.h"
+#include "mdsubscriptionimporter.h"
 
 #include "platform/config.h"
 #include "platform/httpclient.h"
@@ -50,6 +51,26 @@ QString errorDetail(const QByteArray &body, bool *hasErrors = nullptr)
     return text.left(300);
 }
 
+// Whether a 400 answer is the service refusing the report version asked for; its detail names
+// the versions it serves ("The latest version for this report is 1_4.").
+bool isVersionRefusal(const QByteArray &body)
+{
+    const QJsonArray errors = QJsonDocument::fromJson(body).object().value(QStringLiteral("errors")).toArray();
+    for (const QJsonValue &error : errors) {
+        const QJsonObject object = error.toObject();
+        if (object.value(QStringLiteral("source")).toObject().value(QStringLiteral("parameter")).toString()
+                == QLatin1String("filter[version]")
+            || object.value(QStringLiteral("detail")).toString().contains(QLatin1String("version"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QString capitalised(const QString &text)
+{
+    return text.isEmpty() ? text : text.at(0).toUpper() + text.mid(1);
+}
+
 // The calendar day of a local midnight, as the user's calendar has it.
 QDate calendarDay(const QDateTime &day)
 {
@@ -61,6 +82,7 @@ QDate calendarDay(const QDateTime &day)
 MDApiReportDownloader::MDApiReportDownloader(sqlite3 *db)
     : m_db(db)
     , m_importer(MDReportDownloader::initWithDatabase(db))
+    , m_subscriptions(std::make_unique<MDSubscriptionImporter>(db))
 {
 }
 
@@ -131,8 +153,16 @@ bool MDApiReportDownloader::isAnythingMissing() const
     const QList<QDateTime> days = windowOfDays();
     for (const MDApiKeyAccount &account : MDApiKeyAccounts::accounts())
         for (const QDateTime &day : days)
-            if (!m_importer->isExistsSalesForAccount(account.accountName(), day))
+            if (!m_importer->isExistsSalesForAccount(account.accountName(), day) || isSubscriptionDayMissing(account, day))
                 return true;
+    return false;
+}
+
+bool MDApiReportDownloader::isSubscriptionDayMissing(const MDApiKeyAccount &account, const QDateTime &day) const
+{
+    for (MDSubscriptionFormat::Kind kind : {MDSubscriptionFormat::Kind::Subscription, MDSubscriptionFormat::Kind::Event})
+        if (!m_refusedKinds.contains(kind) && !m_subscriptions->hasReport(account.vendor, kind, calendarDay(day)))
+            return true;
     return false;
 }
 
@@ -162,7 +192,9 @@ QByteArray MDApiReportDownloader::token(const MDApiKeyAccount &account, const QB
     return signingInput + '.' + MDEs256Signer::base64Url(signature);
 }
 
-QString MDApiReportDownloader::reportAddress(const QString &vendor, const QDate &day)
+namespace {
+
+QString salesReportsAddress(const QString &reportType, const QString &vendor, const QDate &day, const QString &version)
 {
     // Brackets percent-encoded; the vendor number is letters and digits (checked on adding).
     const auto filter = [](const char *name, const QString &value) {
@@ -171,19 +203,32 @@ QString MDApiReportDownloader::reportAddress(const QString &vendor, const QDate 
     };
     const QStringList items = {
         filter("frequency", QStringLiteral("DAILY")),
-        filter("reportType", QStringLiteral("SALES")),
+        filter("reportType", reportType),
         filter("reportSubType", QStringLiteral("SUMMARY")),
         filter("vendorNumber", vendor),
         filter("reportDate", day.toString(QStringLiteral("yyyy-MM-dd"))),
-        filter("version", QStringLiteral("1_0")),
+        filter("version", version),
     };
     return Config::ascApiUrl() + QStringLiteral("/v1/salesReports?") + items.join(QLatin1Char('&'));
+}
+
+} // namespace
+
+QString MDApiReportDownloader::reportAddress(const QString &vendor, const QDate &day)
+{
+    return salesReportsAddress(QStringLiteral("SALES"), vendor, day, QStringLiteral("1_0"));
+}
+
+QString MDApiReportDownloader::subscriptionReportAddress(MDSubscriptionFormat::Kind kind, const QString &vendor, const QDate &day)
+{
+    return salesReportsAddress(MDSubscriptionFormat::reportType(kind), vendor, day, MDSubscriptionFormat::version());
 }
 
 bool MDApiReportDownloader::download()
 {
     Settings::setValue(QStringLiteral("Last Reports Check"), now());
     Settings::setValue(kStatusKey, QStringLiteral("Unknown"));
+    m_refusedKinds.clear();
 
     const QList<MDApiKeyAccount> accounts = MDApiKeyAccounts::accounts();
     if (accounts.isEmpty() || !isAnythingMissing()) {
@@ -230,7 +275,6 @@ bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount
             proceedsCurrencies.save();
     });
 
-    HttpClient &client = http();
     const QList<QDateTime> days = windowOfDays();
     for (const QDateTime &day : days) {
         if (m_importer->isExistsSalesForAccount(account.accountName(), day))
@@ -240,38 +284,9 @@ bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount
         const QString name = m_importer->dayName(day);
         changePhaseWithMessage(QStringLiteral("Checking report for %1").arg(name));
 
-        const QString address = reportAddress(account.vendor, calendarDay(day));
         HttpClient::Response response;
-        for (int attempt = 1;; ++attempt) {
-            QString error;
-            const QByteArray jwt = currentToken(&error);
-            if (jwt.isEmpty())
-                return fail(account, error);
-            const HttpClient::Headers headers = {
-                {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + QString::fromLatin1(jwt)},
-                {QStringLiteral("Accept"), QStringLiteral("application/a-gzip, application/json")},
-            };
-            response = client.get(address, headers);
-            if (response.canceled)
-                return false;
-            if (response.failed)
-                return fail(account, response.errorDescription);
-            if (response.status != 429)
-                break;
-            if (attempt >= kMaxAttempts)
-                return fail(account, QStringLiteral("App Store Connect keeps answering \"too many requests\" for %1; try again later.")
-                                         .arg(account.displayName()));
-            // Back off: the server's "Retry-After" when it gives one, else 5, 10, 20 … seconds.
-            bool numeric = false;
-            int wait = response.header(QStringLiteral("Retry-After")).trimmed().toInt(&numeric);
-            if (!numeric || wait < 1)
-                wait = 5 << (attempt - 1);
-            wait = std::min(wait, kMaxRetryWait);
-            changePhaseWithMessage(QStringLiteral("Too many requests, waiting %1 seconds").arg(wait));
-            pause(wait);
-            if (isCanceled())
-                return false;
-        }
+        if (fetch(account, reportAddress(account.vendor, calendarDay(day)), currentToken, &response) == Fetch::Stopped)
+            return false;
 
         if (response.status == 404) {
             bool hasErrors = false;
@@ -328,6 +343,126 @@ bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount
         const QString done = QStringLiteral("Report for %1 downloaded").arg(name);
         notify(account.displayName(), done);
         Settings::setValue(kStatusKey, done);
+    }
+    return downloadSubscriptionReports(account, currentToken);
+}
+
+MDApiReportDownloader::Fetch MDApiReportDownloader::fetch(const MDApiKeyAccount &account, const QString &address,
+                                                          const TokenSource &token, HttpClient::Response *response)
+{
+    HttpClient &client = http();
+    for (int attempt = 1;; ++attempt) {
+        QString error;
+        const QByteArray jwt = token(&error);
+        if (jwt.isEmpty()) {
+            fail(account, error);
+            return Fetch::Stopped;
+        }
+        const HttpClient::Headers headers = {
+            {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + QString::fromLatin1(jwt)},
+            {QStringLiteral("Accept"), QStringLiteral("application/a-gzip, application/json")},
+        };
+        *response = client.get(address, headers);
+        if (response->canceled)
+            return Fetch::Stopped;
+        if (response->failed) {
+            fail(account, response->errorDescription);
+            return Fetch::Stopped;
+        }
+        if (response->status != 429)
+            return Fetch::Answered;
+        if (attempt >= kMaxAttempts) {
+            fail(account, QStringLiteral("App Store Connect keeps answering \"too many requests\" for %1; try again later.")
+                              .arg(account.displayName()));
+            return Fetch::Stopped;
+        }
+        // Back off: the server's "Retry-After" when it gives one, else 5, 10, 20 … seconds.
+        bool numeric = false;
+        int wait = response->header(QStringLiteral("Retry-After")).trimmed().toInt(&numeric);
+        if (!numeric || wait < 1)
+            wait = 5 << (attempt - 1);
+        wait = std::min(wait, kMaxRetryWait);
+        changePhaseWithMessage(QStringLiteral("Too many requests, waiting %1 seconds").arg(wait));
+        pause(wait);
+        if (isCanceled())
+            return Fetch::Stopped;
+    }
+}
+
+bool MDApiReportDownloader::downloadSubscriptionReports(const MDApiKeyAccount &account, const TokenSource &token)
+{
+    using MDSubscriptionFormat::Kind;
+    const QList<QDateTime> days = windowOfDays();
+    for (Kind kind : {Kind::Subscription, Kind::Event}) {
+        const QString what = MDSubscriptionFormat::description(kind);
+        for (const QDateTime &day : days) {
+            const QDate date = calendarDay(day);
+            if (m_refusedKinds.contains(kind) || m_subscriptions->hasReport(account.vendor, kind, date))
+                continue;
+            if (isCanceled())
+                continue;
+            const QString name = m_importer->dayName(day);
+            changePhaseWithMessage(QStringLiteral("Checking %1 for %2").arg(what, name));
+            HttpClient::Response response;
+            if (fetch(account, subscriptionReportAddress(kind, account.vendor, date), token, &response) == Fetch::Stopped)
+                return false;
+
+            // No report that day: nothing to say beyond the phase, as sellers without
+            // subscriptions get this for every day.
+            if (response.status == 404) {
+                changePhaseWithMessage(QStringLiteral("%1 for %2 not available").arg(capitalised(what), name));
+                continue;
+            }
+            if (response.status != 200) {
+                const QString detail = errorDetail(response.body);
+                QString message;
+                if (response.status == 400 && isVersionRefusal(response.body)) {
+                    // Told once a run, for every account: the next Mardel asks for the version served.
+                    m_refusedKinds.insert(kind);
+                    message = QStringLiteral("App Store Connect no longer serves the %1 in version %2, which this Mardel reads "
+                                             "(\"%3\"). Update Mardel to download it; sales reports are not affected.")
+                                  .arg(what, MDSubscriptionFormat::version(), detail);
+                } else {
+                    message = detail.isEmpty()
+                                  ? QStringLiteral("App Store Connect answered HTTP %1 for the %2 of %3; it was not downloaded.")
+                                        .arg(response.status)
+                                        .arg(what, account.displayName())
+                                  : QStringLiteral("App Store Connect answered HTTP %1 for the %2 of %3: %4")
+                                        .arg(response.status)
+                                        .arg(what, account.displayName(), detail);
+                }
+                notify(account.displayName(), message);
+                Settings::setValue(kStatusKey, message);
+                changePhaseWithMessage(message);
+                break; // the other days of this kind would be refused alike
+            }
+
+            changePhaseWithMessage(QStringLiteral("Downloading %1").arg(what));
+            QByteArray report;
+            if (!MDGzip::decompress(response.body, &report)) {
+                const QString message = QStringLiteral("Invalid %1 received for %2: the report is not gzip data").arg(what, name);
+                notify(account.displayName(), message);
+                Settings::setValue(kStatusKey, message);
+                continue;
+            }
+            const QString folder = Settings::stringValue(QStringLiteral("Download Path"));
+            const QString path = QDir(folder).filePath(MDSubscriptionFormat::fileName(kind, account.vendor, date));
+            QString reason;
+            if (!MDReportFile::writeAtomically(folder, path, report, &reason))
+                return fail(account, QStringLiteral("The report could not be saved to %1: %2").arg(path, reason));
+
+            changePhaseWithMessage(QStringLiteral("Importing %1").arg(what));
+            const MDImportResult imported = m_subscriptions->importFile(path, account.vendor, date);
+            if (imported.status == MDImportResult::DatabaseError)
+                return fail(account, imported.error);
+            if (!imported.ok()) {
+                const QString message = QStringLiteral("The %1 for %2 was not imported: %3").arg(what, name, imported.error);
+                notify(account.displayName(), message);
+                Settings::setValue(kStatusKey, message);
+                continue;
+            }
+            changePhaseWithMessage(QStringLiteral("%1 for %2 downloaded").arg(capitalised(what), name));
+        }
     }
     return true;
 }

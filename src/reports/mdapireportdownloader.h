@@ -1,12 +1,15 @@
 #pragma once
 
 #include "mdapikeyaccounts.h"
+#include "mdsubscriptionformat.h"
 
+#include "platform/httpclient.h"
 #include "platform/mdworker.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -16,12 +19,18 @@
 
 class HttpClient;
 class MDReportDownloader;
+class MDSubscriptionImporter;
 
 // Downloads the daily Sales Summary reports of the API key accounts through the App Store
 // Connect API: for every account, each missing day of the window (the 14 days before today,
 // or more for a backfill) is asked for with a signed token, saved in the "Download Path"
 // folder and imported like any report file. Writes the same status settings and posts the
 // same notifications as the auto-ingestion download. Runs on the calling job's thread.
+//
+// Then the same days of the subscription and subscription event reports, in the version of
+// MDSubscriptionFormat: a day without a report is passed over quietly (a seller without
+// subscriptions has none), and a refusal of these reports (a version the service no longer
+// serves, a role that does not reach them) is told once and stops only them, not the sales.
 class MDApiReportDownloader : public MDWorker
 {
 public:
@@ -60,6 +69,8 @@ public:
                             const QDateTime &now, QString *error);
     // The request's address for the vendor and day.
     static QString reportAddress(const QString &vendor, const QDate &day);
+    // The address of a subscription or subscription event report.
+    static QString subscriptionReportAddress(MDSubscriptionFormat::Kind kind, const QString &vendor, const QDate &day);
 
     // Test seams, as in the auto-ingestion download.
     void setSleeper(Sleeper sleeper) { m_sleeper = std::move(sleeper); }
@@ -67,11 +78,22 @@ public:
     void setClock(Clock clock);
 
 private:
+    // Signs a token, or answers an empty one with the reason.
+    using TokenSource = std::function<QByteArray(QString *error)>;
+    enum class Fetch { Answered, Stopped };
+
     QDateTime now() const;
     void pause(int seconds) const;
     void notify(const QString &title, const QString &text) const;
     bool fail(const MDApiKeyAccount &account, const QString &message);
     HttpClient &http();
+    // One GET with a fresh token, waiting out "too many requests". Stopped when the run must
+    // end (cancelled, or failed with its status and notification written).
+    Fetch fetch(const MDApiKeyAccount &account, const QString &address, const TokenSource &token,
+                HttpClient::Response *response);
+    bool isSubscriptionDayMissing(const MDApiKeyAccount &account, const QDateTime &day) const;
+    // The subscription reports of the account's missing days; false when the run must end.
+    bool downloadSubscriptionReports(const MDApiKeyAccount &account, const TokenSource &token);
 
     sqlite3 *m_db;
     int m_days = 14;
@@ -80,4 +102,7 @@ private:
     Clock m_clock;
     std::unique_ptr<HttpClient> m_http;
     std::unique_ptr<MDReportDownloader> m_importer;
+    std::unique_ptr<MDSubscriptionImporter> m_subscriptions;
+    // Report kinds whose version the service refused in this run: asked for no more.
+    QSet<MDSubscriptionFormat::Kind> m_refusedKinds;
 };

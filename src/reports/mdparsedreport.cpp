@@ -1,6 +1,7 @@
 #include "mdparsedreport.h"
 
 #include "mdgzip.h"
+#include "mdsubscriptionformat.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -73,7 +74,7 @@ MDParsedReport MDParsedReport::parseFile(const QString &path)
     return parse(data);
 }
 
-MDParsedReport MDParsedReport::parse(const QByteArray &bytes)
+MDParsedReport MDParsedReport::parse(const QByteArray &bytes, const QDate &today)
 {
     MDParsedReport report;
     report.m_data = bytes;
@@ -84,6 +85,10 @@ MDParsedReport MDParsedReport::parse(const QByteArray &bytes)
     }
     if (!data.isValidUtf8())
         return failed(Status::Unreadable, QStringLiteral("The file is not UTF-8 text"));
+    if (MDSubscriptionFormat::kindOfHeader(data) != MDSubscriptionFormat::Kind::None) {
+        report.m_status = Status::Subscriptions;
+        return report;
+    }
 
     // Lines at line feeds; a carriage return before one belongs to the line end, not the data.
     std::vector<std::string_view> lines;
@@ -130,6 +135,17 @@ MDParsedReport MDParsedReport::parse(const QByteArray &bytes)
     }
     if (!layout)
         return failed(Status::UnreadableDates, QStringLiteral("The report's dates cannot be read; nothing was imported"));
+    // Every row takes the begin date, and the import replaces the products' rows up to the end
+    // date: both must be days the store can have reported.
+    for (const QDate &day : {report.m_beginDate, report.m_endDate}) {
+        if (MDRowRules::checkDay(day, today) == MDRowRules::Fault::None)
+            continue;
+        const QString text = day.toString(QStringLiteral("yyyy-MM-dd"));
+        return failed(Status::DatesOutOfRange,
+                      day < MDRowRules::firstDay()
+                          ? QStringLiteral("The report is dated %1, before the store's first reports (July 2008); nothing was imported").arg(text)
+                          : QStringLiteral("The report is dated %1, after tomorrow; nothing was imported").arg(text));
+    }
     report.m_layout = layout->name;
 
     // The lines to import, and the products in order of first appearance.
@@ -138,7 +154,7 @@ MDParsedReport MDParsedReport::parse(const QByteArray &bytes)
     QHash<int, size_t> productIndex;
     for (const std::string_view &line : lines) {
         if (splitFields(line, fields, kMaxColumns) < layout->columns) {
-            ++report.m_linesSkipped;
+            ++report.m_linesTooShort;
             continue;
         }
         MDReportLine l;
@@ -152,6 +168,12 @@ MDParsedReport MDParsedReport::parse(const QByteArray &bytes)
         l.units = MDReportFormat::leadingInt(fields[layout->units]);
         l.royalty = MDReportFormat::leadingDouble(fields[layout->royalty]);
         l.price = MDReportFormat::leadingDouble(fields[layout->price]);
+        // A line the database would not take is counted, not clamped and stored.
+        const MDRowRules::Fault fault = MDRowRules::checkLine(l.typeCode, l.units, l.price, l.royalty, l.currency, l.country);
+        if (fault != MDRowRules::Fault::None) {
+            report.m_linesRefused.add(fault);
+            continue;
+        }
         report.m_lines.push_back(l);
 
         const QByteArray appleIdKey = QByteArray::fromRawData(l.appleId.data(), qsizetype(l.appleId.size()));

@@ -2,6 +2,8 @@
 
 #include "mdreportformat.h"
 
+#include "storage/mdrowrules.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -20,7 +22,7 @@ struct MDReportLine
     std::string_view typeCode;
     std::string_view currency;
     std::string_view country;
-    int units = 0;
+    int units = 0; // within MDRowRules' range
     double royalty = 0.0;
     double price = 0.0;
 };
@@ -44,10 +46,14 @@ public:
         Empty,           // no data line
         Unreadable,      // missing, unreadable, damaged gzip or not UTF-8 text
         UnreadableDates, // the first data line's dates fit neither layout
+        Subscriptions,   // a subscription report, told by its header: data() holds its bytes
+                         // for MDSubscriptionImporter
+        DatesOutOfRange, // the period begins before the store's first reports or ends after tomorrow
     };
 
-    // Reads the bytes of a report file (the header line first, then data lines).
-    static MDParsedReport parse(const QByteArray &data);
+    // Reads the bytes of a report file (the header line first, then data lines). Lines whose
+    // values the database does not accept (MDRowRules) are left out and counted.
+    static MDParsedReport parse(const QByteArray &data, const QDate &today = QDate::currentDate());
     // Reads the file, then parse(); Unreadable when the file cannot be read, is not a regular
     // file or is larger than any report. A gzip-compressed file is decompressed first.
     static MDParsedReport parseFile(const QString &path);
@@ -58,17 +64,23 @@ public:
     MDParsedReport &operator=(const MDParsedReport &) = delete;
 
     Status status() const { return m_status; }
-    // A sentence for the user when the status is Unreadable or UnreadableDates.
+    // A sentence for the user when the status is Unreadable, UnreadableDates or DatesOutOfRange.
     QString error() const { return m_error; }
     // Set once the dates were read.
     MDReportFormat::LayoutName layout() const { return m_layout; }
     QDate beginDate() const { return m_beginDate; }
     QDate endDate() const { return m_endDate; }
 
+    // The file's bytes (decompressed), kept for a subscription report.
+    const QByteArray &data() const { return m_data; }
+
     // The data lines to import, in file order.
     const std::vector<MDReportLine> &lines() const { return m_lines; }
-    // Data lines with fewer columns than their layout reads; left out of lines().
-    int linesSkipped() const { return m_linesSkipped; }
+    // Data lines left out of lines(): those with fewer columns than their layout reads, and
+    // those with a value out of range, counted by fault.
+    int linesSkipped() const { return m_linesTooShort + int(m_linesRefused.total()); }
+    int linesTooShort() const { return m_linesTooShort; }
+    const MDRowRules::Tally &linesRefused() const { return m_linesRefused; }
     // The distinct Apple identifiers as written in the file, in order of first appearance.
     const std::vector<std::string_view> &appleIds() const { return m_appleIds; }
     // The distinct products by their numeric identifier, in order of first appearance.
@@ -85,7 +97,8 @@ private:
     QDate m_beginDate;
     QDate m_endDate;
     std::vector<MDReportLine> m_lines;
-    int m_linesSkipped = 0;
+    int m_linesTooShort = 0;
+    MDRowRules::Tally m_linesRefused;
     std::vector<std::string_view> m_appleIds;
     std::vector<MDReportProduct> m_products;
 };

@@ -5,6 +5,7 @@
 #include "mdreportfile.h"
 #include "mdreportformat.h"
 #include "mdreportimporter.h"
+#include "mdsubscriptionimporter.h"
 #include "mdtiertable.h"
 
 #include "platform/config.h"
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
@@ -80,6 +82,8 @@ MDReportDownloader::ImportResult MDReportDownloader::importFile(const QString &p
     // Read and parsed before the write transaction is taken, so other writers wait only for
     // the database work.
     const MDParsedReport report = MDParsedReport::parseFile(path);
+    if (report.status() == MDParsedReport::Status::Subscriptions)
+        return MDSubscriptionImporter(m_db).importData(report.data(), QFileInfo(path).fileName());
     MDReportImporter importer(m_db);
     return importer.importReport(report, account);
 }
@@ -89,6 +93,7 @@ QList<MDReportDownloader::ImportResult> MDReportDownloader::importFiles(const QS
                                                                         const FileImported &fileImported)
 {
     MDReportImporter importer(m_db);
+    MDSubscriptionImporter subscriptionImporter(m_db);
     std::unique_ptr<MDWriteTransaction> transaction;
     QList<ImportResult> results;
     QList<qsizetype> batch; // files written in the open transaction, in order
@@ -111,14 +116,22 @@ QList<MDReportDownloader::ImportResult> MDReportDownloader::importFiles(const QS
     // the pages it touches.
     std::function<ImportResult(qsizetype)> write = [&](qsizetype index) -> ImportResult {
         const MDParsedReport report = MDParsedReport::parseFile(paths[index]);
-        if (report.status() != MDParsedReport::Status::Parsed)
+        // A subscription report read from its bytes; its vendor and day come from its name.
+        const bool subscriptions = report.status() == MDParsedReport::Status::Subscriptions;
+        const MDParsedSubscriptions parsedSubscriptions =
+            subscriptions ? MDParsedSubscriptions::parse(report.data(), QFileInfo(paths[index]).fileName())
+                          : MDParsedSubscriptions();
+        if (subscriptions && !parsedSubscriptions.isParsed())
+            return MDSubscriptionImporter::resultOf(parsedSubscriptions);
+        if (!subscriptions && report.status() != MDParsedReport::Status::Parsed)
             return ImportResult::of(report);
         if (!transaction) {
             const QString error = begin();
             if (!error.isEmpty())
                 return ImportResult::databaseError(error);
         }
-        ImportResult result = importer.write(report, account);
+        ImportResult result = subscriptions ? subscriptionImporter.write(parsedSubscriptions)
+                                            : importer.write(report, account);
         if (result.status == ImportResult::Imported) {
             batch << index;
             batchLines += result.linesImported;

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <climits>
+#include <limits>
 
 namespace MDReportFormat {
 
@@ -113,8 +114,18 @@ double leadingDouble(std::string_view field)
     const char *first = field.data() + pos;
     const char *last = field.data() + field.size();
     const auto result = std::from_chars(first, last, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too small to tell from 0, or too large for any double: the import refuses the latter
+        // as out of range rather than reading it as 0.
+        const std::string_view number(first, size_t(result.ptr - first));
+        const size_t exponent = number.find_first_of("eE");
+        const bool tiny = exponent != std::string_view::npos && exponent + 1 < number.size() && number[exponent + 1] == '-';
+        if (tiny)
+            return 0.0;
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
     if (result.ec != std::errc())
-        return 0.0; // out of range
+        return 0.0;
     if (value == 0.0)
         return 0.0; // never a negative zero
     return negative ? -value : value;

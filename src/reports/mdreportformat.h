@@ -41,7 +41,8 @@ QDate parseDate(std::string_view field, bool eightDigits);
 // The field's leading integer (after leading white space, with an optional sign), clamped to
 // the 32-bit range; 0 when the field does not start with a number.
 int leadingInt(std::string_view field);
-// The field's leading decimal number with "." as the decimal point; 0 when there is none.
+// The field's leading decimal number with "." as the decimal point; 0 when there is none, an
+// infinity when it is too large for a double.
 double leadingDouble(std::string_view field);
 
 // The `type` stored for a product type code ("1" → "iphone", "IA9" → "subscription" ...);

@@ -23,13 +23,33 @@ MDImportResult MDImportResult::of(const MDParsedReport &report)
     case MDParsedReport::Status::Empty: result.status = Empty; break;
     case MDParsedReport::Status::Unreadable: result.status = Unreadable; break;
     case MDParsedReport::Status::UnreadableDates: result.status = UnreadableDates; break;
+    case MDParsedReport::Status::Subscriptions:
+        // Written by MDSubscriptionImporter; a sales import reads nothing in it.
+        result.status = Unreadable;
+        result.error = QStringLiteral("The file is a subscription report, not a sales report");
+        break;
+    case MDParsedReport::Status::DatesOutOfRange: result.status = DatesOutOfRange; break;
     }
     result.error = report.error();
     result.layout = report.layout();
     result.beginDate = report.beginDate();
     result.endDate = report.endDate();
     result.linesSkipped = report.linesSkipped();
+    result.linesTooShort = report.linesTooShort();
+    result.linesRefused = report.linesRefused();
     return result;
+}
+
+QString MDImportResult::skippedText() const
+{
+    if (linesSkipped <= 0)
+        return QString();
+    QList<QPair<QString, qint64>> reasons = linesRefused.entries();
+    if (linesTooShort > 0)
+        reasons.prepend({QStringLiteral("too few columns"), linesTooShort});
+    return QStringLiteral("%1 %2 skipped: %3")
+        .arg(linesSkipped)
+        .arg(linesSkipped == 1 ? QStringLiteral("line") : QStringLiteral("lines"), MDRowRules::Tally::join(reasons));
 }
 
 MDImportResult MDImportResult::databaseError(const QString &detail)

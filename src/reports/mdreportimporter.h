@@ -23,19 +23,26 @@ struct MDImportResult
         Unreadable,      // missing, unreadable, damaged gzip or not UTF-8 text: nothing changed
         UnreadableDates, // the first data line's dates fit neither layout: nothing changed
         DatabaseError,   // a statement failed: rolled back, nothing changed
+        DatesOutOfRange, // dated before the store's first reports or after tomorrow: nothing changed
     };
     Status status = Unreadable;
     int linesImported = 0;
-    // Data lines with fewer columns than their layout reads; left out, the rest imported.
+    // Data lines left out, the rest imported: all of them, those with fewer columns than their
+    // layout reads, and those with a value out of range (by fault).
     int linesSkipped = 0;
+    int linesTooShort = 0;
+    MDRowRules::Tally linesRefused;
     MDReportFormat::LayoutName layout = MDReportFormat::LayoutName::None; // once the dates were read
     QDate beginDate;    // the period, once the dates were read
     QDate endDate;
     QString error;      // a sentence for the user when not ok()
 
     bool ok() const { return status == Imported || status == Empty; }
+    // "1 line skipped: units out of range", "3 lines skipped: too few columns (1), units out of
+    // range (2)"; empty when none was.
+    QString skippedText() const;
 
-    // The outcome of a report that was not parsed (Empty, Unreadable, UnreadableDates), or the
+    // The outcome of a report that was not parsed (Empty, Unreadable, dates), or the
     // period and counts of one that was, before anything is written.
     static MDImportResult of(const MDParsedReport &report);
     // A write that failed; nothing of the file was kept.

@@ -1,5 +1,7 @@
 #include "mdrevenueconverter.h"
 
+#include "mdsubscriptionconverter.h"
+
 #include "platform/httpclient.h"
 #include "storage/mdwritetransaction.h"
 #include "storage/sqlstatement.h"
@@ -30,6 +32,11 @@ QString lineCount(int count)
     return count == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(count);
 }
 
+QString subscriptionRowCount(int count)
+{
+    return count == 1 ? QStringLiteral("1 subscription row") : QStringLiteral("%1 subscription rows").arg(count);
+}
+
 } // namespace
 
 QStringList MDRevenueConversion::messages() const
@@ -39,6 +46,9 @@ QStringList MDRevenueConversion::messages() const
         lines << error;
     if (convertedLines > 0)
         lines << QStringLiteral("Revenue of %1 converted with the euro reference rates").arg(lineCount(convertedLines));
+    if (convertedSubscriptionRows > 0)
+        lines << QStringLiteral("Proceeds of %1 converted with the euro reference rates")
+                     .arg(subscriptionRowCount(convertedSubscriptionRows));
     if (waitingLines > 0)
         lines << QStringLiteral("%1 waiting for the exchange rates of their day").arg(lineCount(waitingLines));
     const QString unconverted = notificationText();
@@ -49,10 +59,15 @@ QStringList MDRevenueConversion::messages() const
 
 QString MDRevenueConversion::notificationText() const
 {
-    if (unconvertedLines == 0)
-        return QString();
-    return QStringLiteral("Revenue of %1 unknown: no exchange rate for %2")
-        .arg(lineCount(unconvertedLines), missingCurrencies.join(QStringLiteral(", ")));
+    QStringList texts;
+    if (unconvertedLines > 0)
+        texts << QStringLiteral("Revenue of %1 unknown: no exchange rate for %2")
+                     .arg(lineCount(unconvertedLines), missingCurrencies.join(QStringLiteral(", ")));
+    if (unconvertedSubscriptionRows > 0)
+        texts << QStringLiteral("Proceeds of %1 unknown: no exchange rate for %2")
+                     .arg(subscriptionRowCount(unconvertedSubscriptionRows),
+                          missingSubscriptionCurrencies.join(QStringLiteral(", ")));
+    return texts.join(QStringLiteral("; "));
 }
 
 const std::array<const char *, 6> &MDRevenueConverter::displayCurrencies()
@@ -89,6 +104,15 @@ bool MDRevenueConverter::convertRoyalty(double royalty, const QString &currency,
     return true;
 }
 
+bool MDRevenueConverter::writeConversion(SqlStatement &update, const Conversion &conversion, qint64 rowid)
+{
+    update.reset();
+    for (size_t i = 0; i < conversion.size(); ++i)
+        update.bind(int(i) + 1, conversion[i]);
+    update.bind(int(conversion.size()) + 1, rowid);
+    return update.exec();
+}
+
 bool MDRevenueConverter::needsRates(const MDExchangeRates &rates) const
 {
     SqlStatement days(m_db, QStringLiteral("SELECT DISTINCT date FROM sales WHERE %1").arg(QLatin1String(kPendingCondition)));
@@ -99,7 +123,7 @@ bool MDRevenueConverter::needsRates(const MDExchangeRates &rates) const
         if (day.isValid() && !rates.covers(day))
             return true;
     }
-    return pending && rates.isEmpty();
+    return (pending && rates.isEmpty()) || MDSubscriptionConverter(m_db).needsRates(rates);
 }
 
 MDRevenueConversion MDRevenueConverter::convert(const MDExchangeRates &rates,
@@ -144,15 +168,16 @@ MDRevenueConversion MDRevenueConverter::convert(const MDExchangeRates &rates,
         rows << row;
     }
     for (const Row &row : std::as_const(rows)) {
-        update.reset();
-        for (size_t i = 0; i < row.conversion.size(); ++i)
-            update.bind(int(i) + 1, row.conversion[i]);
-        update.bind(7, row.rowid);
-        if (!update.exec()) {
+        if (!writeConversion(update, row.conversion, row.rowid)) {
             result.error = QStringLiteral("The revenue could not be converted: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db)));
             result.convertedLines = 0;
             return result; // rolled back
         }
+    }
+    const MDSubscriptionConverter::Result subscriptions = MDSubscriptionConverter(m_db).convert(rates);
+    if (!subscriptions.error.isEmpty()) {
+        result.error = QStringLiteral("The revenue could not be converted: %1").arg(subscriptions.error);
+        return result; // rolled back
     }
     if (!transaction.commit()) {
         result.error = QStringLiteral("The revenue could not be converted: %1").arg(transaction.error());
@@ -161,6 +186,10 @@ MDRevenueConversion MDRevenueConverter::convert(const MDExchangeRates &rates,
     result.convertedLines = int(rows.size());
     result.missingCurrencies = QStringList(missing.cbegin(), missing.cend());
     result.missingCurrencies.sort();
+    result.convertedSubscriptionRows = subscriptions.converted;
+    result.unconvertedSubscriptionRows = subscriptions.unconverted;
+    result.missingSubscriptionCurrencies = subscriptions.missingCurrencies;
+    result.waitingLines += subscriptions.waiting;
     return result;
 }
 

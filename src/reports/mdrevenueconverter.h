@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 class HttpClient;
+class SqlStatement;
 
 // What one conversion pass did.
 struct MDRevenueConversion
@@ -22,6 +23,11 @@ struct MDRevenueConversion
     QStringList missingCurrencies; // sorted
     // Lines of days whose rates are not published yet: converted by a later pass.
     int waitingLines = 0;
+    // The proceeds of subscription report rows, converted in the same pass
+    // (MDSubscriptionConverter); rows without a rate stay unknown and are named.
+    int convertedSubscriptionRows = 0;
+    int unconvertedSubscriptionRows = 0;
+    QStringList missingSubscriptionCurrencies; // sorted
     bool fetched = false;  // the rates were downloaded by this pass
     QString error;         // the rates could not be downloaded or the rows not written
 
@@ -69,6 +75,8 @@ public:
     // The proceeds per unit in the six display currencies; false when a rate is missing.
     static bool convertRoyalty(double royalty, const QString &currency, const QDate &day,
                                const MDExchangeRates &rates, Conversion *conversion);
+    // Runs an update of six converted values (parameters 1 to 6) for one row (parameter 7).
+    static bool writeConversion(SqlStatement &update, const Conversion &conversion, qint64 rowid);
 
 private:
     sqlite3 *m_db;

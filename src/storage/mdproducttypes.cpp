@@ -8,7 +8,7 @@ bool inGroup(const MDProductTypes::TypeCode &type, MDProductTypes::Group group)
     case MDProductTypes::Group::Sale: return type.sale;
     case MDProductTypes::Group::Update: return type.update;
     case MDProductTypes::Group::AppDownload: return type.appDownload;
-    case MDProductTypes::Group::Revenue: return type.revenue;
+    case MDProductTypes::Group::Revenue: return type.sale;
     }
     return false;
 }
@@ -17,20 +17,20 @@ bool inGroup(const MDProductTypes::TypeCode &type, MDProductTypes::Group group)
 
 const std::array<MDProductTypes::TypeCode, 12> &MDProductTypes::all()
 {
-    //                                        code   kind            sale   update app    revenue
+    // code, kind, sale, update, application download
     static const std::array<TypeCode, 12> table = {{
-        {"1", "iphone", true, false, true, true},
-        {"IA1", "in-app", true, false, false, true},
-        {"IA9", "subscription", true, false, false, true},
-        {"IAY", "in-app", true, false, false, true},
-        {"1T", "ipad", true, false, true, true},
-        {"1F", "universal", true, false, true, true},
-        {"F1", "mac", true, false, true, true},
-        {"FI1", "in-app", true, false, false, false},
-        {"7", "iphone", false, true, false, false},
-        {"7T", "ipad", false, true, false, false},
-        {"7F", "universal", false, true, false, false},
-        {"F7", "mac", false, true, false, false},
+        {"1", "iphone", true, false, true},
+        {"IA1", "in-app", true, false, false},
+        {"IA9", "subscription", true, false, false},
+        {"IAY", "in-app", true, false, false},
+        {"1T", "ipad", true, false, true},
+        {"1F", "universal", true, false, true},
+        {"F1", "mac", true, false, true},
+        {"FI1", "in-app", true, false, false},
+        {"7", "iphone", false, true, false},
+        {"7T", "ipad", false, true, false},
+        {"7F", "universal", false, true, false},
+        {"F7", "mac", false, true, false},
     }};
     return table;
 }

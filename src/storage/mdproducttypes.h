@@ -24,11 +24,12 @@ public:
         bool sale;
         bool update;
         bool appDownload;
-        bool revenue;          // the sale types without "FI1"
     };
 
     // The twelve known codes, ordered so that each group lists its codes in its documented
     // order: sales "1", "IA1", "IA9", "IAY", "1T", "1F", "F1", "FI1"; updates "7", "7T", "7F", "F7".
+    // The revenue group (regions, currencies, revenue totals) is the sale types, "FI1" (Mac
+    // in-app purchases) included: every path that sums revenue must give the figure sets' sum.
     static const std::array<TypeCode, 12> &all();
 
     // The entry of a code; null for an unknown one.

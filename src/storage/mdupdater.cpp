@@ -3,6 +3,7 @@
 #include "database.h"
 #include "mddate.h"
 #include "mdproducttypes.h"
+#include "mdrowrepair.h"
 #include "mdwritetransaction.h"
 #include "sqlstatement.h"
 
@@ -198,6 +199,9 @@ MDUpdateResult MDUpdater::update()
                               .arg(QDir::toNativeSeparators(Database::defaultPath()), versionFromInt(i), *error));
         result.status = MDUpdateResult::Status::Updated;
     }
+    if (m_setAside > 0)
+        result.notice = QStringLiteral("Rows that no figure can count were set aside, kept apart in the database: %1.")
+                            .arg(m_setAsideText);
     return result;
 }
 
@@ -212,6 +216,8 @@ MDUpdater::Step MDUpdater::stepFor(int version)
     case 152: return &MDUpdater::updateTo152;
     case 153: return &MDUpdater::updateTo153;
     case 159: return &MDUpdater::updateTo159;
+    case 161: return &MDUpdater::updateTo161;
+    case 162: return &MDUpdater::updateTo162;
     case 163: return &MDUpdater::updateTo163;
     default: return nullptr;
     }
@@ -482,6 +488,29 @@ void MDUpdater::updateTo159()
     executeResourceFile(QStringLiteral("Tiers.v4"));
     exec("UPDATE 'tiers' SET version = 4 WHERE version IS NULL");
     addSchema(12, QStringLiteral("1.5.9"));
+}
+
+void MDUpdater::updateTo161()
+{
+    MDRowRepair::createTables(m_db);
+    // One value out of range makes every sum fail: such rows, merged or imported before the
+    // database refused them, go to the set-aside tables. A failure leaves them where they are.
+    const MDRowRepair::Findings findings = MDRowRepair::repair(m_db);
+    m_setAside = findings.total();
+    m_setAsideText = findings.text();
+    addSchema(14, QStringLiteral("1.6.1"));
+}
+
+void MDUpdater::updateTo162()
+{
+    exec("CREATE TABLE IF NOT EXISTS subscription_reports (vendor TEXT NOT NULL, kind TEXT NOT NULL, date TEXT NOT NULL, PRIMARY KEY (vendor, kind, date))");
+    exec("CREATE TABLE IF NOT EXISTS subscription_snapshots (vendor TEXT, date TEXT, app_name TEXT, app_id INTEGER, subscription_name TEXT, subscription_id INTEGER, group_id INTEGER, duration TEXT, offer_name TEXT, customer_price REAL, customer_currency TEXT, proceeds REAL, proceeds_currency TEXT, device TEXT, country TEXT, standard INTEGER, free_trial INTEGER, pay_up_front INTEGER, pay_as_you_go INTEGER, promo_free INTEGER, promo_pay_up_front INTEGER, promo_pay_as_you_go INTEGER, code_free INTEGER, code_pay_up_front INTEGER, code_pay_as_you_go INTEGER, win_back_free INTEGER, win_back_pay_up_front INTEGER, win_back_pay_as_you_go INTEGER, opt_ins INTEGER, billing_retry INTEGER, grace_period INTEGER, subscribers INTEGER, proceeds_in_usd REAL, proceeds_in_eur REAL, proceeds_in_gbp REAL, proceeds_in_jpy REAL, proceeds_in_aud REAL, proceeds_in_cad REAL)");
+    exec("CREATE TABLE IF NOT EXISTS subscription_events (vendor TEXT, report_date TEXT, event_date TEXT, event TEXT, app_name TEXT, app_id INTEGER, subscription_name TEXT, subscription_id INTEGER, duration TEXT, offer_type TEXT, offer_duration TEXT, country TEXT, cancellation_reason TEXT, quantity INTEGER)");
+    exec("CREATE INDEX IF NOT EXISTS subscription_snapshots_vd_index ON subscription_snapshots (vendor, date)");
+    exec("CREATE INDEX IF NOT EXISTS subscription_snapshots_date_index ON subscription_snapshots (date)");
+    exec("CREATE INDEX IF NOT EXISTS subscription_events_vr_index ON subscription_events (vendor, report_date)");
+    exec("CREATE INDEX IF NOT EXISTS subscription_events_date_index ON subscription_events (event_date)");
+    addSchema(15, QStringLiteral("1.6.2"));
 }
 
 void MDUpdater::updateTo163()

@@ -17,6 +17,9 @@ struct MDUpdateResult
     };
     Status status = Status::Current;
     QString message;
+    // For the user after an update that did more than change the layout (rows set aside);
+    // empty otherwise.
+    QString notice;
 
     bool ok() const { return status != Status::Failed; }
 };
@@ -53,6 +56,12 @@ public:
     void updateTo152();
     void updateTo153();
     void updateTo159();
+    // The tables of rows set aside, and the stored rows that no import or merge would take now
+    // moved into them (MDRowRepair).
+    void updateTo161();
+    // The tables of the subscription reports and their indexes.
+    void updateTo162();
+    // The store's review ids and replies, rating counts and storefront country codes.
     void updateTo163();
 
     sqlite3 *db() const { return m_db; }
@@ -77,4 +86,6 @@ private:
     void exec(const char *sql) const;
 
     sqlite3 *m_db = nullptr;
+    qint64 m_setAside = 0;
+    QString m_setAsideText;
 };

@@ -1,85 +1,358 @@
 #include "mdutilites.h"
 
+#include "mdcurrency.h"
 #include "mddate.h"
 
 #include <unicode/decimfmt.h>
+#include <unicode/dtitvfmt.h>
+#include <unicode/dtptngen.h>
 #include <unicode/locid.h>
+#include <unicode/numfmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 
-QString MDUtilites::format(const QDateTime &date, const char *pattern, const char *locale)
-{
-    if (!date.isValid())
-        return QString();
-    // Formatters are costly to make and the views label every row: keep one per pattern and
-    // locale on each thread (ICU formatters are not thread-safe).
-    thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<icu::SimpleDateFormat>> formatters;
-    auto &formatter = formatters[{pattern, locale}];
-    if (!formatter) {
-        UErrorCode status = U_ZERO_ERROR;
-        formatter = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern), icu::Locale(locale), status);
-        if (U_FAILURE(status)) {
-            formatter.reset();
-            return QString();
-        }
-        formatter->adoptTimeZone(icu::TimeZone::createDefault());
-    }
-    icu::UnicodeString out;
-    formatter->format(UDate(date.toMSecsSinceEpoch()), out);
-    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
-}
-
-QString MDUtilites::localizedShortDate(const QDateTime &date) { return format(date, "MMM d"); }
-QString MDUtilites::localizedShortDateWithFullMonth(const QDateTime &date) { return format(date, "MMMM d"); }
-QString MDUtilites::localizedShortPeriodDateWithFullMonth(const QDateTime &date) { return format(date, "d MMMM"); }
-QString MDUtilites::localizedMediumDate(const QDateTime &date) { return format(date, "MMM d, yyyy"); }
-QString MDUtilites::localizedMediumDateWithFullMonth(const QDateTime &date) { return format(date, "MMMM d, yyyy"); }
-QString MDUtilites::localizedMediumPeriodDateWithFullMonth(const QDateTime &date) { return format(date, "d MMMM, yyyy"); }
-QString MDUtilites::localizedMonthName(const QDateTime &date) { return format(date, "MMMM"); }
-
 namespace {
 
-// One formatter per thread and pattern; ICU formatters are costly to make and not thread-safe.
-icu::DecimalFormat *decimalFormat(bool money)
+QString toQString(const icu::UnicodeString &text)
 {
-    thread_local std::unique_ptr<icu::DecimalFormat> formats[2];
-    auto &format = formats[money ? 1 : 0];
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+// Formatters are costly to make, not thread-safe, and the views format every row: each thread
+// keeps one per pattern and locale.
+icu::SimpleDateFormat *dateFormat(const icu::UnicodeString &pattern, const char *locale)
+{
+    thread_local std::map<std::pair<std::u16string, std::string>, std::unique_ptr<icu::SimpleDateFormat>> formats;
+    auto &format = formats[{std::u16string(pattern.getBuffer(), size_t(pattern.length())), locale}];
     if (!format) {
         UErrorCode status = U_ZERO_ERROR;
-        const icu::Locale locale(MDDate::userLocaleName().constData());
-        icu::DecimalFormatSymbols *symbols = new icu::DecimalFormatSymbols(locale, status);
-        const char *pattern = money ? "#,##0.00" : "#,##0";
-        format = std::make_unique<icu::DecimalFormat>(icu::UnicodeString::fromUTF8(pattern), symbols, status);
-        if (U_FAILURE(status))
+        format = std::make_unique<icu::SimpleDateFormat>(pattern, icu::Locale(locale), status);
+        if (U_FAILURE(status)) {
             format.reset();
+            return nullptr;
+        }
+        format->adoptTimeZone(icu::TimeZone::createDefault());
     }
     return format.get();
 }
 
-QString formatNumber(double value, bool money)
+QString formatDate(const QDateTime &date, const icu::UnicodeString &pattern, const char *locale)
 {
-    icu::DecimalFormat *format = decimalFormat(money);
+    icu::SimpleDateFormat *format = date.isValid() ? dateFormat(pattern, locale) : nullptr;
     if (!format)
-        return money ? QString::number(value, 'f', 2) : QString::number(qint64(value));
+        return QString();
+    icu::UnicodeString out;
+    format->format(UDate(date.toMSecsSinceEpoch()), out);
+    return toQString(out);
+}
+
+// The locale's pattern for a skeleton ("yMMMMd" gives "MMMM d, y" in US English, "d. MMMM y"
+// in German).
+icu::UnicodeString skeletonPattern(const char *skeleton, const char *locale)
+{
+    thread_local std::map<std::pair<std::string, std::string>, icu::UnicodeString> patterns;
+    const auto key = std::make_pair(std::string(skeleton), std::string(locale));
+    const auto found = patterns.find(key);
+    if (found != patterns.end())
+        return found->second;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(icu::Locale(locale), status));
+    icu::UnicodeString pattern = icu::UnicodeString::fromUTF8(skeleton);
+    if (U_SUCCESS(status) && generator) {
+        const icu::UnicodeString best = generator->getBestPattern(pattern, status);
+        if (U_SUCCESS(status))
+            pattern = best;
+    }
+    patterns.emplace(key, pattern);
+    return pattern;
+}
+
+// The formatter of a skeleton in a locale. The views label every row of a table with one form:
+// the last few asked for are kept at hand, found without building a key.
+icu::SimpleDateFormat *skeletonFormat(const char *skeleton, const char *locale)
+{
+    struct Recent {
+        const char *skeleton = nullptr;
+        QByteArray locale;
+        icu::SimpleDateFormat *format = nullptr;
+    };
+    thread_local Recent recent[8];
+    thread_local int next = 0;
+    for (const Recent &r : recent)
+        if (r.skeleton == skeleton && r.locale == locale)
+            return r.format;
+    Recent &slot = recent[next];
+    next = (next + 1) % 8;
+    slot = Recent{skeleton, QByteArray(locale), dateFormat(skeletonPattern(skeleton, locale), locale)};
+    return slot.format;
+}
+
+QString formatSkeleton(const QDateTime &date, const char *skeleton, const char *locale)
+{
+    icu::SimpleDateFormat *format = date.isValid() ? skeletonFormat(skeleton, locale) : nullptr;
+    if (!format)
+        return QString();
+    icu::UnicodeString out;
+    format->format(UDate(date.toMSecsSinceEpoch()), out);
+    return toQString(out);
+}
+
+const char *skeletonOf(MDUtilites::DateForm form)
+{
+    switch (form) {
+    case MDUtilites::DateForm::Day: return "MMMMd";
+    case MDUtilites::DateForm::DayWithYear: return "yMMMMd";
+    case MDUtilites::DateForm::ShortDayWithYear: return "yMMMd";
+    case MDUtilites::DateForm::Month: return "MMMM";
+    case MDUtilites::DateForm::MonthWithYear: return "yMMMM";
+    case MDUtilites::DateForm::Time: return "jmm";
+    }
+    return "yMMMMd";
+}
+
+bool isUsEnglish(const char *locale)
+{
+    const icu::Locale l(locale);
+    return qstrcmp(l.getLanguage(), "en") == 0 && (l.getCountry()[0] == '\0' || qstrcmp(l.getCountry(), "US") == 0);
+}
+
+icu::DateIntervalFormat *intervalFormat(bool withYear, const char *locale)
+{
+    thread_local std::map<std::pair<bool, std::string>, std::unique_ptr<icu::DateIntervalFormat>> formats;
+    auto &format = formats[{withYear, locale}];
+    if (!format) {
+        UErrorCode status = U_ZERO_ERROR;
+        format.reset(icu::DateIntervalFormat::createInstance(icu::UnicodeString::fromUTF8(withYear ? "yMMMMd" : "MMMMd"),
+                                                             icu::Locale(locale), status));
+        if (U_FAILURE(status)) {
+            format.reset();
+            return nullptr;
+        }
+        format->adoptTimeZone(icu::TimeZone::createDefault());
+    }
+    return format.get();
+}
+
+// One decimal format per pattern and locale and thread.
+icu::DecimalFormat *decimalFormat(const std::string &pattern, const char *locale)
+{
+    thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<icu::DecimalFormat>> formats;
+    auto &format = formats[{pattern, locale}];
+    if (!format) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto *symbols = new icu::DecimalFormatSymbols(icu::Locale(locale), status);
+        format = std::make_unique<icu::DecimalFormat>(icu::UnicodeString::fromUTF8(pattern), symbols, status);
+        if (U_FAILURE(status)) {
+            format.reset();
+            return nullptr;
+        }
+    }
+    return format.get();
+}
+
+std::string decimalPattern(int minDigits, int maxDigits)
+{
+    std::string pattern = "#,##0";
+    if (maxDigits > 0) {
+        pattern += '.';
+        for (int i = 0; i < maxDigits; ++i)
+            pattern += i < minDigits ? '0' : '#';
+    }
+    return pattern;
+}
+
+// A value that the format would write as zero is a plain zero: never "-0.00".
+double withoutNegativeZero(double value, int digits)
+{
+    if (!std::isfinite(value))
+        return 0.0;
+    return std::fabs(value) < 0.5 * std::pow(10.0, -digits) ? 0.0 : value;
+}
+
+// The format of a number of decimals in a locale; the last few asked for are kept at hand, as
+// a table formats every cell of a column alike.
+icu::DecimalFormat *recentDecimalFormat(int minDigits, int maxDigits, const char *locale)
+{
+    struct Recent {
+        int minDigits = -1;
+        int maxDigits = -1;
+        QByteArray locale;
+        icu::DecimalFormat *format = nullptr;
+    };
+    thread_local Recent recent[4];
+    thread_local int next = 0;
+    for (const Recent &r : recent)
+        if (r.minDigits == minDigits && r.maxDigits == maxDigits && r.locale == locale)
+            return r.format;
+    Recent &slot = recent[next];
+    next = (next + 1) % 4;
+    slot = Recent{minDigits, maxDigits, QByteArray(locale), decimalFormat(decimalPattern(minDigits, maxDigits), locale)};
+    return slot.format;
+}
+
+QString formatDecimal(double value, int minDigits, int maxDigits, const char *locale)
+{
+    value = withoutNegativeZero(value, maxDigits);
+    icu::DecimalFormat *format = recentDecimalFormat(minDigits, maxDigits, locale);
+    if (!format)
+        return QString::number(value, 'f', maxDigits);
     icu::UnicodeString out;
     format->format(value, out);
-    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+    return toQString(out);
+}
+
+// Where the locale writes the currency sign: before or after the number, and what stands
+// between them.
+struct MoneyLayout {
+    bool signFirst = true;
+    QString gap;
+    QString minus = QStringLiteral("-");
+};
+
+const MoneyLayout &moneyLayout(const char *locale)
+{
+    thread_local std::map<std::string, MoneyLayout> layouts;
+    const auto found = layouts.find(locale);
+    if (found != layouts.end())
+        return found->second;
+    MoneyLayout layout;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createCurrencyInstance(icu::Locale(locale), status));
+    if (auto *decimal = dynamic_cast<icu::DecimalFormat *>(format.get()); U_SUCCESS(status) && decimal) {
+        icu::UnicodeString pattern;
+        QString positive = toQString(decimal->toPattern(pattern));
+        positive = positive.section(QLatin1Char(';'), 0, 0);
+        const qsizetype sign = positive.indexOf(QChar(0x00A4));
+        qsizetype first = -1, last = -1;
+        for (qsizetype i = 0; i < positive.size(); ++i) {
+            if (QStringView(u"#0,.").contains(positive.at(i))) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        }
+        if (sign >= 0 && first >= 0) {
+            layout.signFirst = sign < first;
+            layout.gap = layout.signFirst ? positive.mid(sign + 1, first - sign - 1) : positive.mid(last + 1, sign - last - 1);
+        }
+        const icu::DecimalFormatSymbols *symbols = decimal->getDecimalFormatSymbols();
+        if (symbols)
+            layout.minus = toQString(symbols->getConstSymbol(icu::DecimalFormatSymbols::kMinusSignSymbol));
+    }
+    return layouts.emplace(locale, layout).first->second;
+}
+
+QString withSign(double value, const QString &symbol, int digits, const char *locale)
+{
+    value = withoutNegativeZero(value, digits);
+    const QString amount = formatDecimal(std::fabs(value), digits, digits, locale);
+    const MoneyLayout &layout = moneyLayout(locale);
+    const QString written = layout.signFirst ? symbol + layout.gap + amount : amount + layout.gap + symbol;
+    return value < 0 ? layout.minus + written : written;
 }
 
 } // namespace
 
+QString MDUtilites::format(const QDateTime &date, const char *pattern, const char *locale)
+{
+    return formatDate(date, icu::UnicodeString::fromUTF8(pattern), locale);
+}
+
+QString MDUtilites::localizedShortDate(const QDateTime &date)
+{
+    const QByteArray locale = userLocale();
+    return formatSkeleton(date, "MMMd", locale.constData());
+}
+
+QString MDUtilites::localizedMediumDate(const QDateTime &date)
+{
+    return dateLabel(date, DateForm::ShortDayWithYear);
+}
+
+QString MDUtilites::localizedShortDateWithFullMonth(const QDateTime &date) { return format(date, "MMMM d"); }
+QString MDUtilites::localizedShortPeriodDateWithFullMonth(const QDateTime &date) { return format(date, "d MMMM"); }
+QString MDUtilites::localizedMediumDateWithFullMonth(const QDateTime &date) { return format(date, "MMMM d, yyyy"); }
+QString MDUtilites::localizedMediumPeriodDateWithFullMonth(const QDateTime &date) { return format(date, "d MMMM, yyyy"); }
+QString MDUtilites::localizedMonthName(const QDateTime &date) { return format(date, "MMMM"); }
+
+QByteArray MDUtilites::userLocale()
+{
+    return MDDate::userLocaleName();
+}
+
+QString MDUtilites::dateLabel(const QDateTime &date, DateForm form, const QByteArray &locale)
+{
+    const QByteArray name = locale.isEmpty() ? userLocale() : locale;
+    return formatSkeleton(date, skeletonOf(form), name.constData());
+}
+
+QString MDUtilites::rangeLabel(const QDateTime &start, const QDateTime &end, bool withYear, const QByteArray &locale)
+{
+    if (!start.isValid() || !end.isValid())
+        return QString();
+    const QByteArray localeName = locale.isEmpty() ? userLocale() : locale;
+    const char *name = localeName.constData();
+    if (!isUsEnglish(name)) {
+        icu::DateIntervalFormat *format = intervalFormat(withYear, name);
+        if (format) {
+            UErrorCode status = U_ZERO_ERROR;
+            const icu::DateInterval interval(UDate(start.toMSecsSinceEpoch()), UDate(end.toMSecsSinceEpoch()));
+            icu::UnicodeString out;
+            icu::FieldPosition position;
+            format->format(&interval, out, position, status);
+            if (U_SUCCESS(status))
+                return toQString(out);
+        }
+    }
+    // The day of the start, then the end with its month: both halves of one month share it.
+    const bool sameMonth = MDDate::year(start) == MDDate::year(end) && MDDate::month(start) == MDDate::month(end);
+    if (sameMonth)
+        return QStringLiteral("%1 - %2").arg(MDDate::day(start)).arg(withYear ? localizedMediumPeriodDateWithFullMonth(end)
+                                                                             : localizedShortPeriodDateWithFullMonth(end));
+    return QStringLiteral("%1 - %2").arg(localizedShortDateWithFullMonth(start),
+                                         withYear ? localizedMediumDateWithFullMonth(end) : localizedShortDateWithFullMonth(end));
+}
+
 QString MDUtilites::countString(qint64 value)
 {
-    return formatNumber(double(value), false);
+    return formatDecimal(double(value), 0, 0, userLocale().constData());
+}
+
+QString MDUtilites::decimalString(double value, int minDigits, int maxDigits, const QByteArray &locale)
+{
+    return formatDecimal(value, minDigits, maxDigits, locale.isEmpty() ? userLocale().constData() : locale.constData());
 }
 
 QString MDUtilites::moneyString(double value)
 {
-    return formatNumber(value, true);
+    return moneyString(value, MDCurrency::display());
+}
+
+QString MDUtilites::moneyString(double value, const MDCurrency &currency)
+{
+    const int digits = currency.fractionDigits();
+    return formatDecimal(value, digits, digits, userLocale().constData());
+}
+
+QString MDUtilites::currencyString(double value)
+{
+    return currencyString(value, MDCurrency::display());
+}
+
+QString MDUtilites::currencyString(double value, const MDCurrency &currency)
+{
+    return withSign(value, currency.symbol(), currency.fractionDigits(), userLocale().constData());
+}
+
+QString MDUtilites::currencyString(double value, const QString &symbol)
+{
+    return withSign(value, symbol, MDCurrency::display().fractionDigits(), userLocale().constData());
 }

@@ -8,6 +8,7 @@
 #include "platform/settings.h"
 #include "storage/mdcompare.h"
 #include "storage/mddate.h"
+#include "storage/mdrowrules.h"
 #include "storage/mdwritetransaction.h"
 #include "storage/sqlstatement.h"
 
@@ -246,6 +247,9 @@ bool MDRankParser::saveFinds(const MDTop &top, const QList<Find> &finds, QString
     for (const Find &find : finds) {
         if (!ok)
             break;
+        // A chart longer than asked for, or a page's odd position, is no place the database keeps.
+        if (find.place < 1 || find.place > MDRowRules::maxPlace)
+            continue;
         insert.reset();
         insert.bind(1, top.store()->identifier());
         insert.bind(2, top.category()->identifier());
@@ -264,6 +268,12 @@ bool MDRankParser::saveFinds(const MDTop &top, const QList<Find> &finds, QString
         return false;
     }
     return true;
+}
+
+QString MDRankParser::completionText()
+{
+    const QString status = Settings::stringValue(kStatusKey);
+    return status.isEmpty() || status == QLatin1String("Unknown") ? QStringLiteral("Ranks checked successfully") : status;
 }
 
 bool MDRankParser::parse()

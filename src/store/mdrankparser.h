@@ -51,6 +51,10 @@ public:
     // cancelled run answers true.
     bool parse() override;
 
+    // The text of the notice that ends a run that was not cancelled: the status the run left,
+    // "Ranks checked successfully" or how many of its requests failed.
+    static QString completionText();
+
     // The chosen charts, one per chosen category and storefront, sorted by name.
     static QList<MDTop> chartEntries();
     // "App Store - Games - ..." style name of an entry: store kind, category, storefront.

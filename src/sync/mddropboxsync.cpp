@@ -1,5 +1,6 @@
 #include "mddropboxsync.h"
 
+#include "mddropboxapisync.h"
 #include "mdfoldersync.h"
 #include "mdsynccopy.h"
 
@@ -92,28 +93,16 @@ QString MDDropboxSync::authorization(const MDOAuthToken &token, const MDOAuthSig
     return signer.authorizationHeader();
 }
 
-QString MDDropboxSync::addressError() const
-{
-    for (const QString &base : {Config::dropboxApiUrl(), Config::dropboxWebUrl(), Config::dropboxContentUrl()}) {
-        const QUrl url(base);
-        if (url.scheme() == QLatin1String("https") && !url.host().isEmpty())
-            continue;
-        const QString host = url.host();
-        const bool loopback = host == QLatin1String("localhost") || host == QLatin1String("::1")
-            || host.startsWith(QLatin1String("127."));
-        if (url.scheme() == QLatin1String("http") && loopback)
-            continue;
-        return QStringLiteral("The Dropbox address \"%1\" is not an https address; the sync sends its keys with every request and does not use it.").arg(base);
-    }
-    return QString();
-}
-
 void MDDropboxSync::finish(MDSyncOutcome::Status status, const QString &message)
 {
     m_outcome.status = status;
     m_outcome.message = message;
     if (status != MDSyncOutcome::Completed)
         setIsCanceled(true);
+    // The rows of the shared copy that were left out are said, or the user would take the
+    // merge for complete.
+    else if (m_notify && m_outcome.counts.skippedRows > 0)
+        m_notify(m_outcome.counts.notMergedText());
 }
 
 void MDDropboxSync::failWith(const QString &text, MDSyncOutcome::Status status)
@@ -123,11 +112,27 @@ void MDDropboxSync::failWith(const QString &text, MDSyncOutcome::Status status)
         m_notify(text);
 }
 
+bool MDDropboxSync::isLegacyChosen()
+{
+    return Settings::stringValue(transportSetting()).trimmed().compare(legacyTransport(), Qt::CaseInsensitive) == 0;
+}
+
+bool MDDropboxSync::needsLinking()
+{
+    if (!Settings::stringValue(syncFolderSetting()).trimmed().isEmpty() || isLegacyChosen()
+        || !MDDropboxAuth::checkConfiguration().ok())
+        return false;
+    MDDropboxApi api;
+    return !MDDropboxAuth(api).isLinked() && KTKeychain::lastError().isEmpty();
+}
+
 MDSyncOutcome MDDropboxSync::startSync()
 {
     const QString folder = Settings::stringValue(syncFolderSetting()).trimmed();
     if (!folder.isEmpty())
         return syncWithFolder(folder);
+    if (isLegacyChosen())
+        return syncWithLegacyDropbox();
     return syncWithDropbox();
 }
 
@@ -150,6 +155,28 @@ MDSyncOutcome MDDropboxSync::syncWithFolder(const QString &folder)
 MDSyncOutcome MDDropboxSync::syncWithDropbox()
 {
     m_outcome = MDSyncOutcome();
+    if (!m_local)
+        m_local = Database::sharedDatabase();
+    const MDDropboxAuth::Result configured = MDDropboxAuth::checkConfiguration();
+    if (!configured.ok()) {
+        failWith(configured.message, MDSyncOutcome::NotConfigured);
+        return m_outcome;
+    }
+    MDSyncCopy::removeStalePrivateFiles();
+    m_api.setCancelFlag(cancelFlag());
+    MDDropboxApiSync sync(*this, m_local, m_files);
+    const MDSyncOutcome outcome = sync.sync();
+    if (outcome.status == MDSyncOutcome::Completed || outcome.status == MDSyncOutcome::Canceled)
+        finish(outcome.status, outcome.message);
+    else
+        failWith(outcome.message, outcome.status);
+    m_outcome.counts = outcome.counts;
+    return m_outcome;
+}
+
+MDSyncOutcome MDDropboxSync::syncWithLegacyDropbox()
+{
+    m_outcome = MDSyncOutcome();
     m_restarted = false;
     if (!m_local)
         m_local = Database::sharedDatabase();
@@ -160,7 +187,7 @@ MDSyncOutcome MDDropboxSync::syncWithDropbox()
         return m_outcome;
     }
     MDSyncCopy::removeStalePrivateFiles();
-    const QString badAddress = addressError();
+    const QString badAddress = MDDropboxAuth::addressError();
     if (!badAddress.isEmpty()) {
         failWith(badAddress);
         return m_outcome;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "mddropboxapi.h"
+#include "mddropboxauth.h"
+#include "mddropboxfiles.h"
 #include "mdoauthsigner.h"
 #include "mdsyncoutcome.h"
 #include "mdsynctransfer.h"
@@ -14,16 +17,18 @@
 #include <sqlite3.h>
 
 // The sync worker. One run (startSync) takes the configured transport: the folder of the
-// setting "Sync Folder" when one is set (MDFolderSync), otherwise Dropbox:
+// setting "Sync Folder" when one is set (MDFolderSync); otherwise Dropbox through its HTTP API
+// with OAuth 2 (MDDropboxApiSync; linking and tokens in MDDropboxAuth); or, when the setting
+// "Dropbox Transport" is "Legacy", Dropbox's retired API of version 0 with OAuth 1.0 PLAINTEXT:
 // 1. request token (POST "/0/oauth/request_token"), then the approval page is opened in the
 //    browser and the run ends; the user syncs again after approving;
 // 2. access token (POST "/0/oauth/access_token", signed with the request token);
 // 3. download of "Database.mardel": 404 means no shared copy yet; a copy is merged only when it
 //    is a readable Mardel database, anything else ends the run without an upload;
 // 4. upload of a snapshot of the local database.
-// Requests are signed with OAuth 1.0 PLAINTEXT, so the addresses must be https (loopback http
-// is allowed for tests). A 401 or 403 answer to a signed request deletes the stored tokens and
-// starts the approval again. Tokens live only in the keyring, one item per token.
+// The addresses must be https (loopback http is allowed for tests): keys and tokens travel with
+// every request. In the legacy transport a 401 or 403 answer to a signed request deletes the
+// stored tokens and starts the approval again; its tokens live only in the keyring.
 // Failures are posted as notifications titled "Sync" and set the cancel flag, so the job shows
 // no completion message.
 class MDDropboxSync : public MDWorker
@@ -38,7 +43,9 @@ public:
     // One run on the configured transport.
     MDSyncOutcome startSync();
     MDSyncOutcome syncWithFolder(const QString &folder);
+    // Dropbox through its HTTP API (OAuth 2); the access comes from linking (MDDropboxAuth).
     MDSyncOutcome syncWithDropbox();
+    MDSyncOutcome syncWithLegacyDropbox();
 
     const MDSyncOutcome &lastOutcome() const { return m_outcome; }
     const MDOAuthToken &requestToken() const { return m_requestToken; }
@@ -49,8 +56,12 @@ public:
     void setBrowserOpener(std::function<bool(const QUrl &)> opener) { m_openBrowser = std::move(opener); }
     // Where failure texts go; by default a desktop notification titled "Sync".
     void setNotifier(std::function<void(const QString &)> notifier) { m_notify = std::move(notifier); }
-    // Limits of the file transfers.
+    // Limits of the legacy transport's file transfers.
     MDSyncTransfer &transfer() { return m_transfer; }
+    // The Dropbox API transport's parts: requests (limits, waits), access, files (session size).
+    MDDropboxApi &api() { return m_api; }
+    MDDropboxAuth &auth() { return m_auth; }
+    MDDropboxFiles &files() { return m_files; }
 
     // Keyring service of the token items and the accounts of the two tokens.
     static QString keychainService() { return QStringLiteral("Dropbox"); }
@@ -63,6 +74,13 @@ public:
     static QString legacyKeySetting(const QString &prefix);
     static QString legacySecretSetting(const QString &prefix);
     static QString syncFolderSetting() { return QStringLiteral("Sync Folder"); }
+    // "Legacy" chooses the retired API of version 0; anything else (absent) today's API.
+    static QString transportSetting() { return QStringLiteral("Dropbox Transport"); }
+    static QString legacyTransport() { return QStringLiteral("Legacy"); }
+    static bool isLegacyChosen();
+    // The sync would go to Dropbox through today's API, which is configured but not linked
+    // (false when the keyring cannot say: the sync then tells why).
+    static bool needsLinking();
     static const char *userAgent();
 
 private:
@@ -77,7 +95,6 @@ private:
     bool storeToken(const QString &prefix, const MDOAuthToken &token);
     void forgetTokens();
     QString authorization(const MDOAuthToken &token, const MDOAuthSigner::Parameters &extra = {}) const;
-    QString addressError() const;
     void failWith(const QString &text, MDSyncOutcome::Status status = MDSyncOutcome::Failed);
     void finish(MDSyncOutcome::Status status, const QString &message);
 
@@ -89,6 +106,9 @@ private:
     bool m_tokensLoaded = false;
     bool m_restarted = false;
     MDSyncTransfer m_transfer;
+    MDDropboxApi m_api;
+    MDDropboxAuth m_auth{m_api};
+    MDDropboxFiles m_files{m_api, m_auth};
     MDSyncOutcome m_outcome;
     std::function<bool(const QUrl &)> m_openBrowser;
     std::function<void(const QString &)> m_notify;

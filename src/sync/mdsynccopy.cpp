@@ -1,6 +1,7 @@
 #include "mdsynccopy.h"
 
 #include "platform/config.h"
+#include "storage/mdrowrepair.h"
 #include "storage/mdupdater.h"
 #include "storage/sqlstatement.h"
 
@@ -77,6 +78,12 @@ bool runStep(MDUpdater &updater, int version)
     case 152: updater.updateTo152(); return true;
     case 153: updater.updateTo153(); return true;
     case 159: updater.updateTo159(); return true;
+    // The layout only: the merge itself leaves out, and counts, the rows it does not take.
+    case 161:
+        MDRowRepair::createTables(updater.db());
+        updater.addSchema(14, QStringLiteral("1.6.1"));
+        return true;
+    case 162: updater.updateTo162(); return true;
     case 163: updater.updateTo163(); return true;
     default: return false;
     }
@@ -176,17 +183,8 @@ MDSyncCopy::Result MDSyncCopy::merge(sqlite3 *local, const QString &path,
     MDSyncData merger(local, copy.get());
     merger.setCancelFlag(cancelFlag);
     const bool complete = merger.startSync();
-    if (counts) {
-        const MDSyncData::Counts &c = merger.counts();
-        counts->salesRows += c.salesRows;
-        counts->salesUnits += c.salesUnits;
-        counts->reviews += c.reviews;
-        counts->ratings += c.ratings;
-        counts->ranks += c.ranks;
-        counts->applications += c.applications;
-        counts->skippedRows += c.skippedRows;
-        counts->complete = counts->complete && c.complete;
-    }
+    if (counts)
+        counts->add(merger.counts());
     if (!complete && !(cancelFlag && cancelFlag->load())) {
         result.status = Incomplete;
         // SQLite's own words say what stopped it: a full disk, a busy or read-only database.

@@ -6,6 +6,7 @@
 #include "storage/sqlstatement.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <cstring>
 #include <optional>
@@ -115,7 +116,44 @@ private:
     int m_rows = 0;
 };
 
+// "INSERT INTO <table> (<its checked columns>[, <more>]) VALUES (?, ...)"; more names
+// moreCount further columns.
+QString insertInto(MDRowRules::Table table, const char *more = nullptr, int moreCount = 0)
+{
+    QString columns = QLatin1String(MDRowRules::columns(table));
+    if (more)
+        columns += QStringLiteral(", ") + QLatin1String(more);
+    QStringList marks;
+    for (int i = 0; i < MDRowRules::columnCount(table) + moreCount; ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(QLatin1String(MDRowRules::tableName(table)), columns, marks.join(QStringLiteral(", ")));
+}
+
 } // namespace
+
+void MDSyncData::Counts::add(const Counts &other)
+{
+    salesRows += other.salesRows;
+    salesUnits += other.salesUnits;
+    reviews += other.reviews;
+    ratings += other.ratings;
+    ranks += other.ranks;
+    applications += other.applications;
+    skippedRows += other.skippedRows;
+    refused.add(other.refused);
+    complete = complete && other.complete;
+}
+
+QString MDSyncData::Counts::notMergedText() const
+{
+    if (skippedRows <= 0)
+        return QString();
+    return QStringLiteral("%1 %2 of the shared copy %3 not merged: %4")
+        .arg(skippedRows)
+        .arg(skippedRows == 1 ? QStringLiteral("row") : QStringLiteral("rows"),
+             skippedRows == 1 ? QStringLiteral("was") : QStringLiteral("were"), refused.reasons());
+}
 
 MDSyncData::MDSyncData(sqlite3 *originalDB, sqlite3 *syncDB)
     : m_originalDB(originalDB)
@@ -123,16 +161,26 @@ MDSyncData::MDSyncData(sqlite3 *originalDB, sqlite3 *syncDB)
 {
 }
 
-bool MDSyncData::isWellFormedDay(const char *text, int length)
+QString MDSyncData::selectFromCopy(MDRowRules::Table table, const char *more) const
 {
-    if (!text || length != 10 || text[4] != '-' || text[7] != '-')
-        return false;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    const int month = (text[5] - '0') * 10 + (text[6] - '0');
-    const int day = (text[8] - '0') * 10 + (text[9] - '0');
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    QString columns = QLatin1String(MDRowRules::columns(table));
+    if (more)
+        columns += QStringLiteral(", ") + QLatin1String(more);
+    return QStringLiteral("SELECT %1 FROM %2").arg(columns, QLatin1String(MDRowRules::tableName(table)));
+}
+
+bool MDSyncData::accepts(MDRowRules::Table table, sqlite3_stmt *row)
+{
+    return accepts(MDRowRules::checkRow(table, row, m_today));
+}
+
+bool MDSyncData::accepts(MDRowRules::Fault fault)
+{
+    if (fault == MDRowRules::Fault::None)
+        return true;
+    ++m_counts.skippedRows;
+    m_counts.refused.add(fault);
+    return false;
 }
 
 void MDSyncData::fail(const QString &reason)
@@ -161,6 +209,7 @@ bool MDSyncData::startSync()
 {
     m_counts = Counts();
     m_error.clear();
+    m_today = QDate::currentDate();
     if (!m_originalDB || !m_syncDB) {
         fail(QStringLiteral("a database is not open"));
         return false;
@@ -184,9 +233,10 @@ void MDSyncData::syncSales()
 
     // Columns 0-16 are copied; apple_id (3) and date (10) mark the unit. Day by day, the order
     // the local indexes grow in, so inserting touches few of their pages.
-    SqlStatement rows(m_syncDB, "SELECT developer, application_name, application_id, apple_id, type_id, units, currency_code, country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad FROM sales ORDER BY date, apple_id");
+    constexpr MDRowRules::Table table = MDRowRules::Table::Sales;
+    SqlStatement rows(m_syncDB, selectFromCopy(table) + QStringLiteral(" ORDER BY date, apple_id"));
     SqlStatement exists(m_originalDB, "SELECT 1 FROM sales WHERE apple_id IS ? AND date = ? LIMIT 1");
-    SqlStatement insert(m_originalDB, "INSERT INTO sales (developer, application_name, application_id, apple_id, type_id, units, currency_code, country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    SqlStatement insert(m_originalDB, insertInto(table));
     if (!rows.isValid() || !exists.isValid() || !insert.isValid()) {
         fail(rows.isValid() ? m_originalDB : m_syncDB);
         return;
@@ -201,12 +251,11 @@ void MDSyncData::syncSales()
     sqlite3_stmt *const select = rows.handle();
     int rc;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        // A row left out never opens a unit: its day may even lie outside any real one.
+        if (!accepts(table, select))
+            continue;
         const char *day = reinterpret_cast<const char *>(sqlite3_column_text(select, 10));
         const int dayLength = sqlite3_column_bytes(select, 10);
-        if (!isWellFormedDay(day, dayLength)) {
-            ++m_counts.skippedRows;
-            continue;
-        }
         const bool productNull = sqlite3_column_type(select, 3) == SQLITE_NULL;
         const char *product = reinterpret_cast<const char *>(sqlite3_column_text(select, 3));
         const int productLength = sqlite3_column_bytes(select, 3);
@@ -247,7 +296,7 @@ void MDSyncData::syncSales()
         }
         if (!copying)
             continue;
-        bindColumnsInPlace(insert.handle(), select, 17);
+        bindColumnsInPlace(insert.handle(), select, MDRowRules::columnCount(table));
         if (!step(insert)) {
             // Drop the half-written batch: the units of it stay missing until the next run.
             fail(m_originalDB);
@@ -269,18 +318,19 @@ void MDSyncData::syncReviews()
         return;
     // The look-ups need their indexes.
     Database::ensureStoreIndexes(m_originalDB);
-    // Columns 0-8 as ever, 9 and 10 the store's review id and where it was read, 11-14 the reply.
-    SqlStatement rows(m_syncDB, "SELECT store_id, application_id, title, name, text, rating, version, date, is_new, "
-                                "review_id, source, reply_id, reply_text, reply_date, reply_state FROM reviews");
+    // Columns 0-8 those the rules check, 9 and 10 the store's review id and where it was read,
+    // 11-14 the reply.
+    constexpr MDRowRules::Table table = MDRowRules::Table::Reviews;
+    const char *const more = "review_id, source, reply_id, reply_text, reply_date, reply_state";
+    const int columns = MDRowRules::columnCount(table) + 6;
+    SqlStatement rows(m_syncDB, selectFromCopy(table, more));
     // A review is the same when its product and the store's id of it are; failing that, when its
     // store, product, title and name are (reviews stored before they had ids, or read from
     // another service).
     SqlStatement byId(m_originalDB, "SELECT id, source, reply_date FROM reviews WHERE application_id IS ? AND review_id = ? LIMIT 1");
     SqlStatement byText(m_originalDB, "SELECT id, source, reply_date FROM reviews WHERE store_id IS ? AND application_id IS ? "
                                       "AND title IS ? AND name IS ? LIMIT 1");
-    SqlStatement insert(m_originalDB, "INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new, "
-                                      "review_id, source, reply_id, reply_text, reply_date, reply_state) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    SqlStatement insert(m_originalDB, insertInto(table, more, 6));
     SqlStatement adoptId(m_originalDB, "UPDATE reviews SET review_id = ?, source = ? WHERE id = ?");
     SqlStatement takeReply(m_originalDB, "UPDATE reviews SET reply_id = ?, reply_text = ?, reply_date = ?, reply_state = ? WHERE id = ?");
     if (!rows.isValid() || !byId.isValid() || !byText.isValid() || !insert.isValid() || !adoptId.isValid()
@@ -295,6 +345,8 @@ void MDSyncData::syncReviews()
             fail(batch.error());
         if (next != Batch::Next::Row)
             break;
+        if (!accepts(table, rows.handle()))
+            continue;
         const bool hasId = !rows.columnIsNull(9) && !rows.columnText(9).isEmpty();
         int found = 0;
         SqlStatement *local = nullptr;
@@ -319,7 +371,7 @@ void MDSyncData::syncReviews()
         bool changed = false;
         if (found == 0) {
             sqlite3_reset(local->handle());
-            copyColumns(insert, rows, 15);
+            copyColumns(insert, rows, columns);
             ok = step(insert);
             changed = true;
         } else {
@@ -363,10 +415,11 @@ void MDSyncData::syncRatings()
     if (isCanceled() || !copyHasTable("ratings"))
         return;
     // The star counts may be unknown (NULL) beside a count: copied as they are.
-    SqlStatement rows(m_syncDB, "SELECT store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date, rating_count FROM ratings");
+    constexpr MDRowRules::Table table = MDRowRules::Table::Ratings;
+    SqlStatement rows(m_syncDB, selectFromCopy(table, "rating_count"));
     SqlStatement local(m_originalDB, "SELECT id, date FROM ratings WHERE store_id IS ? AND application_id IS ? ORDER BY date DESC LIMIT 1");
     SqlStatement update(m_originalDB, "UPDATE ratings SET store_id = ?, application_id = ?, stars_5 = ?, stars_4 = ?, stars_3 = ?, stars_2 = ?, stars_1 = ?, average = ?, date = ?, rating_count = ? WHERE id = ?");
-    SqlStatement insert(m_originalDB, "INSERT INTO ratings (store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date, rating_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    SqlStatement insert(m_originalDB, insertInto(table, "rating_count", 1));
     if (!rows.isValid() || !local.isValid() || !update.isValid() || !insert.isValid()) {
         fail(rows.isValid() ? m_originalDB : m_syncDB);
         return;
@@ -378,6 +431,8 @@ void MDSyncData::syncRatings()
             fail(batch.error());
         if (next != Batch::Next::Row)
             break;
+        if (!accepts(table, rows.handle()) || !accepts(MDRowRules::checkRatingCount(rows.handle(), MDRowRules::columnCount(table))))
+            continue;
         copyColumns(local, rows, 2);
         const int found = lookUp(local);
         if (found < 0) {
@@ -395,13 +450,13 @@ void MDSyncData::syncRatings()
             const QString otherDate = rows.columnText(8);
             // The later day wins; an undated local rating loses to a dated one.
             if (otherHasDate && (!localHasDate || localDate < otherDate)) {
-                copyColumns(update, rows, 10);
-                update.bind(11, id);
+                copyColumns(update, rows, MDRowRules::columnCount(table) + 1);
+                update.bind(MDRowRules::columnCount(table) + 2, id);
                 write = &update;
             }
         } else {
             sqlite3_reset(local.handle());
-            copyColumns(insert, rows, 10);
+            copyColumns(insert, rows, MDRowRules::columnCount(table) + 1);
             write = &insert;
         }
         if (!write)
@@ -424,21 +479,19 @@ void MDSyncData::syncRanks()
     if (isCanceled() || !copyHasTable("ranks"))
         return;
     // A rank record is the same when its chart, product and day are.
-    copyMissingRows("SELECT store_id, category_id, application_id, pop_id, date, place FROM ranks",
+    copyMissingRows(MDRowRules::Table::Ranks,
                     "SELECT 1 FROM ranks WHERE store_id IS ? AND category_id IS ? AND application_id IS ? AND pop_id IS ? "
                     "AND date IS ? LIMIT 1",
-                    "INSERT INTO ranks (store_id, category_id, application_id, pop_id, date, place) VALUES (?, ?, ?, ?, ?, ?)",
-                    5, 6, &m_counts.ranks);
+                    5, &m_counts.ranks);
 }
 
-void MDSyncData::copyMissingRows(const char *select, const char *exists, const char *insert, int keyColumns, int columns,
-                                 qint64 *copied)
+void MDSyncData::copyMissingRows(MDRowRules::Table table, const char *exists, int keyColumns, qint64 *copied)
 {
     // The look-ups need their indexes.
     Database::ensureStoreIndexes(m_originalDB);
-    SqlStatement rows(m_syncDB, select);
+    SqlStatement rows(m_syncDB, selectFromCopy(table));
     SqlStatement lookUpRow(m_originalDB, exists);
-    SqlStatement insertRow(m_originalDB, insert);
+    SqlStatement insertRow(m_originalDB, insertInto(table));
     if (!rows.isValid() || !lookUpRow.isValid() || !insertRow.isValid()) {
         fail(rows.isValid() ? m_originalDB : m_syncDB);
         return;
@@ -450,6 +503,8 @@ void MDSyncData::copyMissingRows(const char *select, const char *exists, const c
             fail(batch.error());
         if (next != Batch::Next::Row)
             break;
+        if (!accepts(table, rows.handle()))
+            continue;
         copyColumns(lookUpRow, rows, keyColumns);
         const int found = lookUp(lookUpRow);
         if (found < 0)
@@ -457,7 +512,7 @@ void MDSyncData::copyMissingRows(const char *select, const char *exists, const c
         sqlite3_reset(lookUpRow.handle());
         if (found != 0)
             continue;
-        copyColumns(insertRow, rows, columns);
+        copyColumns(insertRow, rows, MDRowRules::columnCount(table));
         if (!step(insertRow)) {
             // After a failed write (a full disk) SQLite may have rolled the batch back already;
             // the rows after it would then be written one by one outside any transaction. The

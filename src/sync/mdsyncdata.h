@@ -1,12 +1,17 @@
 #pragma once
 
+#include "storage/mdrowrules.h"
+
+#include <QDate>
 #include <QString>
 
 #include <atomic>
 
 #include <sqlite3.h>
 
-// Merges another copy of the database (read only) into the local one, table by table:
+// Merges another copy of the database (read only) into the local one, table by table. Only rows
+// the import would take come over: a sale, review, rating or rank that fails MDRowRules (units
+// out of range, a day after tomorrow, a rank 0 ...) is left out and counted, whoever wrote it.
 // - sales by (day, product): a product's day that has no local row takes every row of that
 //   product and day from the copy; days already held locally stay as they are;
 // - reviews are added when the local database lacks them (the same store review id, or for
@@ -31,10 +36,15 @@ public:
         qint64 ratings = 0;      // inserted or updated
         qint64 ranks = 0;
         qint64 applications = 0; // rows of the copy written
-        qint64 skippedRows = 0;  // malformed rows of the copy, left out
+        qint64 skippedRows = 0;  // rows of the copy left out for a value out of range
+        MDRowRules::Tally refused; // the same rows by fault
         bool complete = true;    // false when a look-up or write failed and rows were left out
 
         qint64 changes() const { return salesRows + reviews + ratings + ranks + applications; }
+        void add(const Counts &other);
+        // "3 rows of the shared copy were not merged: units out of range"; empty when none was
+        // left out.
+        QString notMergedText() const;
     };
 
     // Both connections stay owned by the caller.
@@ -66,23 +76,26 @@ public:
     QString maxSalesDate() const;
     int salesForDate(const QString &day) const;
 
-    // "yyyy-MM-dd" with a month 01-12 and a day 01-31.
-    static bool isWellFormedDay(const char *text, int length);
-
 private:
     bool isCanceled() const { return m_cancelFlag && m_cancelFlag->load(); }
     // Marks the merge incomplete, keeping the first reason: the text, or db's last message.
     void fail(const QString &reason);
     void fail(sqlite3 *db);
     bool copyHasTable(const char *name) const;
-    // Inserts the copy's rows (select) that the local database lacks: exists looks up the first
-    // keyColumns of a row NULL-safely, insert takes all columns. Counted in *copied.
-    void copyMissingRows(const char *select, const char *exists, const char *insert, int keyColumns, int columns,
-                         qint64 *copied);
+    // The copy's rows of a table in MDRowRules' column order, then the columns more names.
+    QString selectFromCopy(MDRowRules::Table table, const char *more = nullptr) const;
+    // Whether the copy's current row may come over; counts it when not.
+    bool accepts(MDRowRules::Table table, sqlite3_stmt *row);
+    // The same for a fault found otherwise.
+    bool accepts(MDRowRules::Fault fault);
+    // Inserts the copy's rows of the table that the local database lacks: exists looks up the
+    // first keyColumns of a row (in MDRowRules' column order) NULL-safely. Counted in *copied.
+    void copyMissingRows(MDRowRules::Table table, const char *exists, int keyColumns, qint64 *copied);
 
     sqlite3 *m_originalDB = nullptr;
     sqlite3 *m_syncDB = nullptr;
     const std::atomic<bool> *m_cancelFlag = nullptr;
     Counts m_counts;
     QString m_error;
+    QDate m_today;
 };

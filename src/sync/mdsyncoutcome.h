@@ -12,7 +12,8 @@ struct MDSyncOutcome
         Canceled,         // stopped by the cancel command; nothing written back
         Failed,           // message says what went wrong; the shared copy was left as it was
         AwaitingApproval, // the approval page was opened; sync again after approving
-        NotConfigured,    // no sync folder and no Dropbox key and secret
+        NotConfigured,    // no sync folder and no Dropbox app key (or key and secret)
+        NotLinked,        // Dropbox is not linked, or withdrew the access: link it again
     };
 
     Status status = Failed;

@@ -8,7 +8,8 @@
 #include <atomic>
 
 // Streaming transfers of whole database files over HTTP(S) with libcurl: a download written
-// into a file, an upload read from a file as a multipart form. Instead of a limit on the whole
+// into a file, an upload read from a file as a multipart form, and a POST whose body is a
+// stretch of a file and whose answer may go into a file. Instead of a limit on the whole
 // exchange (a large file on a slow line needs long) a transfer fails when no byte moves for the
 // idle limit, and a download fails past a size cap. Redirects are never followed, TLS
 // certificates are verified, only http and https are spoken.
@@ -24,9 +25,20 @@ public:
         bool tooLarge = false;   // the download passed the size cap
         QString errorDescription;
         int status = 0;
-        QByteArray body;         // the answer of an upload (at most 64 KiB kept)
+        QByteArray body;         // an answer not written to a file (at most 64 KiB kept)
+        QList<QPair<QString, QString>> headers; // of the final answer, in the order received
 
         bool isSuccess() const { return !failed && status >= 200 && status < 300; }
+        // The first value of the header (the name compared without case), or a null string.
+        QString header(const QString &name) const;
+    };
+
+    // The body of a post: length bytes of the file from offset; no file means no body.
+    struct Body
+    {
+        QString filePath;
+        qint64 offset = 0;
+        qint64 length = 0;
     };
 
     void setIdleTimeout(int seconds) { m_idleTimeout = seconds; }
@@ -40,6 +52,11 @@ public:
     // POST of one file part read from filePath.
     Result upload(const QString &url, const Headers &headers, const QString &fieldName,
                   const QString &fileName, const QString &contentType, const QString &filePath);
+    // POST of the body streamed from its file, with the headers given (a request without a
+    // "Content-Type" header sends none). The answer goes into responsePath (truncated first)
+    // when one is given, whatever the status, and into Result::body otherwise.
+    Result post(const QString &url, const Headers &headers, const Body &body,
+                const QString &responsePath = QString());
 
     // Default limits: one minute without progress, 2 GiB.
     static constexpr int defaultIdleTimeout = 60;

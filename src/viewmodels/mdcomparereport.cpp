@@ -17,7 +17,13 @@ namespace {
 
 QString percentText(double percentage)
 {
-    return QString::asprintf("%.2f", percentage);
+    return MDUtilites::decimalString(percentage, 2, 2);
+}
+
+// A slice's value: the count format, with up to three decimals for revenue.
+QString sliceText(double value)
+{
+    return MDUtilites::decimalString(value, 0, 3);
 }
 
 // A series' figure by its graph-type index (0 total ... 4 revenue), and its format.
@@ -62,6 +68,7 @@ void MDCompareReport::compute(const QDateTime &from, const QDateTime &to, int gr
 {
     m_applications = series;
     m_series.clear();
+    m_runs.clear();
     m_graphs.clear();
     m_charts.clear();
     if (series.isEmpty())
@@ -105,15 +112,15 @@ void MDCompareReport::compute(const QDateTime &from, const QDateTime &to, int gr
         soldByProduct.insert(product, std::move(sold));
     }
 
-    // Runs of days as [first, last] indexes, with their labels.
+    // Runs of days as [first, last] indexes; the labels name the year unless the range lies in
+    // the current year.
     QList<QPair<qsizetype, qsizetype>> runs;
-    const int currentYear = MDPeriodGrouping::currentYear();
+    m_groupBy = groupBy;
+    m_withYear = !days.isEmpty() && MDPeriodGrouping::showsYear(days.first(), days.last(), MDPeriodGrouping::currentYear());
     if (groupBy == MDPeriodGrouping::Day) {
         runs.reserve(days.size());
-        for (qsizetype i = 0; i < days.size(); ++i) {
+        for (qsizetype i = 0; i < days.size(); ++i)
             runs << qMakePair(i, i);
-            m_series << MDPeriodGrouping::dayLabel(days.at(i), currentYear);
-        }
     } else if (groupBy == MDPeriodGrouping::Week || groupBy == MDPeriodGrouping::Month) {
         qsizetype start = 0;
         while (start < days.size()) {
@@ -122,13 +129,12 @@ void MDCompareReport::compute(const QDateTime &from, const QDateTime &to, int gr
             while (end + 1 < days.size() && MDPeriodGrouping::periodKey(days.at(end + 1), MDPeriodGrouping::groupByFromStored(groupBy)) == key)
                 ++end;
             runs << qMakePair(start, end);
-            const QDateTime &runFirst = days.at(start);
-            // Month points carry the month's name in the user's language.
-            m_series << (groupBy == MDPeriodGrouping::Week
-                             ? MDPeriodGrouping::weekLabel(runFirst, days.at(end), currentYear)
-                             : MDDate::monthName(runFirst));
             start = end + 1;
         }
+    }
+    for (const auto &[runStart, runEnd] : std::as_const(runs)) {
+        m_runs << qMakePair(days.at(runStart), days.at(runEnd));
+        m_series << label(m_runs.size() - 1, QByteArray());
     }
 
     for (const MDCompareSeries &s : series) {
@@ -190,12 +196,26 @@ QString MDCompareReport::markerTitle(int graph, int element) const
 
 QString MDCompareReport::legendTitle(int slice) const
 {
-    return QStringLiteral("%1 (%2%)").arg(MDCsv::decimalString(m_charts.value(slice)), percentText(percentage(slice)));
+    return QStringLiteral("%1 (%2%)").arg(sliceText(m_charts.value(slice)), percentText(percentage(slice)));
 }
 
 QString MDCompareReport::pieMarkerTitle(int slice) const
 {
-    return QStringLiteral("%1\n%2%").arg(MDCsv::decimalString(m_charts.value(slice)), percentText(percentage(slice)));
+    return QStringLiteral("%1\n%2%").arg(sliceText(m_charts.value(slice)), percentText(percentage(slice)));
+}
+
+QString MDCompareReport::label(qsizetype run, const QByteArray &locale) const
+{
+    const auto &[first, last] = m_runs.at(run);
+    switch (MDPeriodGrouping::groupByFromStored(m_groupBy)) {
+    case MDPeriodGrouping::Week:
+        return MDPeriodGrouping::weekLabel(first, last, m_withYear, locale);
+    case MDPeriodGrouping::Month:
+        return MDPeriodGrouping::monthLabel(first, m_withYear, locale);
+    case MDPeriodGrouping::Day:
+        break;
+    }
+    return MDPeriodGrouping::dayLabel(first, m_withYear, locale);
 }
 
 QString MDCompareReport::csv() const
@@ -204,8 +224,11 @@ QString MDCompareReport::csv() const
     for (const MDCompareSeries &s : m_applications)
         header << s.name();
     QString text = MDCsv::line(header);
+    // The file reads the same whatever the locale of the machine that wrote it: US English
+    // labels, "." as the decimal point.
+    const QByteArray english("en_US");
     for (int j = 0; j < m_series.size(); ++j) {
-        QStringList fields{m_series.at(j)};
+        QStringList fields{label(j, english)};
         for (int g = 0; g < m_graphs.size(); ++g) {
             const double value = m_graphs.at(g).value(j);
             fields << (isRevenue(m_applications.at(g).type()) ? MDCsv::decimalString(value)

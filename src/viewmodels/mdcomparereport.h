@@ -34,18 +34,26 @@ public:
 
     // "label\nvalue": money format for revenue, count format otherwise.
     QString markerTitle(int graph, int element) const;
-    // "value (12.50%)" and "value\n12.50%", the value in the count format.
+    // "value (12.50%)" and "value\n12.50%", the value in the count format (up to three decimals),
+    // both in the user's locale.
     QString legendTitle(int slice) const;
     QString pieMarkerTitle(int slice) const;
 
-    // The graph's figures: a "DATE" column, then one column per series.
+    // The graph's figures: a "DATE" column, then one column per series. Labels and numbers are
+    // written in US English whatever the user's locale, so the file reads the same everywhere.
     QString csv() const;
 
     // What the view exports for these series keys (in the order of the products and figures).
     static QString csv(const QDateTime &from, const QDateTime &to, int groupBy, const QSet<QString> &selection);
 
 private:
+    // The label of run i (a day, a week run or a month run) in a locale, the user's when empty.
+    QString label(qsizetype run, const QByteArray &locale) const;
+
     QList<MDCompareSeries> m_applications;
+    QList<QPair<QDateTime, QDateTime>> m_runs;
+    int m_groupBy = 0;
+    bool m_withYear = false;
     QStringList m_series;
     QList<QList<double>> m_graphs;
     QList<double> m_charts;

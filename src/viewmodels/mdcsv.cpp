@@ -1,14 +1,8 @@
 #include "mdcsv.h"
 
-#include "storage/mddate.h"
+#include "storage/mdutilites.h"
 
 #include <QSaveFile>
-
-#include <unicode/decimfmt.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
-#include <memory>
 
 QString MDCsv::field(const QString &text)
 {
@@ -31,34 +25,27 @@ QString MDCsv::line(const QStringList &fields)
 
 QString MDCsv::decimalString(double value)
 {
-    // ICU formatters are costly to make and not thread-safe: one per thread.
-    thread_local std::unique_ptr<icu::DecimalFormat> format;
-    thread_local bool failed = false;
-    if (!format && !failed) {
-        UErrorCode status = U_ZERO_ERROR;
-        auto *symbols = new icu::DecimalFormatSymbols(icu::Locale(MDDate::userLocaleName().constData()), status);
-        format = std::make_unique<icu::DecimalFormat>(icu::UnicodeString::fromUTF8("#,##0.###"), symbols, status);
-        if (U_FAILURE(status)) {
-            format.reset();
-            failed = true;
-        }
-    }
-    if (!format)
-        return QString::number(value, 'f', 3);
-    icu::UnicodeString out;
-    format->format(value, out);
-    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+    return MDUtilites::decimalString(value, 0, 3, QByteArrayLiteral("en_US"));
 }
 
-bool MDCsv::writeFile(const QString &path, const QString &text)
+bool MDCsv::writeFile(const QString &path, const QString &text, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
+    const auto fail = [&] {
+        if (error)
+            *error = file.errorString();
         file.cancelWriting();
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail();
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size())
+        return fail();
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
     }
-    return file.commit();
+    return true;
 }

@@ -93,7 +93,7 @@ QString MDDashboardReport::updatesCaption() const
 
 QString MDDashboardReport::revenueCaption(const QString &currencySymbol) const
 {
-    return QStringLiteral("%1%2 Revenue").arg(currencySymbol, MDUtilites::moneyString(m_revenueSum));
+    return QStringLiteral("%1 Revenue").arg(MDUtilites::currencyString(m_revenueSum, currencySymbol));
 }
 
 MDFigure::Kind MDDashboardReport::figureOfGraph(Graph graph, MDFigure::Kind chosen)

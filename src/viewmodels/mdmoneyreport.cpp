@@ -3,6 +3,7 @@
 #include "mdperiodgrouping.h"
 
 #include "reports/mdreportformat.h"
+#include "storage/mdcurrency.h"
 #include "storage/mddate.h"
 #include "storage/mdutilites.h"
 
@@ -52,11 +53,10 @@ const QStringList &MDMoneyReport::currencyCodes()
 
 QString MDMoneyReport::currencyText(const QString &code, double amount)
 {
-    static const QHash<QString, QString> symbols = {
-        {QStringLiteral("USD"), QStringLiteral("$")}, {QStringLiteral("EUR"), QStringLiteral("€")},
-        {QStringLiteral("GBP"), QStringLiteral("£")}, {QStringLiteral("JPY"), QStringLiteral("¥")},
-        {QStringLiteral("CAD"), QStringLiteral("$")}, {QStringLiteral("AUD"), QStringLiteral("$")}};
-    return symbols.value(code) + MDUtilites::moneyString(cents(amount));
+    MDCurrency currency = MDCurrency::fromIndex(MDCurrency::USD);
+    if (!MDCurrency::fromCode(code, &currency))
+        return MDUtilites::moneyString(cents(amount));
+    return MDUtilites::currencyString(cents(amount), currency);
 }
 
 QString MDMoneyReport::currencyTitle(const QString &code)
@@ -94,19 +94,21 @@ QString MDMoneyReport::regionTitle(Region region)
 
 QString MDMoneyReport::regionText(double amount, const QString &currencySymbol)
 {
-    return currencySymbol + MDUtilites::moneyString(cents(amount));
+    return MDUtilites::currencyString(cents(amount), currencySymbol);
 }
 
 QList<MDMoneyReport::Point> MDMoneyReport::graphPoints(const QList<MDSale> &days, int groupBy, int currentYear)
 {
     QList<Point> points;
+    if (days.isEmpty())
+        return points;
+    const bool withYear = MDPeriodGrouping::showsYear(days.first().date(), days.last().date(), currentYear);
     if (groupBy == MDPeriodGrouping::Day) {
         points.reserve(days.size());
         for (const MDSale &day : days) {
             Point point;
-            point.label = MDDate::year(day.date()) == currentYear
-                              ? MDUtilites::localizedShortDateWithFullMonth(day.date())
-                              : MDUtilites::localizedMediumDateWithFullMonth(day.date());
+            point.label = MDUtilites::dateLabel(day.date(), withYear ? MDUtilites::DateForm::DayWithYear
+                                                                     : MDUtilites::DateForm::Day);
             point.value = day.revenue();
             point.start = point.end = day.date();
             points << point;
@@ -127,8 +129,8 @@ QList<MDMoneyReport::Point> MDMoneyReport::graphPoints(const QList<MDSale> &days
         }
         point.start = days.at(runStart).date();
         point.end = days.at(runEnd - 1).date();
-        point.label = groupBy == MDPeriodGrouping::Week ? MDPeriodGrouping::weekLabel(point.start, point.end, currentYear)
-                                                        : MDPeriodGrouping::monthLabel(point.start);
+        point.label = groupBy == MDPeriodGrouping::Week ? MDPeriodGrouping::weekLabel(point.start, point.end, withYear)
+                                                        : MDPeriodGrouping::monthLabel(point.start, withYear);
         points << point;
         runStart = runEnd;
     }
@@ -261,7 +263,7 @@ QString MDMoneyReport::text(const QString &currencySymbol) const
     QString text = QStringLiteral("Revenue over time, by %1\n")
                        .arg(QLatin1String(m_groupBy >= 0 && m_groupBy <= 2 ? groupings[m_groupBy] : "day"));
     for (const Point &point : m_points)
-        text += row(point.label, currencySymbol + MDUtilites::moneyString(cents(point.value)), width);
+        text += row(point.label, MDUtilites::currencyString(cents(point.value), currencySymbol), width);
     if (m_points.isEmpty())
         text += QLatin1String("No sales\n");
 

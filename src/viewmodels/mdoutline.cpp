@@ -1,5 +1,7 @@
 #include "mdoutline.h"
 
+#include "mdsubscriptionreport.h"
+
 #include "data/mddata.h"
 
 namespace {
@@ -17,12 +19,22 @@ MDOutline::MDOutline()
         m_groups << std::make_shared<MDOutlineItem>(name, MDOutlineItem::Group);
     for (const char *name : {"Dashboard", "Geography", "Money", "Compare"})
         m_reports << std::make_shared<MDOutlineItem>(QString::fromLatin1(name), MDOutlineItem::Report);
+    m_subscriptionsReport = std::make_shared<MDOutlineItem>(QStringLiteral("Subscriptions"), MDOutlineItem::Report);
 }
 
 void MDOutline::rebuild()
 {
     MDData *data = MDData::sharedData();
     rebuild(data->applications(), data->purchases(), data->subscriptions());
+    setShowsSubscriptions(MDSubscriptionReport::hasData(data->db()));
+}
+
+void MDOutline::setShowsSubscriptions(bool shown)
+{
+    if (shown && !showsSubscriptions())
+        m_reports << m_subscriptionsReport;
+    else if (!shown)
+        m_reports.removeAll(m_subscriptionsReport);
 }
 
 void MDOutline::rebuild(const QList<MDApplication> &applications, const QList<MDApplication> &purchases,

@@ -26,8 +26,12 @@ public:
     // as long as someone holds them.
     void rebuild(const QList<MDApplication> &applications, const QList<MDApplication> &purchases,
                  const QList<MDApplication> &subscriptions);
-    // The same from the data layer's lists.
+    // The same from the data layer's lists, with the Subscriptions view when any subscription
+    // report was imported.
     void rebuild();
+    // Shows the Subscriptions view as the last row of SUMMARY, or not; the row is made once.
+    void setShowsSubscriptions(bool shown);
+    bool showsSubscriptions() const { return m_reports.contains(m_subscriptionsReport); }
     bool hasProducts() const
     {
         return !m_applications.isEmpty() || !m_purchases.isEmpty() || !m_subscriptions.isEmpty();
@@ -72,6 +76,7 @@ private:
 
     QList<ItemPointer> m_groups;
     QList<ItemPointer> m_reports;
+    ItemPointer m_subscriptionsReport;
     QList<ItemPointer> m_applications;
     QList<ItemPointer> m_purchases;
     QList<ItemPointer> m_subscriptions;

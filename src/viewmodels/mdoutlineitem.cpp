@@ -12,6 +12,8 @@ QString MDOutlineItem::iconName() const
             return QStringLiteral("Money");
         if (m_name == QLatin1String("Compare"))
             return QStringLiteral("Compare");
+        if (m_name == QLatin1String("Subscriptions"))
+            return QStringLiteral("Subscriptions");
         return QString();
     case Product:
         return QStringLiteral("Application");

@@ -14,7 +14,7 @@ public:
     // Group headings are neither selectable nor shown with an icon; the other kinds are.
     enum Type {
         Group,   // "SUMMARY", "APPLICATIONS", ...
-        Report,  // "Dashboard", "Geography", "Money", "Compare"
+        Report,  // "Dashboard", "Geography", "Money", "Compare", "Subscriptions"
         Product, // a product under APPLICATIONS, PURCHASES or SUBSCRIPTIONS
         Ratings, // an application under REVIEWS & RATINGS
         Ranks,   // an application under RANKS

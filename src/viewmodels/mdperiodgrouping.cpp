@@ -8,36 +8,29 @@ int MDPeriodGrouping::currentYear()
     return MDDate::year(QDateTime::currentDateTime());
 }
 
-QString MDPeriodGrouping::dayLabel(const QDateTime &day, int currentYear)
+bool MDPeriodGrouping::showsYear(const QDateTime &first, const QDateTime &last, int currentYear)
 {
-    return MDDate::year(day) == currentYear ? MDUtilites::localizedShortDateWithFullMonth(day)
-                                            : MDUtilites::localizedMediumDate(day);
+    return MDDate::year(first) != currentYear || MDDate::year(last) != currentYear;
 }
 
-QString MDPeriodGrouping::weekLabel(const QDateTime &start, const QDateTime &end, int currentYear)
+QString MDPeriodGrouping::dayLabel(const QDateTime &day, bool withYear, const QByteArray &locale)
 {
-    const bool thisYear = MDDate::year(start) == currentYear && MDDate::year(end) == currentYear;
-    const bool sameMonth = MDDate::year(start) == MDDate::year(end) && MDDate::month(start) == MDDate::month(end);
-    if (thisYear) {
-        if (sameMonth)
-            return QStringLiteral("%1 - %2").arg(MDDate::day(start)).arg(MDUtilites::localizedShortPeriodDateWithFullMonth(end));
-        return QStringLiteral("%1 - %2").arg(MDUtilites::localizedShortDateWithFullMonth(start),
-                                             MDUtilites::localizedShortDateWithFullMonth(end));
-    }
-    if (sameMonth)
-        return QStringLiteral("%1 - %2").arg(MDDate::day(start)).arg(MDUtilites::localizedMediumPeriodDateWithFullMonth(end));
-    return QStringLiteral("%1 - %2").arg(MDUtilites::localizedShortDateWithFullMonth(start),
-                                         MDUtilites::localizedMediumDateWithFullMonth(end));
+    return MDUtilites::dateLabel(day, withYear ? MDUtilites::DateForm::ShortDayWithYear : MDUtilites::DateForm::Day, locale);
 }
 
-QString MDPeriodGrouping::monthLabel(const QDateTime &start)
+QString MDPeriodGrouping::weekLabel(const QDateTime &start, const QDateTime &end, bool withYear, const QByteArray &locale)
 {
-    return MDUtilites::localizedMonthName(start);
+    return MDUtilites::rangeLabel(start, end, withYear, locale);
 }
 
-QString MDPeriodGrouping::childDayLabel(const QDateTime &day)
+QString MDPeriodGrouping::monthLabel(const QDateTime &start, bool withYear, const QByteArray &locale)
 {
-    return MDUtilites::localizedShortDateWithFullMonth(day);
+    return MDUtilites::dateLabel(start, withYear ? MDUtilites::DateForm::MonthWithYear : MDUtilites::DateForm::Month, locale);
+}
+
+QString MDPeriodGrouping::childDayLabel(const QDateTime &day, bool withYear, const QByteArray &locale)
+{
+    return MDUtilites::dateLabel(day, withYear ? MDUtilites::DateForm::DayWithYear : MDUtilites::DateForm::Day, locale);
 }
 
 MDPeriodGrouping::GroupBy MDPeriodGrouping::groupByFromStored(int index)
@@ -68,11 +61,14 @@ int MDPeriodGrouping::periodKey(const QDateTime &day, GroupBy groupBy)
 QList<MDSale> MDPeriodGrouping::periodRows(const QList<MDSale> &daily, GroupBy groupBy, int currentYear)
 {
     QList<MDSale> rows;
+    if (daily.isEmpty())
+        return rows;
+    const bool withYear = showsYear(daily.first().date(), daily.last().date(), currentYear);
     if (groupBy == Day) {
         rows.reserve(daily.size());
         for (const MDSale &entry : daily) {
             MDSale row = entry;
-            row.setDescription(dayLabel(row.date(), currentYear));
+            row.setDescription(dayLabel(row.date(), withYear));
             row.setIsDetail(false);
             rows << row;
         }
@@ -96,7 +92,7 @@ QList<MDSale> MDPeriodGrouping::periodRows(const QList<MDSale> &daily, GroupBy g
             row.add(daily.at(i));
         for (qsizetype i = runEnd - 1; i >= runStart; --i) {
             MDSale day = daily.at(i);
-            day.setDescription(childDayLabel(day.date()));
+            day.setDescription(childDayLabel(day.date(), withYear));
             day.setIsDetail(true);
             day.details().clear();
             days.push_back(std::move(day));
@@ -105,7 +101,7 @@ QList<MDSale> MDPeriodGrouping::periodRows(const QList<MDSale> &daily, GroupBy g
         row.setIsDetail(false);
         const QDateTime &first = daily.at(runStart).date();
         const QDateTime &last = daily.at(runEnd - 1).date();
-        row.setDescription(groupBy == Week ? weekLabel(first, last, currentYear) : monthLabel(first));
+        row.setDescription(groupBy == Week ? weekLabel(first, last, withYear) : monthLabel(first, withYear));
         rows << row;
         runStart = runEnd;
     }

@@ -18,20 +18,20 @@ MDProductReport::Sheet MDProductReport::information(const MDApplication &product
     Sheet sheet;
     sheet.name = product.name();
     sheet.appleID = QString::number(id);
-    sheet.startDate = MDUtilites::localizedMediumDateWithFullMonth(first);
-    sheet.endDate = MDUtilites::localizedMediumDateWithFullMonth(last);
+    sheet.startDate = MDUtilites::dateLabel(first, MDUtilites::DateForm::DayWithYear);
+    sheet.endDate = MDUtilites::dateLabel(last, MDUtilites::DateForm::DayWithYear);
     sheet.days = QString::number(days);
     sheet.total = MDUtilites::countString(total.total());
     sheet.downloads = MDUtilites::countString(total.downloads());
     sheet.sales = MDUtilites::countString(total.sales());
     sheet.updates = MDUtilites::countString(total.updates());
     sheet.refunds = MDUtilites::countString(total.refunds());
-    sheet.revenue = currencySymbol + MDUtilites::moneyString(total.revenue());
+    sheet.revenue = MDUtilites::currencyString(total.revenue(), currencySymbol);
     const float d = float(days);
-    sheet.avgTotal = QString::asprintf("%.1f", double(float(total.total()) / d));
-    sheet.avgDownloads = QString::asprintf("%.1f", double(float(total.downloads()) / d));
-    sheet.avgSales = QString::asprintf("%.1f", double(float(total.sales()) / d));
-    sheet.avgRevenue = currencySymbol + MDUtilites::moneyString(double(float(total.revenue()) / d));
+    sheet.avgTotal = MDUtilites::decimalString(double(float(total.total()) / d), 1, 1);
+    sheet.avgDownloads = MDUtilites::decimalString(double(float(total.downloads()) / d), 1, 1);
+    sheet.avgSales = MDUtilites::decimalString(double(float(total.sales()) / d), 1, 1);
+    sheet.avgRevenue = MDUtilites::currencyString(double(float(total.revenue()) / d), currencySymbol);
     return sheet;
 }
 

@@ -1,6 +1,7 @@
 #include "mdrangetotals.h"
 
 #include "data/mddata.h"
+#include "storage/mdcurrency.h"
 
 #include <cmath>
 
@@ -26,8 +27,10 @@ MDSale MDRangeTotals::compute(const QDateTime &from, const QDateTime &to, qint64
 
 QString MDRangeTotals::tabLine(const MDSale &total)
 {
-    double revenue = std::round(total.revenue() * 100.0) / 100.0;
-    if (revenue == 0.0)
+    const int digits = MDCurrency::display().fractionDigits();
+    const double unit = std::pow(10.0, digits);
+    double revenue = std::round(total.revenue() * unit) / unit;
+    if (revenue == 0.0 || !std::isfinite(revenue))
         revenue = 0.0; // no "-0.00"
     return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6")
         .arg(total.total())
@@ -35,5 +38,5 @@ QString MDRangeTotals::tabLine(const MDSale &total)
         .arg(total.sales())
         .arg(total.updates())
         .arg(total.refunds())
-        .arg(QString::number(revenue, 'f', 2));
+        .arg(QString::number(revenue, 'f', digits));
 }

@@ -12,8 +12,9 @@ class MDRangeTotals
 public:
     static MDSale compute(const QDateTime &from, const QDateTime &to);
     static MDSale compute(const QDateTime &from, const QDateTime &to, qint64 product);
-    // "total downloads sales updates refunds revenue", tab-separated; revenue with two decimals
-    // and a "." as the decimal point, without grouping, never "-0.00".
+    // "total downloads sales updates refunds revenue", tab-separated; revenue in the display
+    // currency with two decimals (none for the yen) and a "." as the decimal point, without
+    // grouping, never "-0.00".
     static QString tabLine(const MDSale &total);
 
 private:

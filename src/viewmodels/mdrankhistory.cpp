@@ -9,7 +9,7 @@
 #include "storage/mddate.h"
 #include "storage/mdutilites.h"
 
-#include <QLocale>
+#include <QHash>
 
 #include <algorithm>
 #include <limits>
@@ -55,15 +55,17 @@ MDRankHistory::GraphStyle MDRankHistory::graphStyle(qsizetype points)
     return points <= 69 ? GraphStyle{true, 1.8} : GraphStyle{false, 1.4};
 }
 
-QString MDRankHistory::dateLabel(const QDateTime &date, int currentYear)
+QString MDRankHistory::dateLabel(const QDateTime &date, bool withYear)
 {
-    // The record's local calendar day, read without a time zone look-up per call (thousands of
-    // records are labelled on every refresh); English month names as every label.
-    if (!date.isValid())
-        return QString();
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QDate day = date.date();
-    return english.toString(day, day.year() == currentYear ? QStringLiteral("MMMM d") : QStringLiteral("MMMM d, yyyy"));
+    return MDUtilites::dateLabel(date, withYear ? MDUtilites::DateForm::DayWithYear : MDUtilites::DateForm::Day);
+}
+
+bool MDRankHistory::showsYear(const QList<QDateTime> &dates, int currentYear)
+{
+    for (const QDateTime &date : dates)
+        if (date.isValid() && date.date().year() != currentYear)
+            return true;
+    return false;
 }
 
 QString MDRankHistory::markerTitle(const QString &label, int place)
@@ -77,10 +79,39 @@ void MDRankHistory::setRanks(const QList<MDRank> &ranks, int currentYear)
     m_records = ranks;
     m_series.clear();
     m_places.clear();
+    m_labels.clear();
     m_series.reserve(ranks.size());
     m_places.reserve(ranks.size());
+
+    // Labels follow the range: the year is named unless every record lies in the current year.
+    // A day is a record's calendar day, read without a time zone look-up per record (thousands
+    // of records are labelled on every refresh).
+    QList<QDateTime> dates;
+    dates.reserve(ranks.size());
+    QHash<qint64, QList<qint64>> idsOfDay;
     for (const MDRank &rank : ranks) {
-        m_series << dateLabel(rank.date(), currentYear);
+        dates << rank.date();
+        if (rank.date().isValid())
+            idsOfDay[rank.date().date().toJulianDay()] << rank.identifier();
+    }
+    const bool withYear = showsYear(dates, currentYear);
+    // The rank download runs several times a day and a record keeps only its day: the checks
+    // of one day are numbered in the order they were made (their ids), so their rows and points
+    // can be told apart.
+    for (QList<qint64> &ids : idsOfDay)
+        std::sort(ids.begin(), ids.end());
+    QHash<QDate, QString> dayLabels;
+    for (const MDRank &rank : ranks) {
+        const QDate day = rank.date().date();
+        auto label = dayLabels.constFind(day);
+        if (label == dayLabels.constEnd())
+            label = dayLabels.insert(day, dateLabel(rank.date(), withYear));
+        QString text = *label;
+        const QList<qint64> ids = rank.date().isValid() ? idsOfDay.value(day.toJulianDay()) : QList<qint64>();
+        if (ids.size() > 1)
+            text = QStringLiteral("%1 (%2)").arg(text).arg(ids.indexOf(rank.identifier()) + 1);
+        m_labels << text;
+        m_series << text;
         m_places << double(rank.place());
     }
     sort();
@@ -116,6 +147,8 @@ bool MDRankHistory::clickColumn(const QString &column)
 
 void MDRankHistory::applySort()
 {
+    QList<qsizetype> order;
+    order.reserve(m_records.size());
     if (m_sortColumn == kDate) {
         // Records are days: ordered by their local calendar day, worked out once per record
         // (time zone look-ups are costly); records of one day (several downloads a day) keep
@@ -135,15 +168,22 @@ void MDRankHistory::applySort()
         std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
             return a.day != b.day ? a.day < b.day : a.id < b.id;
         });
-        m_rows.clear();
-        m_rows.reserve(m_records.size());
         for (const Key &key : keys)
-            m_rows << m_records.at(key.index);
+            order << key.index;
     } else {
-        m_rows = m_records;
+        for (qsizetype i = 0; i < m_records.size(); ++i)
+            order << i;
     }
     if (m_sortOrder)
-        MDUtilites::reverse(m_rows);
+        MDUtilites::reverse(order);
+    m_rows.clear();
+    m_rowLabels.clear();
+    m_rows.reserve(order.size());
+    m_rowLabels.reserve(order.size());
+    for (qsizetype index : std::as_const(order)) {
+        m_rows << m_records.at(index);
+        m_rowLabels << m_labels.value(index);
+    }
     MDSettings::setFilterValue(m_sortColumn, sortColumnKey());
     MDSettings::setFilterValue(m_sortOrder, sortOrderKey());
 }
@@ -168,7 +208,7 @@ QString MDRankHistory::cellText(qsizetype row, const QString &column) const
         return QString();
     const MDRank &rank = m_rows.at(row);
     if (column == kDate)
-        return dateLabel(rank.date(), m_currentYear);
+        return m_rowLabels.value(row);
     if (column == QLatin1String("rank"))
         return rank.place() == -1 ? QStringLiteral("-") : QString::number(rank.place());
     if (column == QLatin1String("change")) {

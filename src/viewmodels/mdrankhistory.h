@@ -33,13 +33,17 @@ public:
 
     // Bullets and a thicker line for short series.
     static GraphStyle graphStyle(qsizetype points);
-    // "MMMM d" in the current year, "MMMM d, yyyy" otherwise.
-    static QString dateLabel(const QDateTime &date, int currentYear);
+    // "December 13", with the year "December 13, 2012", in the user's locale.
+    static QString dateLabel(const QDateTime &date, bool withYear);
+    // Whether labels of these dates name the year: when any of them lies outside the current year.
+    static bool showsYear(const QList<QDateTime> &dates, int currentYear);
     // The graph's marker: the point's label and its place on the next line.
     static QString markerTitle(const QString &label, int place);
 
     // The records as the data layer gives them (by day, then id); series and places follow
-    // that order, the table is re-sorted by the saved column and flag.
+    // that order, the table is re-sorted by the saved column and flag. Labels name the year
+    // unless every record lies in the current year; two records of one day are numbered
+    // ("December 13 (1)", "December 13 (2)") in the order they were made.
     void setRanks(const QList<MDRank> &ranks, int currentYear);
     void clear();
 
@@ -71,7 +75,9 @@ private:
     void applySort();
 
     QList<MDRank> m_records;
+    QStringList m_labels; // of m_records
     QList<MDRank> m_rows;
+    QStringList m_rowLabels; // of m_rows
     QStringList m_series;
     QList<double> m_places;
     QString m_sortColumn = QStringLiteral("date");

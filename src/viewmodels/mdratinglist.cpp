@@ -103,6 +103,11 @@ void MDRatingList::applySort()
     MDSettings::setFilterValue(m_sortOrder, key(" Sort Order"));
 }
 
+QString MDRatingList::averageText(double average)
+{
+    return MDUtilites::decimalString(average, 2, 2);
+}
+
 int MDRatingList::roundedStars(double average)
 {
     return int(std::lround(average));

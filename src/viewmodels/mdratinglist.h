@@ -30,6 +30,8 @@ public:
     // "Stars0" … "Stars5": the average rounded half away from zero.
     QString starsName(qsizetype row) const;
     static int roundedStars(double average);
+    // The average with two decimals, in the user's locale.
+    static QString averageText(double average);
     // "store", "count" (grouped as the user's locale writes it), the star counts ("-" for none,
     // "—" when the service gave no split by stars); empty for the image columns and others.
     QString cellText(qsizetype row, const QString &column) const;

@@ -62,8 +62,12 @@ QStringList MDReviewList::columns()
 
 void MDReviewList::setReviews(const QList<MDReview> &reviews, int currentYear)
 {
-    m_currentYear = currentYear;
     m_reviews = reviews;
+    QList<QDateTime> dates;
+    dates.reserve(reviews.size());
+    for (const MDReview &review : reviews)
+        dates << review.date();
+    m_withYear = MDRankHistory::showsYear(dates, currentYear);
     sort();
 }
 
@@ -134,7 +138,7 @@ QString MDReviewList::cellText(qsizetype row, const QString &column) const
         return QString();
     const MDReview &review = m_reviews.at(row);
     if (column == QLatin1String("date"))
-        return MDRankHistory::dateLabel(review.date(), m_currentYear);
+        return MDRankHistory::dateLabel(review.date(), m_withYear);
     if (column == QLatin1String("name"))
         return review.name();
     if (column == QLatin1String("title"))

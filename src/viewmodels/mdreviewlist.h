@@ -19,7 +19,8 @@ public:
     static const char *const kAutosaveName;
     static QStringList columns();
 
-    // Takes a new list and sorts it by the saved column.
+    // Takes a new list and sorts it by the saved column. Dates name the year unless every
+    // review was written in the current year.
     void setReviews(const QList<MDReview> &reviews, int currentYear);
     const QList<MDReview> &reviews() const { return m_reviews; }
     qsizetype count() const { return m_reviews.size(); }
@@ -70,5 +71,5 @@ private:
     QList<MDReview> m_reviews;
     QString m_sortColumn = QStringLiteral("date");
     bool m_sortOrder = true;
-    int m_currentYear = 0;
+    bool m_withYear = false;
 };

@@ -21,9 +21,11 @@ public:
     // "N downloads, N sales, N updates, N refunds, <symbol>N.NN"
     static QString longText(const MDSale &total, const QString &currencySymbol);
 
-    // The whole database's line in the given form, from the data layer.
+    // The whole database's line in the given form, from the data layer; when the figures
+    // cannot be computed, the sentence that says why instead of zeros (the failure reaches the
+    // caller's own MDQueryStatus too).
     static QString summaryInfo(Form form);
-    // One product's line, always the long form.
+    // One product's line, always the long form; the same on a failure.
     static QString productSummaryInfo(qint64 product);
 
 private:

@@ -218,3 +218,13 @@ QString MDApplicationController::mapViewMarkerTitleForCountry(MDMapView *, const
 {
     return m_report.countries().markerTitle(countryCode);
 }
+
+QDateTime MDApplicationController::shownFromDate() const
+{
+    return m_filter->fromDate();
+}
+
+QDateTime MDApplicationController::shownToDate() const
+{
+    return m_filter->toDate();
+}

@@ -32,6 +32,8 @@ public:
     void viewChanged() override;
     bool isCanPrint() const override { return true; }
     bool isCanExport() const override { return true; }
+    QDateTime shownFromDate() const override;
+    QDateTime shownToDate() const override;
     bool exportToFile(const QString &path) override;
 
     // The CSV of the shown tab: the countries on the map tab, the details table otherwise.

@@ -2,6 +2,7 @@
 
 #include "mddetailscontroller.h"
 #include "mdgraphspart.h"
+#include "mdscrollpart.h"
 #include "mdsegmentedcontrol.h"
 #include "mdviewbar.h"
 #include "mdviewicons.h"
@@ -57,7 +58,7 @@ MDApplicationView::MDApplicationView(QWidget *parent)
     outer->addWidget(m_parts, 1);
 
     // Information sheet: the name as a title, then the all-time figures beside their daily averages.
-    m_informationPart = new QWidget(m_parts);
+    m_informationPart = new QWidget;
     m_informationPart->setObjectName(QStringLiteral("ApplicationInformation"));
     m_informationPart->setAutoFillBackground(true);
     m_informationPart->setBackgroundRole(QPalette::Base);
@@ -123,7 +124,7 @@ MDApplicationView::MDApplicationView(QWidget *parent)
     grid->setColumnMinimumWidth(2, 120);
     sheetOuter->addWidget(sheet, 0, Qt::AlignLeft | Qt::AlignTop);
     sheetOuter->addStretch(1);
-    m_parts->addWidget(m_informationPart);
+    m_parts->addWidget(new MDScrollPart(m_informationPart, m_parts));
 
     m_graphsPart = new MDGraphsPart(m_parts);
     m_graphsPart->setObjectName(QStringLiteral("ApplicationGraphs"));
@@ -170,7 +171,7 @@ void MDApplicationView::showPart(int segment)
 
 QWidget *MDApplicationView::shownPart() const
 {
-    return m_parts->currentWidget();
+    return MDScrollPart::contentOf(m_parts->currentWidget());
 }
 
 void MDApplicationView::setInformation(const MDProductReport::Sheet &sheet)

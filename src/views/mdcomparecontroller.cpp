@@ -12,6 +12,7 @@
 #include "chartkit/mdpiechartview.h"
 #include "storage/mdutilites.h"
 
+#include <QPushButton>
 #include <QToolButton>
 
 #include <cmath>
@@ -46,6 +47,7 @@ QWidget *MDCompareController::loadView()
     setFilterButton(view->filterButton());
     connect(view->filterButton(), &QToolButton::clicked, this, [this] { showFilter(m_view->filterButton()); });
     connect(view->changeViewButton(), &MDSegmentedControl::activated, this, &MDCompareController::changeView);
+    connect(view->chooseSeriesButton(), &QPushButton::clicked, this, [this] { showFilter(m_view->filterButton()); });
     configureCharts();
     view->showPart(m_viewIndex);
     setPrintableView(view->shownPart());
@@ -117,6 +119,8 @@ void MDCompareController::draw()
 {
     if (!m_view)
         return;
+    m_view->setHasSeries(!m_report.applications().isEmpty());
+    setPrintableView(m_view->shownPart());
     m_view->graph()->draw();
     m_view->pieChart()->draw();
 }
@@ -182,4 +186,14 @@ QString MDCompareController::chartViewLegendTitleForSlice(MDPieChartView *, int 
 QString MDCompareController::chartViewMarkerTitleForSlice(MDPieChartView *, int slice, double, double)
 {
     return m_report.pieMarkerTitle(slice);
+}
+
+QDateTime MDCompareController::shownFromDate() const
+{
+    return m_filter->fromDate();
+}
+
+QDateTime MDCompareController::shownToDate() const
+{
+    return m_filter->toDate();
 }

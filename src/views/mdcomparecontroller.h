@@ -28,6 +28,8 @@ public:
     void viewChanged() override;
     bool isCanPrint() const override { return true; }
     bool isCanExport() const override { return true; }
+    QDateTime shownFromDate() const override;
+    QDateTime shownToDate() const override;
     bool exportToFile(const QString &path) override;
 
     QString csv() const { return m_report.csv(); }

@@ -9,7 +9,8 @@
 #include "storage/mdutilites.h"
 
 #include <QLabel>
-#include <QListWidget>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -103,15 +104,54 @@ QString MDCompareFilterController::summary() const
     return tr("%1 · %2 by %3").arg(range, chosen, groupByTitles().value(m_groupBy).toLower());
 }
 
-void MDCompareFilterController::fillList(QListWidget *list)
+void MDCompareFilterController::fillList(QTreeWidget *list)
 {
     const QSignalBlocker block(list);
     list->clear();
-    for (const MDCompareSeries &series : std::as_const(m_applications)) {
-        auto *item = new QListWidgetItem(series.name(), list);
+    const QStringList &figures = MDData::sharedData()->graphTypes();
+    QTreeWidgetItem *product = nullptr;
+    qint64 productId = 0;
+    for (int row = 0; row < m_applications.size(); ++row) {
+        const MDCompareSeries &series = m_applications.at(row);
+        // The series come product by product; each product heads its figures.
+        if (!product || series.application().identifier() != productId) {
+            productId = series.application().identifier();
+            product = new QTreeWidgetItem(list, {series.application().name()});
+            product->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+            product->setExpanded(false);
+        }
+        auto *item = new QTreeWidgetItem(product, {figures.value(series.type(), series.name())});
+        item->setData(0, Qt::UserRole, row);
+        item->setToolTip(0, series.name());
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        item->setCheckState(m_selection.contains(series.key()) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(0, m_selection.contains(series.key()) ? Qt::Checked : Qt::Unchecked);
     }
+    // Products with a chosen figure open, so the choice is in sight.
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *top = list->topLevelItem(i);
+        top->setExpanded(top->checkState(0) != Qt::Unchecked);
+    }
+}
+
+void MDCompareFilterController::filterList(QTreeWidget *list, const QString &text)
+{
+    const QString wanted = text.trimmed();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *product = list->topLevelItem(i);
+        bool shown = wanted.isEmpty() || product->text(0).contains(wanted, Qt::CaseInsensitive);
+        for (int c = 0; c < product->childCount() && !shown; ++c)
+            shown = product->child(c)->text(0).contains(wanted, Qt::CaseInsensitive);
+        product->setHidden(!shown);
+        // A search opens what it found.
+        if (shown && !wanted.isEmpty())
+            product->setExpanded(true);
+    }
+}
+
+void MDCompareFilterController::search(const QString &text)
+{
+    if (auto *field = window()->findChild<QLineEdit *>(QStringLiteral("CompareSeriesSearch")))
+        field->setText(text);
 }
 
 QWidget *MDCompareFilterController::loadWindow()
@@ -134,17 +174,33 @@ QWidget *MDCompareFilterController::loadWindow()
     title->setFont(bold);
     layout->addWidget(title);
 
-    auto *list = new QListWidget(window);
+    auto *searchField = new QLineEdit(window);
+    searchField->setObjectName(QStringLiteral("CompareSeriesSearch"));
+    searchField->setPlaceholderText(tr("Search products"));
+    searchField->setClearButtonEnabled(true);
+    layout->addWidget(searchField);
+
+    auto *list = new QTreeWidget(window);
     list->setObjectName(QStringLiteral("CompareSeriesList"));
-    list->setMinimumSize(300, 240);
-    list->setUniformItemSizes(true);
+    list->setHeaderHidden(true);
+    // Tall enough for a product and its figures; it grows with the room the popover has.
+    list->setMinimumSize(300, 100);
+    list->setUniformRowHeights(true);
     list->setAlternatingRowColors(true);
+    list->setAccessibleName(tr("Compared series"));
     fillList(list);
     layout->addWidget(list, 1);
-    connect(list, &QListWidget::itemChanged, this, [this, list](QListWidgetItem *item) {
-        setSeriesSelected(list->row(item), item->checkState() == Qt::Checked);
+    connect(searchField, &QLineEdit::textChanged, list, [list](const QString &text) { filterList(list, text); });
+    connect(list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
+        // A product's box checks or clears its figures, each of which reports here.
+        const QVariant row = item->data(0, Qt::UserRole);
+        if (row.isValid())
+            setSeriesSelected(row.toInt(), item->checkState(0) == Qt::Checked);
     });
-    connect(this, &MDCompareFilterController::seriesListChanged, list, [this, list] { fillList(list); });
+    connect(this, &MDCompareFilterController::seriesListChanged, list, [this, list, searchField] {
+        fillList(list);
+        filterList(list, searchField->text());
+    });
     connect(this, &MDFilterController::changed, form, &MDFilterWindow::reload);
     form->reload();
     return window;

@@ -7,11 +7,12 @@
 #include <QList>
 #include <QSet>
 
-class QListWidget;
-class QListWidgetItem;
+class QLineEdit;
+class QTreeWidget;
 
 // The Compare view's filter: the date range, the grouping (`groupBy`: 0 day, 1 week, 2 month)
-// and, by check boxes, the compared series (each product with each figure).
+// and, by check boxes, the compared series (each product with each figure), listed under their
+// product with a search field over the products.
 class MDCompareFilterController : public MDFilterController
 {
     Q_OBJECT
@@ -43,6 +44,8 @@ public:
 
     static QStringList groupByTitles();
     QString summary() const;
+    // Shows only the products whose name, or one of whose figures, contains the text.
+    void search(const QString &text);
 
 signals:
     // The series list was rebuilt from the data.
@@ -53,7 +56,8 @@ protected:
 
 private:
     void saveSelection() const;
-    void fillList(QListWidget *list);
+    void fillList(QTreeWidget *list);
+    static void filterList(QTreeWidget *list, const QString &text);
 
     QDateTime m_fromDate;
     QDateTime m_toDate;

@@ -1,12 +1,14 @@
 #include "mdcompareview.h"
 
 #include "mdsegmentedcontrol.h"
+#include "mdstatepane.h"
 #include "mdviewbar.h"
 #include "mdviewicons.h"
 
 #include "chartkit/mdgraphview.h"
 #include "chartkit/mdpiechartview.h"
 
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -34,7 +36,7 @@ MDCompareView::MDCompareView(QWidget *parent)
         auto *layout = new QVBoxLayout(part);
         layout->setContentsMargins(12, 12, 12, 12);
         chart->setParent(part);
-        chart->setMinimumHeight(220);
+        chart->setMinimumHeight(160);
         layout->addWidget(chart);
         m_parts->addWidget(part);
     };
@@ -42,18 +44,40 @@ MDCompareView::MDCompareView(QWidget *parent)
     addPart(m_graph);
     m_pieChart = new MDPieChartView;
     addPart(m_pieChart);
+
+    m_hint = new MDStatePane(QStringLiteral("Compare"), tr("Nothing Chosen to Compare"),
+                             tr("Choose the products and figures to compare: they are drawn side by side."), m_parts);
+    m_hint->setObjectName(QStringLiteral("CompareHint"));
+    m_chooseSeries = m_hint->addButton(tr("Choose Series…"));
+    m_chooseSeries->setObjectName(QStringLiteral("ChooseSeriesButton"));
+    m_parts->addWidget(m_hint);
 }
 
 void MDCompareView::showPart(int segment)
 {
-    const int index = segment == 1 ? 1 : 0;
-    m_parts->setCurrentIndex(index);
-    m_bar->changeViewButton()->setSelectedSegment(index);
+    m_segment = segment == 1 ? 1 : 0;
+    m_parts->setCurrentIndex(m_hasSeries ? m_segment : 2);
+    m_bar->changeViewButton()->setSelectedSegment(m_segment);
+}
+
+void MDCompareView::setHasSeries(bool hasSeries)
+{
+    if (hasSeries == m_hasSeries)
+        return;
+    m_hasSeries = hasSeries;
+    showPart(m_segment);
 }
 
 QWidget *MDCompareView::shownPart() const
 {
-    return m_parts->currentIndex() == 1 ? static_cast<QWidget *>(m_pieChart) : static_cast<QWidget *>(m_graph);
+    switch (m_parts->currentIndex()) {
+    case 0:
+        return m_graph;
+    case 1:
+        return m_pieChart;
+    default:
+        return m_hint;
+    }
 }
 
 QToolButton *MDCompareView::filterButton() const

@@ -247,3 +247,13 @@ QString MDDashboardController::graphViewMarkerTitleForGraph(MDGraphView *graphVi
 {
     return m_report.markerTitle(graphOf(graphView), element, m_filter->type());
 }
+
+QDateTime MDDashboardController::shownFromDate() const
+{
+    return m_filter->fromDate();
+}
+
+QDateTime MDDashboardController::shownToDate() const
+{
+    return m_filter->toDate();
+}

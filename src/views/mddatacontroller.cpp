@@ -4,10 +4,11 @@
 #include "mdpopover.h"
 #include "mdprinter.h"
 
+#include "data/mdquerystatus.h"
+
 #include <QAbstractItemView>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTextDocument>
 #include <QTextEdit>
 
 MDDataController::MDDataController(QObject *parent)
@@ -36,7 +37,9 @@ QWidget *MDDataController::view()
 void MDDataController::filterDidChanged(MDFilterController *filter)
 {
     Q_UNUSED(filter)
+    MDQueryStatus status;
     refresh();
+    emit figuresComputed(status.message());
 }
 
 void MDDataController::setFilterController(MDFilterController *filter)
@@ -66,27 +69,28 @@ bool MDDataController::isFilterShown() const
     return m_popover && m_popover->isVisible();
 }
 
-void MDDataController::print()
+void MDDataController::print(const MDViewTitle &title)
 {
     if (!isCanPrint() || !m_printableView)
         return;
-    QPrinter printer(QPrinter::HighResolution);
+    // Views are laid out at the screen's resolution; the printout stays shapes and text at any.
+    QPrinter printer(QPrinter::ScreenResolution);
+    // A PDF is named after what it holds.
+    printer.setDocName(title.fileName(QString()));
     QPrintDialog dialog(&printer, m_printableView->window());
     dialog.setWindowTitle(tr("Print"));
     if (dialog.exec() == QDialog::Accepted)
-        printToPrinter(&printer);
+        printToPrinter(&printer, title);
 }
 
-bool MDDataController::printToPrinter(QPrinter *printer)
+bool MDDataController::printToPrinter(QPrinter *printer, const MDViewTitle &title)
 {
     if (!isCanPrint() || !m_printableView || !printer)
         return false;
     if (auto *table = qobject_cast<QAbstractItemView *>(m_printableView.data()))
-        return MDPrinter::printItemView(table, printer);
+        return MDPrinter::printItemView(table, printer, title);
     // A text page prints its whole document, laid out for the paper.
-    if (auto *page = qobject_cast<QTextEdit *>(m_printableView.data())) {
-        page->document()->print(printer);
-        return true;
-    }
-    return MDPrinter::printWidget(m_printableView, printer);
+    if (auto *page = qobject_cast<QTextEdit *>(m_printableView.data()))
+        return MDPrinter::printDocument(page->document(), printer, title);
+    return MDPrinter::printWidget(m_printableView, printer, title);
 }

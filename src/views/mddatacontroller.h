@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mdpopover.h"
+#include "mdviewtitle.h"
 
 #include "storage/mdapplication.h"
 
@@ -37,7 +38,7 @@ public:
     virtual void viewChanged() {}
     // The product a per-product view shows.
     virtual void setApplication(const MDApplication &application) { Q_UNUSED(application) }
-    // The filter's notification: the base answers with refresh.
+    // The filter's notification: the base answers with refresh, then tells figuresComputed.
     virtual void filterDidChanged(MDFilterController *filter);
 
     virtual bool isCanPrint() const { return false; }
@@ -49,10 +50,16 @@ public:
         return false;
     }
 
-    // Asks for a printer with the print dialog, then prints the printable view.
-    void print();
-    // Prints the printable view scaled to the page width; false when there is nothing to print.
-    bool printToPrinter(QPrinter *printer);
+    // The dates the view shows, for the title of its printout and the name of its export;
+    // none by default.
+    virtual QDateTime shownFromDate() const { return QDateTime(); }
+    virtual QDateTime shownToDate() const { return QDateTime(); }
+
+    // Asks for a printer with the print dialog, then prints the printable view under the title.
+    void print(const MDViewTitle &title = {});
+    // Prints the printable view scaled to the page width, each page headed by the title; false
+    // when there is nothing to print.
+    bool printToPrinter(QPrinter *printer, const MDViewTitle &title = {});
 
     // Opens the filter popover at sender, or closes it when it is open.
     void showFilter(QWidget *sender);
@@ -63,6 +70,11 @@ public:
     MDFilterController *filterController() const { return m_filterController; }
     MDPopover *popoverController() const { return m_popover; }
     QWidget *filterButton() const { return m_filterButton; }
+
+signals:
+    // A refresh of the controller's own (after a filter change) ended: failure is the
+    // data layer's message when a query failed, empty when every figure was computed.
+    void figuresComputed(const QString &failure);
 
 protected:
     virtual QWidget *loadView() = 0;

@@ -2,6 +2,8 @@
 
 #include "mddatacontroller.h"
 
+#include "storage/mddate.h"
+#include "storage/mdutilites.h"
 #include "viewmodels/mdsettings.h"
 
 MDFilterController::MDFilterController(QObject *parent)
@@ -41,4 +43,11 @@ QWidget *MDFilterController::window()
 QDateTime MDFilterController::startDate(const QVariant &stored, const QDateTime &firstSaleDate, bool checkFirst)
 {
     return MDSettings::startDate(stored, firstSaleDate, checkFirst);
+}
+
+QString MDFilterController::rangeSummary(const QDateTime &from, const QDateTime &to)
+{
+    const QString first = MDDate::year(from) == MDDate::year(to) ? MDUtilites::localizedShortDate(from)
+                                                                  : MDUtilites::localizedMediumDate(from);
+    return QStringLiteral("%1 – %2").arg(first, MDUtilites::localizedMediumDate(to));
 }

@@ -32,6 +32,8 @@ public:
     // The start of a range: the stored date when there is one (and, with checkFirst, when it is
     // not earlier than the first sale date), else the first sale date.
     static QDateTime startDate(const QVariant &stored, const QDateTime &firstSaleDate, bool checkFirst);
+    // A range as the filter buttons show it: "Mar 3 – Dec 5, 2012", with both years when they differ.
+    static QString rangeSummary(const QDateTime &from, const QDateTime &to);
 
 signals:
     // A choice changed, from the data, the saved values or the user.

@@ -1,6 +1,7 @@
 #include "mdmapcontroller.h"
 
 #include "mdchartsetup.h"
+#include "mdfillcolumn.h"
 #include "mdcsv.h"
 #include "mdgeographyview.h"
 #include "mdmapdetailscontroller.h"
@@ -54,14 +55,14 @@ QWidget *MDMapController::loadView()
     QHeaderView *header = table->header();
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
-    header->setStretchLastSection(false);
     header->setMinimumSectionSize(28);
-    header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->resizeSection(0, 36);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    // The figures as wide as they need; the names take the rest, and in a narrow window keep
+    // the room of a long name (up to a cap) and the table scrolls.
     for (int column = 2; column < m_details->columnCount(); ++column)
-        header->resizeSection(column, 104);
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    new MDFillColumn(table, 1, table->fontMetrics().horizontalAdvance(QStringLiteral("Russian Federation")) + 24);
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
         m_details->sortByColumn(MDMapDetailsController::columnIdentifiers().value(section));
     });
@@ -149,4 +150,14 @@ double MDMapController::mapViewValueForCountry(MDMapView *, const QString &count
 QString MDMapController::mapViewMarkerTitleForCountry(MDMapView *, const QString &countryCode)
 {
     return m_report.markerTitle(countryCode);
+}
+
+QDateTime MDMapController::shownFromDate() const
+{
+    return m_filter->fromDate();
+}
+
+QDateTime MDMapController::shownToDate() const
+{
+    return m_filter->toDate();
 }

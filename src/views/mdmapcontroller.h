@@ -27,6 +27,8 @@ public:
     void viewChanged() override;
     bool isCanPrint() const override { return true; }
     bool isCanExport() const override { return true; }
+    QDateTime shownFromDate() const override;
+    QDateTime shownToDate() const override;
     bool exportToFile(const QString &path) override;
 
     // The CSV of the country table's rows in its current order.

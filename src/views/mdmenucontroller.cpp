@@ -11,18 +11,24 @@
 #include "mdreviewsandratingscontroller.h"
 #include "mdsidebarview.h"
 #include "mdstatepane.h"
+#include "mdsubscriptionscontroller.h"
 
+#include "data/mdquerystatus.h"
 #include "platform/settings.h"
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QToolButton>
 
 namespace {
 const QString kSummaryInfoType = QStringLiteral("Summary Info Type");
 const QString kSelectedMenuItem = QStringLiteral("Selected Menu Item");
+const QString kExportFolder = QStringLiteral("Export Folder");
 } // namespace
 
 MDMenuController::MDMenuController(QObject *parent)
@@ -38,6 +44,7 @@ MDMenuController::MDMenuController(QObject *parent)
     m_reviewsAndRatingsController = reviewsAndRatings;
     m_ranksController = new MDRanksController(this);
     m_compareController = new MDCompareController(this);
+    m_subscriptionsController = new MDSubscriptionsController(this);
 
     m_infoType = MDSummaryInfo::formFromStored(Settings::intValue(kSummaryInfoType, 0));
 
@@ -56,11 +63,29 @@ MDMenuController::MDMenuController(QObject *parent)
     m_blankView->setBackgroundRole(QPalette::Base);
     m_contentView->addWidget(m_blankView);
     m_emptyView = new MDStatePane(QStringLiteral("Sales"), tr("No Sales Yet"),
-                                  tr("Download your reports, or open report files with Mardel,\n"
-                                     "and your applications and their sales will show here."),
+                                  tr("Your sales come from the daily sales reports of App Store Connect:\n"
+                                     "add your account to download them, or import report files you saved."),
                                   m_contentView);
     m_emptyView->setObjectName(QStringLiteral("EmptyView"));
+    QPushButton *import = m_emptyView->addButton(tr("Import Reports…"));
+    import->setObjectName(QStringLiteral("EmptyImportButton"));
+    connect(import, &QPushButton::clicked, this, &MDMenuController::importReportsRequested);
+    QPushButton *account = m_emptyView->addButton(tr("Add Account…"));
+    account->setObjectName(QStringLiteral("EmptyAddAccountButton"));
+    connect(account, &QPushButton::clicked, this, &MDMenuController::addAccountRequested);
     m_contentView->addWidget(m_emptyView);
+    m_failedView = new MDStatePane(QStringLiteral("Sales"), QString(),
+                                   tr("Nothing was changed. If another program is writing to the database, try again when\n"
+                                      "it is done; \u201cmardel-cli check --repair\u201d sets aside rows that no figure can count."),
+                                   m_contentView);
+    m_failedView->setObjectName(QStringLiteral("FailedView"));
+    m_contentView->addWidget(m_failedView);
+    for (MDDataController *controller : {static_cast<MDDataController *>(m_dashboardController), m_mapController,
+                                         m_applicationController, m_moneyController, m_reviewsAndRatingsController,
+                                         m_ranksController, m_compareController}) {
+        connect(controller, &MDDataController::figuresComputed, this,
+                [this, controller](const QString &failure) { showFigures(controller, failure); });
+    }
 
     m_infoButton = new QToolButton;
     m_infoButton->setObjectName(QStringLiteral("SummaryButton"));
@@ -86,7 +111,7 @@ MDMenuController::~MDMenuController()
     // The views go first: they draw from the controllers, which are our children.
     for (MDDataController *controller : {static_cast<MDDataController *>(m_dashboardController), m_mapController,
                                          m_applicationController, m_moneyController, m_reviewsAndRatingsController,
-                                         m_ranksController, m_compareController})
+                                         m_ranksController, m_compareController, m_subscriptionsController})
         delete controller;
     delete m_outlineView.data();
     delete m_contentView.data();
@@ -111,6 +136,11 @@ QWidget *MDMenuController::summaryButton() const
 QWidget *MDMenuController::emptyView() const
 {
     return m_emptyView;
+}
+
+QWidget *MDMenuController::failedView() const
+{
+    return m_failedView;
 }
 
 QWidget *MDMenuController::shownView() const
@@ -216,6 +246,8 @@ void MDMenuController::refresh()
     m_mapController->initialization();
     m_moneyController->initialization();
     m_compareController->initialization();
+    if (m_outline.showsSubscriptions())
+        m_subscriptionsController->initialization();
 
     refreshSummaryInfo();
 
@@ -259,8 +291,24 @@ void MDMenuController::refreshSelectedItem()
 {
     if (!m_currentController)
         return;
+    MDQueryStatus status;
     m_currentController->initialization();
     m_currentController->refresh();
+    showFigures(m_currentController, status.message());
+}
+
+void MDMenuController::showFigures(MDDataController *controller, const QString &failure)
+{
+    if (!controller || controller != m_currentController)
+        return;
+    if (failure.isEmpty()) {
+        showInContentArea(controller->view());
+        enableCommands(controller->isCanPrint(), controller->isCanExport());
+        return;
+    }
+    m_failedView->setTitle(failure);
+    showInContentArea(m_failedView);
+    enableCommands(false, false);
 }
 
 void MDMenuController::showInContentArea(QWidget *view)
@@ -285,7 +333,7 @@ void MDMenuController::outlineViewSelectionDidChange()
     m_infoButton->setVisible(true);
     enableCommands(false, false);
 
-    if (!m_outline.hasProducts()) {
+    if (!m_outline.hasProducts() && !m_outline.showsSubscriptions()) {
         showInContentArea(m_emptyView);
         showSummaryInfo();
         emit selectionChanged();
@@ -315,10 +363,13 @@ void MDMenuController::outlineViewSelectionDidChange()
             controller = m_moneyController;
         else if (name == QLatin1String("Compare"))
             controller = m_compareController;
+        else if (name == QLatin1String("Subscriptions"))
+            controller = m_subscriptionsController;
         if (controller) {
             m_currentController = controller;
+            MDQueryStatus status;
             controller->refresh();
-            showInContentArea(controller->view());
+            showFigures(controller, status.message());
         }
         showSummaryInfo();
         break;
@@ -330,11 +381,12 @@ void MDMenuController::outlineViewSelectionDidChange()
                                        : item->type() == MDOutlineItem::Ratings ? m_reviewsAndRatingsController
                                                                                 : m_ranksController;
         m_currentController = controller;
+        MDQueryStatus status;
         if (item->object())
             controller->setApplication(*item->object());
         controller->initialization();
         controller->refresh();
-        showInContentArea(controller->view());
+        showFigures(controller, status.message());
         if (item->type() == MDOutlineItem::Product && item->object())
             showSummaryInfoForApplication(*item->object());
         else
@@ -345,9 +397,8 @@ void MDMenuController::outlineViewSelectionDidChange()
         break;
     }
 
-    if (m_currentController) {
+    if (m_currentController && m_contentView->currentWidget() != m_failedView)
         enableCommands(m_currentController->isCanPrint(), m_currentController->isCanExport());
-    }
     Settings::setValue(kSelectedMenuItem, row);
     emit selectionChanged();
 }
@@ -391,7 +442,46 @@ void MDMenuController::changeInfoType()
 void MDMenuController::print()
 {
     if (m_currentController && m_printAction && m_printAction->isEnabled())
-        m_currentController->print();
+        m_currentController->print(currentViewTitle());
+}
+
+MDViewTitle MDMenuController::currentViewTitle() const
+{
+    MDViewTitle title;
+    const MDOutlineItem *item = m_currentItem.get();
+    if (!item || !m_currentController)
+        return title;
+    switch (item->type()) {
+    case MDOutlineItem::Report: {
+        // The overviews' names as the sidebar has them.
+        static const char *const names[] = {QT_TR_NOOP("Dashboard"), QT_TR_NOOP("Geography"), QT_TR_NOOP("Money"),
+                                            QT_TR_NOOP("Compare")};
+        title.view = item->name();
+        for (const char *name : names) {
+            if (item->name() == QLatin1String(name))
+                title.view = tr(name);
+        }
+        break;
+    }
+    case MDOutlineItem::Product:
+        title.view = tr("Sales");
+        break;
+    case MDOutlineItem::Ratings: {
+        const auto *ratings = qobject_cast<const MDReviewsAndRatingsController *>(m_currentController);
+        title.view = ratings && ratings->viewIndex() == 1 ? tr("Ratings") : tr("Reviews");
+        break;
+    }
+    case MDOutlineItem::Ranks:
+        title.view = tr("Ranks");
+        break;
+    default:
+        break;
+    }
+    if (item->type() != MDOutlineItem::Report && item->object())
+        title.product = item->object()->name();
+    title.from = m_currentController->shownFromDate();
+    title.to = m_currentController->shownToDate();
+    return title;
 }
 
 bool MDMenuController::exportCurrentViewToFile(const QString &path)
@@ -401,18 +491,39 @@ bool MDMenuController::exportCurrentViewToFile(const QString &path)
     return m_currentController->exportToFile(path);
 }
 
+QString MDMenuController::suggestedExportName() const
+{
+    return currentViewTitle().fileName(QStringLiteral("csv"));
+}
+
+QString MDMenuController::exportFilePath(const QString &chosen)
+{
+    if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
+        return chosen;
+    return chosen + QStringLiteral(".csv");
+}
+
 void MDMenuController::exportDocument()
 {
     if (!m_currentController || !m_exportAction || !m_exportAction->isEnabled())
         return;
     QFileDialog dialog(m_mainWindow, tr("Export"));
+    dialog.setObjectName(QStringLiteral("exportDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setWindowModality(Qt::WindowModal);
-    dialog.selectFile(QString());
+    dialog.setNameFilters({tr("CSV files (*.csv)"), tr("All files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    // Where the last export went, else the documents folder.
+    const QString folder = Settings::stringValue(kExportFolder);
+    dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir()
+                            ? folder
+                            : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog.selectFile(suggestedExportName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString path = dialog.selectedFiles().first();
+    const QString path = exportFilePath(dialog.selectedFiles().first());
+    Settings::setValue(kExportFolder, QFileInfo(path).absolutePath());
     // A failed write is said, not passed over: the user would otherwise look for a file that
     // was never written.
     if (!exportCurrentViewToFile(path))

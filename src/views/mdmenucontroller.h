@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mdviewtitle.h"
+
 #include "viewmodels/mdoutline.h"
 #include "viewmodels/mdsummaryinfo.h"
 
@@ -72,6 +74,12 @@ public:
     void print();
     // Asks for a file (save dialog on the main window) and exports the current view to it.
     void exportDocument();
+    // The name the save dialog suggests: the view, the product and the dates, ".csv".
+    QString suggestedExportName() const;
+    // The chosen path with ".csv" added when the user typed no extension.
+    static QString exportFilePath(const QString &chosen);
+    // What the shown view is: the title of its printout and the words of its export's name.
+    MDViewTitle currentViewTitle() const;
     // Exports the current view to path; false when nothing was written.
     bool exportCurrentViewToFile(const QString &path);
     // Opens or closes the current view's filter popover.
@@ -105,6 +113,8 @@ public:
     // What the content area shows; null when it shows nothing.
     QWidget *shownView() const;
     QWidget *emptyView() const;
+    // Shown instead of a view whose figures could not be computed, with the data layer's message.
+    QWidget *failedView() const;
 
     MDDashboardController *dashboardController() const { return m_dashboardController; }
     MDDataController *mapController() const { return m_mapController; }
@@ -113,6 +123,7 @@ public:
     MDDataController *applicationController() const { return m_applicationController; }
     MDDataController *reviewsAndRatingsController() const { return m_reviewsAndRatingsController; }
     MDDataController *ranksController() const { return m_ranksController; }
+    MDDataController *subscriptionsController() const { return m_subscriptionsController; }
 
     const QList<ItemPointer> &groups() const { return m_outline.groups(); }
     const QList<ItemPointer> &reports() const { return m_outline.reports(); }
@@ -131,10 +142,16 @@ public:
 signals:
     // The selection handling ran (a row was chosen, cleared, or shown again after a refresh).
     void selectionChanged();
+    // The empty database's buttons: the window imports report files or opens a new account.
+    void importReportsRequested();
+    void addAccountRequested();
 
 private:
     void outlineViewSelectionDidChange();
     void showInContentArea(QWidget *view);
+    // Shows the controller's view when it is the current one, or, when failure (the data
+    // layer's message) is not empty, the pane that says why instead of figures.
+    void showFigures(MDDataController *controller, const QString &failure);
     void enableCommands(bool print, bool exportFile);
     QModelIndex indexForItem(const MDOutlineItem *item) const;
     void viewExpansionChanged(const QModelIndex &index, bool expanded);
@@ -151,6 +168,7 @@ private:
     MDDataController *m_reviewsAndRatingsController = nullptr;
     MDDataController *m_ranksController = nullptr;
     MDDataController *m_compareController = nullptr;
+    MDDataController *m_subscriptionsController = nullptr;
 
     ItemPointer m_currentItem;
     MDDataController *m_currentController = nullptr;
@@ -163,6 +181,7 @@ private:
     QPointer<QStackedWidget> m_contentView;
     QPointer<QWidget> m_blankView;
     QPointer<MDStatePane> m_emptyView;
+    QPointer<MDStatePane> m_failedView;
     QPointer<QToolButton> m_infoButton;
     QPointer<QAction> m_exportAction;
     QPointer<QAction> m_printAction;

@@ -1,6 +1,7 @@
 #include "mdmoneyview.h"
 
 #include "viewmodels/mdmoneyreport.h"
+#include "mdscrollpart.h"
 #include "mdsegmentedcontrol.h"
 #include "mdviewbar.h"
 #include "mdviewicons.h"
@@ -37,7 +38,7 @@ MDMoneyView::MDMoneyView(QWidget *parent)
     auto *graphLayout = new QVBoxLayout(graphPart);
     graphLayout->setContentsMargins(12, 12, 12, 12);
     m_graph = new MDGraphView(graphPart);
-    m_graph->setMinimumHeight(220);
+    m_graph->setMinimumHeight(160);
     graphLayout->addWidget(m_graph);
     m_parts->addWidget(graphPart);
 
@@ -47,22 +48,24 @@ MDMoneyView::MDMoneyView(QWidget *parent)
     const QStringList regionNotes = {tr("Without Canada and Mexico"), tr("European Union"),
                                      QStringLiteral("CA"), QStringLiteral("AU"), QStringLiteral("GB"),
                                      QStringLiteral("JP"), tr("Every other storefront"), tr("All regions")};
-    m_parts->addWidget(makeAmountsPart(regionTitles, regionNotes, 2, &m_regionFields,
-                                       tr("Revenue by region, in your display currency")));
+    m_parts->addWidget(new MDScrollPart(makeAmountsPart(regionTitles, regionNotes, 2, &m_regionFields,
+                                                        tr("Revenue by region, in your display currency")),
+                                        m_parts));
 
     QStringList currencyTitles, currencyNotes;
     for (const QString &code : MDMoneyReport::currencyCodes()) {
         currencyTitles << MDMoneyReport::currencyTitle(code);
         currencyNotes << code;
     }
-    m_parts->addWidget(makeAmountsPart(currencyTitles, currencyNotes, 2, &m_currencyFields,
-                                       tr("Revenue by the currency it was earned in")));
+    m_parts->addWidget(new MDScrollPart(makeAmountsPart(currencyTitles, currencyNotes, 2, &m_currencyFields,
+                                                        tr("Revenue by the currency it was earned in")),
+                                        m_parts));
 }
 
 QWidget *MDMoneyView::makeAmountsPart(const QStringList &titles, const QStringList &subtitles, int columns,
                                       QList<QLabel *> *fields, const QString &heading)
 {
-    auto *part = new QWidget(m_parts);
+    auto *part = new QWidget;
     part->setAutoFillBackground(true);
     part->setBackgroundRole(QPalette::Base);
     auto *layout = new QVBoxLayout(part);
@@ -126,7 +129,7 @@ void MDMoneyView::showPart(int segment)
 
 QWidget *MDMoneyView::shownPart() const
 {
-    return m_parts->currentWidget();
+    return MDScrollPart::contentOf(m_parts->currentWidget());
 }
 
 QToolButton *MDMoneyView::filterButton() const

@@ -12,7 +12,8 @@ MDPopover::MDPopover(QWidget *parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Sized at each showAt: as the content asks, but no taller than the screen has room for.
+    layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
     updateMargins();
 }
 
@@ -51,12 +52,18 @@ void MDPopover::showAt(QWidget *anchor)
     m_arrowEdge = Qt::TopEdge;
     updateMargins();
     layout()->activate();
-    const QSize size = sizeHint();
+    QSize size = sizeHint();
 
-    if (anchorRect.bottom() + size.height() > available.bottom() && anchorRect.top() - size.height() >= available.top())
+    // Below the anchor, or above it when only there it fits; on a small screen (or at a large
+    // scale) neither may, and it takes the larger room and scrolls or squeezes its list.
+    const int below = available.bottom() - anchorRect.bottom();
+    const int above = anchorRect.top() - available.top();
+    if (size.height() > below && (size.height() <= above || above > below))
         m_arrowEdge = Qt::BottomEdge;
     updateMargins();
     layout()->activate();
+    const int room = m_arrowEdge == Qt::TopEdge ? below : above;
+    size.setHeight(qMax(qMin(size.height(), room), minimumSizeHint().height()));
 
     const int anchorX = anchorRect.center().x();
     int x = anchorX - size.width() / 2;

@@ -1,6 +1,10 @@
 #include "mdprinter.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QPicture>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLayout>
@@ -10,6 +14,7 @@
 #include <QTreeView>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -32,7 +37,43 @@ void collectRows(const QAbstractItemModel *model, const QModelIndex &parent, con
 
 } // namespace
 
-bool MDPrinter::printWidget(QWidget *widget, QPrinter *printer)
+qreal MDPrinter::paintPageHeader(QPainter &painter, const QRectF &page, const MDViewTitle &title)
+{
+    const QString heading = title.heading();
+    const QString range = title.rangeText();
+    if (heading.isEmpty() && range.isEmpty())
+        return 0;
+    painter.save();
+    QFont font = QApplication::font();
+    font.setPointSizeF(13);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QFontMetricsF headingMetrics(font, painter.device());
+    qreal y = page.top();
+    painter.drawText(QRectF(page.left(), y, page.width(), headingMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     headingMetrics.elidedText(heading, Qt::ElideRight, page.width()));
+    y += headingMetrics.height();
+    if (!range.isEmpty()) {
+        QFont small = QApplication::font();
+        small.setPointSizeF(10);
+        painter.setFont(small);
+        painter.setPen(QColor(90, 90, 90));
+        const QFontMetricsF rangeMetrics(small, painter.device());
+        painter.drawText(QRectF(page.left(), y, page.width(), rangeMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, range);
+        y += rangeMetrics.height();
+    }
+    // A thin rule, then a gap before the view.
+    const qreal gap = headingMetrics.height() * 0.5;
+    y += gap / 2;
+    painter.setPen(QPen(QColor(190, 190, 190), qMax<qreal>(1, headingMetrics.height() / 40)));
+    painter.drawLine(QPointF(page.left(), y), QPointF(page.right(), y));
+    y += gap;
+    painter.restore();
+    return y - page.top();
+}
+
+bool MDPrinter::printWidget(QWidget *widget, QPrinter *printer, const MDViewTitle &title)
 {
     if (!widget || !printer)
         return false;
@@ -46,23 +87,61 @@ bool MDPrinter::printWidget(QWidget *widget, QPrinter *printer)
     if (size.isEmpty())
         return false;
 
+    // Rendered straight onto a printer, Qt draws a widget into a bitmap first (megabytes per
+    // page at printer resolution, and seconds). Recorded as a picture, every line and text stays
+    // a shape, which the printer takes as it is.
+    QPicture picture;
+    {
+        QPainter recorder(&picture);
+        widget->render(&recorder);
+    }
+    // The picture's texts are sized for the screen's resolution and are played back for the
+    // printer's: the two must be the same, or the texts come out many times too large.
+    if (!printer->paintingActive() && printer->resolution() != picture.logicalDpiY())
+        printer->setResolution(picture.logicalDpiY());
+
     QPainter painter;
     if (!painter.begin(printer))
         return false;
-    const qreal pageWidth = printer->width();
-    const qreal pageHeight = printer->height();
-    const qreal scale = pageWidth / size.width();
-    const int sliceHeight = qMax(1, int(std::floor(pageHeight / scale)));
-    painter.scale(scale, scale);
-    for (int top = 0; top < size.height(); top += sliceHeight) {
+    const QRectF page(0, 0, printer->width(), printer->height());
+    const qreal scale = page.width() / size.width();
+    for (int top = 0; top < size.height();) {
         if (top > 0)
             printer->newPage();
-        widget->render(&painter, QPoint(0, 0), QRegion(0, top, size.width(), qMin(sliceHeight, size.height() - top)));
+        painter.resetTransform();
+        painter.setClipping(false);
+        const qreal header = paintPageHeader(painter, page, title);
+        const int sliceHeight = qMax(1, int(std::floor((page.height() - header) / scale)));
+        painter.translate(0, header);
+        painter.scale(scale, scale);
+        painter.setClipRect(QRectF(0, 0, size.width(), qMin(sliceHeight, size.height() - top)));
+        painter.translate(0, -top);
+        painter.drawPicture(0, 0, picture);
+        top += sliceHeight;
     }
     return painter.end();
 }
 
-bool MDPrinter::printItemView(QAbstractItemView *view, QPrinter *printer)
+bool MDPrinter::printDocument(const QTextDocument *document, QPrinter *printer, const MDViewTitle &title)
+{
+    if (!document || !printer)
+        return false;
+    // The title goes into a copy, so that it flows with the text over the pages.
+    std::unique_ptr<QTextDocument> copy(document->clone());
+    const QString heading = title.heading();
+    if (!heading.isEmpty()) {
+        QTextCursor cursor(copy.get());
+        cursor.movePosition(QTextCursor::Start);
+        QString html = QStringLiteral("<h3>%1</h3>").arg(heading.toHtmlEscaped());
+        if (title.hasRange())
+            html += QStringLiteral("<p>%1</p>").arg(title.rangeText().toHtmlEscaped());
+        cursor.insertHtml(html + QStringLiteral("<hr/>"));
+    }
+    copy->print(printer);
+    return true;
+}
+
+bool MDPrinter::printItemView(QAbstractItemView *view, QPrinter *printer, const MDViewTitle &title)
 {
     if (!view || !printer || !view->model())
         return false;
@@ -99,7 +178,14 @@ bool MDPrinter::printItemView(QAbstractItemView *view, QPrinter *printer)
         return false;
     const qreal scale = printer->width() / totalWidth;
     const qreal pageHeight = printer->height() / scale;
-    painter.scale(scale, scale);
+    // Each page: the title in the printer's own units, then the rows in the view's, scaled.
+    const auto startPage = [&]() {
+        painter.resetTransform();
+        const qreal header = paintPageHeader(painter, QRectF(0, 0, printer->width(), printer->height()), title);
+        painter.scale(scale, scale);
+        return header / scale;
+    };
+    const qreal firstTop = startPage();
     painter.setRenderHint(QPainter::Antialiasing);
 
     // Sizes in the view's own pixels; the painter's scale maps them onto the page.
@@ -128,13 +214,13 @@ bool MDPrinter::printItemView(QAbstractItemView *view, QPrinter *printer)
         painter.drawLine(QPointF(0, y + rowHeight), QPointF(totalWidth, y + rowHeight));
     };
 
-    qreal y = 0;
+    qreal y = firstTop;
     drawHeader(y);
     y += rowHeight + 2;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (y + rowHeight > pageHeight) {
             printer->newPage();
-            y = 0;
+            y = startPage();
             drawHeader(y);
             y += rowHeight + 2;
         }

@@ -3,19 +3,20 @@
 #include "mdchartsetup.h"
 
 #include "mdcsv.h"
+#include "mdfillcolumn.h"
 #include "mdperiodgrouping.h"
 #include "mdrankdetailscontroller.h"
 #include "mdranksfiltercontroller.h"
 #include "mdsegmentedcontrol.h"
 #include "mdsettings.h"
 #include "mdstatepane.h"
+#include "mdviewbar.h"
 #include "mdviewicons.h"
 
 #include "chartkit/mdgraphview.h"
 #include "data/mddata.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -84,29 +85,14 @@ QWidget *MDRanksController::loadView()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto *bar = new QWidget(root);
-    auto *barLayout = new QGridLayout(bar);
-    barLayout->setContentsMargins(12, 10, 12, 8);
-    m_filterButton = new QToolButton(bar);
-    m_filterButton->setIcon(MDViewIcons::icon(QStringLiteral("Filter")));
-    m_filterButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_filterButton->setAutoRaise(true);
-    m_filterButton->setFocusPolicy(Qt::StrongFocus);
-    m_filterButton->setToolTip(tr("Choose the chart and the dates"));
-    m_changeViewButton = new MDSegmentedControl(bar);
+    // The bar the sales views have: the filter's summary cut to the room, the switch compact
+    // in a narrow window.
+    auto *bar = new MDViewBar(tr("Choose the chart and the dates"), root);
+    m_filterButton = bar->filterButton();
+    m_changeViewButton = bar->changeViewButton();
     m_changeViewButton->addSegment(MDViewIcons::icon(QStringLiteral("Graphs")), tr("Graph"));
     m_changeViewButton->addSegment(MDViewIcons::icon(QStringLiteral("Details")), tr("History"));
-    barLayout->addWidget(m_filterButton, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    barLayout->addWidget(m_changeViewButton, 0, 1, Qt::AlignCenter);
-    barLayout->setColumnStretch(0, 1);
-    barLayout->setColumnStretch(2, 1);
     outer->addWidget(bar);
-
-    auto *rule = new QFrame(root);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Plain);
-    rule->setForegroundRole(QPalette::Midlight);
-    outer->addWidget(rule);
 
     m_parts = new QStackedWidget(root);
     outer->addWidget(m_parts, 1);
@@ -118,7 +104,7 @@ QWidget *MDRanksController::loadView()
     auto *graphLayout = new QVBoxLayout(m_graphPart);
     graphLayout->setContentsMargins(12, 12, 12, 12);
     m_graph = new MDGraphView(m_graphPart);
-    m_graph->setMinimumHeight(220);
+    m_graph->setMinimumHeight(160);
     graphLayout->addWidget(m_graph);
     m_parts->addWidget(m_graphPart);
 
@@ -138,9 +124,11 @@ QWidget *MDRanksController::loadView()
     header->setMinimumSectionSize(28);
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->resizeSection(0, 30);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    header->resizeSection(2, 110);
-    header->resizeSection(3, 110);
+    // Rank and change as wide as their figures; the dates fill the rest but are never cut (a
+    // date may carry its year and time of day): the table scrolls instead.
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    new MDFillColumn(m_table, 1, 1 << 12);
     m_parts->addWidget(m_table);
 
     m_noData = new MDStatePane(QStringLiteral("Ranks"), tr("No Ranks Yet"),
@@ -265,4 +253,14 @@ QList<double> MDRanksController::graphViewValuesForGraph(MDGraphView *, int)
 QString MDRanksController::graphViewMarkerTitleForGraph(MDGraphView *, int, int element)
 {
     return MDRankHistory::markerTitle(m_history.series().value(element), int(m_history.places().value(element)));
+}
+
+QDateTime MDRanksController::shownFromDate() const
+{
+    return m_filter->fromDate();
+}
+
+QDateTime MDRanksController::shownToDate() const
+{
+    return m_filter->toDate();
 }

@@ -34,6 +34,8 @@ public:
     void viewChanged() override;
     bool isCanPrint() const override { return true; }
     bool isCanExport() const override { return true; }
+    QDateTime shownFromDate() const override;
+    QDateTime shownToDate() const override;
     bool exportToFile(const QString &path) override;
 
     // The switch: 0 graph, 1 table.

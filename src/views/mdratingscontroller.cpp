@@ -87,7 +87,7 @@ QVariant MDRatingsController::data(const QModelIndex &index, int role) const
         return QVariant();
     case Qt::ToolTipRole:
         if (identifier == QLatin1String("average"))
-            return QString::asprintf("%.2f", m_list.ratings().at(index.row()).average());
+            return MDRatingList::averageText(m_list.ratings().at(index.row()).average());
         if (identifier.startsWith(QLatin1String("stars_")) && !m_list.ratings().at(index.row()).hasStarCounts())
             return tr("The store gives the average and the number of ratings, not the count of each star rating.");
         return QVariant();

@@ -1,6 +1,7 @@
 #include "mdreviewsandratingscontroller.h"
 
 #include "mdcsv.h"
+#include "mdfillcolumn.h"
 #include "mdratingscontroller.h"
 #include "mdreviewpage.h"
 #include "mdreviewscontroller.h"
@@ -161,10 +162,12 @@ QWidget *MDReviewsAndRatingsController::loadView()
     header->setMinimumSectionSize(28);
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->resizeSection(0, 30);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    header->resizeSection(2, 96);
-    for (int column = 3; column < header->count(); ++column)
-        header->resizeSection(column, 72);
+    // The stars and the counts as wide as their headers and figures: fixed widths cut the last
+    // column's text at larger fonts and scales. The storefronts take the rest; what does not
+    // fit scrolls.
+    for (int column = 2; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    new MDFillColumn(m_ratingsTable, 1, m_ratingsTable->fontMetrics().horizontalAdvance(QStringLiteral("United Kingdom")) + 24);
     m_parts->addWidget(m_ratingsTable);
 
     connect(m_changeViewButton, &MDSegmentedControl::activated, this, &MDReviewsAndRatingsController::changeView);

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -13,6 +14,7 @@ namespace {
 constexpr int kHeight = 26;
 constexpr int kIcon = 14;
 constexpr int kPadding = 14;
+constexpr int kCompactPadding = 9;
 constexpr qreal kRadius = 6;
 } // namespace
 
@@ -41,11 +43,17 @@ void MDSegmentedControl::setSelectedSegment(int index)
 
 QList<qreal> MDSegmentedControl::segmentWidths() const
 {
+    return segmentWidths(isCompact());
+}
+
+QList<qreal> MDSegmentedControl::segmentWidths(bool compact) const
+{
     const QFontMetricsF metrics(font());
     qreal widest = 0;
     for (const Segment &segment : m_segments) {
-        qreal width = metrics.horizontalAdvance(segment.title) + 2 * kPadding;
-        if (!segment.icon.isNull())
+        qreal width = compact && !segment.icon.isNull() ? kIcon + 2 * kCompactPadding
+                                                        : metrics.horizontalAdvance(segment.title) + 2 * kPadding;
+        if (!compact && !segment.icon.isNull())
             width += kIcon + 6;
         widest = qMax(widest, width);
     }
@@ -53,13 +61,34 @@ QList<qreal> MDSegmentedControl::segmentWidths() const
     return QList<qreal>(m_segments.size(), std::ceil(widest));
 }
 
+void MDSegmentedControl::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    updateGeometry();
+    update();
+}
+
+int MDSegmentedControl::heightHint() const
+{
+    return qMax(kHeight, int(std::ceil(QFontMetricsF(font()).height())) + 10);
+}
+
+int MDSegmentedControl::fullWidth() const
+{
+    qreal width = 0;
+    for (qreal w : segmentWidths(false))
+        width += w;
+    return int(std::ceil(width)) + 1;
+}
+
 QSize MDSegmentedControl::sizeHint() const
 {
     qreal width = 0;
-    for (qreal w : segmentWidths())
+    for (qreal w : segmentWidths(m_compact))
         width += w;
-    const int height = qMax(kHeight, int(std::ceil(QFontMetricsF(font()).height())) + 10);
-    return QSize(int(std::ceil(width)) + 1, height);
+    return QSize(int(std::ceil(width)) + 1, heightHint());
 }
 
 int MDSegmentedControl::segmentAt(const QPoint &pos) const
@@ -88,7 +117,12 @@ void MDSegmentedControl::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette pal = palette();
-    const QRectF frame = QRectF(0.5, 0.5, sizeHint().width() - 1, height() - 1);
+    const QList<qreal> widths = segmentWidths();
+    const bool compact = isCompact();
+    qreal total = 0;
+    for (qreal w : widths)
+        total += w;
+    const QRectF frame = QRectF(0.5, 0.5, std::ceil(total), height() - 1);
     const QColor border = pal.color(QPalette::Mid);
     const QColor accent = pal.color(QPalette::Highlight);
 
@@ -96,7 +130,6 @@ void MDSegmentedControl::paintEvent(QPaintEvent *)
     outline.addRoundedRect(frame, kRadius, kRadius);
     painter.fillPath(outline, pal.color(QPalette::Button));
 
-    const QList<qreal> widths = segmentWidths();
     qreal x = 0;
     for (int i = 0; i < widths.size(); ++i) {
         const QRectF segmentRect(x, 0, widths.at(i), height());
@@ -110,9 +143,10 @@ void MDSegmentedControl::paintEvent(QPaintEvent *)
         const QColor textColor = selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::ButtonText);
         const Segment &segment = m_segments.at(i);
         const QFontMetricsF metrics(font());
-        qreal contentWidth = metrics.horizontalAdvance(segment.title);
+        const bool iconOnly = compact && !segment.icon.isNull();
+        qreal contentWidth = iconOnly ? 0 : metrics.horizontalAdvance(segment.title);
         if (!segment.icon.isNull())
-            contentWidth += kIcon + 6;
+            contentWidth += iconOnly ? kIcon : kIcon + 6;
         qreal cx = segmentRect.center().x() - contentWidth / 2;
         if (!segment.icon.isNull()) {
             const QRect iconRect(qRound(cx), qRound(segmentRect.center().y() - kIcon / 2.0), kIcon, kIcon);
@@ -120,7 +154,8 @@ void MDSegmentedControl::paintEvent(QPaintEvent *)
             cx += kIcon + 6;
         }
         painter.setPen(textColor);
-        painter.drawText(QRectF(cx, 0, contentWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, segment.title);
+        if (!iconOnly)
+            painter.drawText(QRectF(cx, 0, contentWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, segment.title);
         if (i > 0 && !selected && i - 1 != m_selected) {
             painter.setPen(QPen(border, 1));
             painter.drawLine(QPointF(std::round(x) + 0.5, 5), QPointF(std::round(x) + 0.5, height() - 5));
@@ -160,6 +195,19 @@ void MDSegmentedControl::keyPressEvent(QKeyEvent *event)
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+bool MDSegmentedControl::event(QEvent *event)
+{
+    // Compact segments name themselves in a tool tip.
+    if (event->type() == QEvent::ToolTip && isCompact()) {
+        const int index = segmentAt(static_cast<QHelpEvent *>(event)->pos());
+        if (index >= 0) {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), m_segments.at(index).title, this);
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void MDSegmentedControl::changeEvent(QEvent *event)

@@ -23,6 +23,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Icons only, the titles in tool tips: a narrow view still shows every segment.
+    bool isCompact() const { return m_compact; }
+    void setCompact(bool compact);
+    // The width with the titles.
+    int fullWidth() const;
 
 signals:
     // The user chose a segment.
@@ -33,6 +38,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     struct Segment {
@@ -40,9 +46,12 @@ private:
         QString title;
     };
     QList<qreal> segmentWidths() const;
+    QList<qreal> segmentWidths(bool compact) const;
+    int heightHint() const;
     int segmentAt(const QPoint &pos) const;
     void choose(int index);
 
     QList<Segment> m_segments;
     int m_selected = 0;
+    bool m_compact = false;
 };

@@ -3,7 +3,9 @@
 #include "mdviewicons.h"
 
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,7 +36,24 @@ MDStatePane::MDStatePane(const QString &iconName, const QString &title, const QS
     m_text->setWordWrap(true);
     m_text->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(m_text);
+    layout->addSpacing(16);
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->setSpacing(10);
+    m_buttonRow->addStretch(1);
+    m_buttonRow->addStretch(1);
+    layout->addLayout(m_buttonRow);
     layout->addStretch(4);
+}
+
+QPushButton *MDStatePane::addButton(const QString &text)
+{
+    auto *button = new QPushButton(text, this);
+    button->setAutoDefault(m_buttons.isEmpty());
+    button->setDefault(m_buttons.isEmpty());
+    // Between the two stretches, after the buttons already there.
+    m_buttonRow->insertWidget(m_buttonRow->count() - 1, button);
+    m_buttons.append(button);
+    return button;
 }
 
 QString MDStatePane::title() const
@@ -50,6 +69,11 @@ void MDStatePane::setTitle(const QString &title)
 QString MDStatePane::text() const
 {
     return m_text->text();
+}
+
+void MDStatePane::setText(const QString &text)
+{
+    m_text->setText(text);
 }
 
 void MDStatePane::paintEvent(QPaintEvent *event)

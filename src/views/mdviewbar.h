@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class MDSegmentedControl;
+class QGridLayout;
 class QToolButton;
 
 // The bar on top of a view: the filter button on the left, the view switch in the middle, a
@@ -17,7 +18,11 @@ public:
     QToolButton *filterButton() const { return m_filterButton; }
     MDSegmentedControl *changeViewButton() const { return m_changeViewButton; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QToolButton *m_filterButton = nullptr;
     MDSegmentedControl *m_changeViewButton = nullptr;
+    QGridLayout *m_barLayout = nullptr;
 };

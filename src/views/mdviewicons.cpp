@@ -17,7 +17,7 @@ const QStringList &iconNames()
                                    QStringLiteral("Compare"),   QStringLiteral("Application"),
                                    QStringLiteral("Reviews"),   QStringLiteral("Ranks"),   QStringLiteral("Trolley"),
                                    QStringLiteral("Filter"),    QStringLiteral("Graphs"),  QStringLiteral("Details"),
-                                   QStringLiteral("Sales")};
+                                   QStringLiteral("Sales"),     QStringLiteral("Subscriptions")};
     return names;
 }
 
@@ -214,6 +214,29 @@ void drawSales(QPainter &p)
     p.drawRoundedRect(QRectF(16.5, 3.5, 4, 17), 1, 1);
 }
 
+void drawSubscriptions(QPainter &p)
+{
+    // Two arrows chasing each other round a circle: something that renews.
+    const QRectF circle(4, 4, 16, 16);
+    p.drawArc(circle, 20 * 16, 140 * 16);
+    p.drawArc(circle, 200 * 16, 140 * 16);
+    p.setBrush(p.pen().color());
+    p.setPen(Qt::NoPen);
+    for (const qreal angle : {20.0, 200.0}) {
+        const qreal r = angle * M_PI / 180.0;
+        const QPointF tip(12 + 8 * std::cos(r), 12 - 8 * std::sin(r));
+        // The head points along the arc, clockwise.
+        const QPointF along(std::sin(r), std::cos(r));
+        const QPointF across(std::cos(r), -std::sin(r));
+        QPainterPath head;
+        head.moveTo(tip + along * 3.2);
+        head.lineTo(tip + across * 2.6);
+        head.lineTo(tip - across * 2.6);
+        head.closeSubpath();
+        p.drawPath(head);
+    }
+}
+
 class MDViewIconEngine : public QIconEngine
 {
 public:
@@ -315,5 +338,7 @@ void MDViewIcons::paint(QPainter &painter, const QString &name, const QRectF &re
         drawDetails(painter);
     else if (name == QLatin1String("Sales"))
         drawSales(painter);
+    else if (name == QLatin1String("Subscriptions"))
+        drawSubscriptions(painter);
     painter.restore();
 }

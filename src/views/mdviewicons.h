@@ -12,7 +12,7 @@ class QRectF;
 // highlighted-text colour when shown in a selected row.
 //
 // Names: "Dashboard", "Earth", "Money", "Compare", "Application", "Reviews", "Ranks", "Trolley",
-// "Filter", "Graphs", "Details", "Sales".
+// "Filter", "Graphs", "Details", "Sales", "Subscriptions".
 class MDViewIcons
 {
 public:

@@ -1,4 +1,5 @@
 #include "apitestsupport.h"
+#include "../reports/subscriptionfixture.h"
 
 #include "testhome.h"
 
@@ -260,4 +261,99 @@ TEST_F(ApiDownloadTest, ALongRunSignsAFreshTokenBeforeTheOldOneRunsOut)
     for (const auto &request : m_api.server().requests())
         tokens.insert(request.header(QStringLiteral("Authorization")));
     EXPECT_GT(tokens.size(), 1);
+}
+
+namespace {
+
+// A subscription report of version 1_3 and an event report, for one day.
+QByteArray subscriptionReport()
+{
+    using namespace SubscriptionFixture;
+    return report(snapshotHeader13(), {snapshot("1400200", "1 Month", "3.49", "USD", "US",
+                                                {{"Active Standard Price Subscriptions", "7"},
+                                                 {"Active Free Trial Introductory Offer Subscriptions", "2"},
+                                                 {"Billing Retry", "1"},
+                                                 {"Subscribers", "9"}})});
+}
+
+QByteArray eventReport()
+{
+    using namespace SubscriptionFixture;
+    return report(eventHeader12(), {event("2024-11-18", "Start Introductory Offer", "1400200", "2", "Free Trial")});
+}
+
+} // namespace
+
+// Both subscription reports of every missing day, by the same rules as the sales: a day
+// without a report is passed over (quietly: most days of most sellers have none), "too many
+// requests" is waited out, and a day already imported is not asked again.
+TEST_F(ApiDownloadTest, DownloadsBothSubscriptionReportsOfTheMissingDays)
+{
+    m_api.setDay(QStringLiteral("SUBSCRIPTION"), QStringLiteral("2024-11-19"), {200, subscriptionReport(), 1, "2"});
+    m_api.setDay(QStringLiteral("SUBSCRIPTION_EVENT"), QStringLiteral("2024-11-19"), {200, eventReport(), 0, {}});
+
+    EXPECT_TRUE(m_downloader->download());
+    EXPECT_TRUE(m_api.tokenProblem().isEmpty()) << m_api.tokenProblem().toStdString();
+    QStringList window;
+    for (int day = 7; day <= 20; ++day)
+        window << QStringLiteral("2024-11-%1").arg(day, 2, 10, QLatin1Char('0'));
+    QStringList retried = window;
+    retried.insert(retried.indexOf(QStringLiteral("2024-11-19")), QStringLiteral("2024-11-19"));
+    EXPECT_EQ(m_api.requestedDays(QStringLiteral("SUBSCRIPTION")), retried);
+    EXPECT_EQ(m_api.requestedDays(QStringLiteral("SUBSCRIPTION_EVENT")), window);
+    EXPECT_EQ(m_pauses, QList<int>{2});
+    for (const auto &request : m_api.server().requests()) {
+        if (request.queryItem(QStringLiteral("filter[reportType]")) != QLatin1String("SALES")) {
+            EXPECT_EQ(request.queryItem(QStringLiteral("filter[version]")), QStringLiteral("1_3"));
+            EXPECT_EQ(request.queryItem(QStringLiteral("filter[vendorNumber]")), kVendor);
+        }
+    }
+
+    // Saved under the service's names, imported for the vendor and the day asked for.
+    const QStringList saved = QDir(m_downloads.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(saved, (QStringList{"Subscription_80012345_20241119_V1_3.txt", "Subscription_Event_80012345_20241119_V1_3.txt"}));
+    SqlStatement snapshot(m_db, "SELECT vendor, date, standard, free_trial, billing_retry, subscribers FROM subscription_snapshots");
+    ASSERT_TRUE(snapshot.next());
+    EXPECT_EQ(snapshot.columnText(0), kVendor);
+    EXPECT_EQ(snapshot.columnText(1), QStringLiteral("2024-11-19"));
+    EXPECT_EQ(snapshot.columnInt(2), 7);
+    EXPECT_EQ(snapshot.columnInt(3), 2);
+    EXPECT_EQ(snapshot.columnInt(4), 1);
+    EXPECT_EQ(snapshot.columnInt(5), 9);
+    SqlStatement events(m_db, "SELECT report_date, event_date, event, quantity FROM subscription_events");
+    ASSERT_TRUE(events.next());
+    EXPECT_EQ(events.columnText(0), QStringLiteral("2024-11-19"));
+    EXPECT_EQ(events.columnText(1), QStringLiteral("2024-11-18"));
+    EXPECT_EQ(events.columnInt(3), 2);
+
+    // Only the sales days are notified; the days without subscription reports are not.
+    for (const Notice &notice : m_notices)
+        EXPECT_TRUE(notice.text.startsWith(QStringLiteral("Report for "))) << notice.text.toStdString();
+
+    m_api.server().clearRequests();
+    EXPECT_TRUE(m_downloader->download());
+    EXPECT_EQ(m_api.requestedDays(QStringLiteral("SUBSCRIPTION")).size(), 13);
+    EXPECT_FALSE(m_api.requestedDays(QStringLiteral("SUBSCRIPTION_EVENT")).contains(QStringLiteral("2024-11-19")));
+}
+
+// A service that no longer serves the version asked for says which one it serves: that is
+// told once, the report kind is not asked for again in the run, and the sales still arrive.
+TEST_F(ApiDownloadTest, AVersionNoLongerServedIsToldOnceAndTheSalesGoOn)
+{
+    m_api.setSubscriptionVersion(QStringLiteral("1_4"));
+    m_api.setDay(QStringLiteral("2024-11-16"), {200, ApiTest::report28({sale("11/16/2024", "3", "0.84")}), 0, {}});
+
+    EXPECT_TRUE(m_downloader->download());
+    EXPECT_EQ(count(QStringLiteral("date = '2024-11-16'")), 1);
+    EXPECT_EQ(m_api.requestedDays(QStringLiteral("SUBSCRIPTION")).size(), 1);
+    EXPECT_EQ(m_api.requestedDays(QStringLiteral("SUBSCRIPTION_EVENT")).size(), 1);
+    QStringList refusals;
+    for (const Notice &notice : m_notices)
+        if (notice.text.contains(QStringLiteral("version")))
+            refusals << notice.text;
+    ASSERT_EQ(refusals.size(), 2);
+    EXPECT_TRUE(refusals[0].contains(QStringLiteral("subscription report in version 1_3"))) << refusals[0].toStdString();
+    EXPECT_TRUE(refusals[0].contains(QStringLiteral("The latest version for this report is 1_4"))) << refusals[0].toStdString();
+    EXPECT_TRUE(refusals[1].contains(QStringLiteral("subscription event report"))) << refusals[1].toStdString();
+    EXPECT_EQ(status(), refusals[1]);
 }

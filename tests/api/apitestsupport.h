@@ -174,7 +174,9 @@ inline QByteArray rateFile()
 
 // The sales-report API: checks every request's token (signature with the public key, header,
 // audience, issuer and lifetime) and answers each day as told: 200 with the gzipped report,
-// 404 with an error list, or first some 429s. A day not told gets 404.
+// 404 with an error list, or first some 429s. A day not told gets 404. Sales reports are asked
+// for in version 1_0; the subscription and subscription event reports in the version the
+// server serves (1_3 unless told), any other version is refused with a 400 naming it.
 class FakeSalesApi
 {
 public:
@@ -197,10 +199,18 @@ public:
 
     HttpServer &server() { return m_server; }
     QString baseUrl() const { return m_server.baseUrl(); }
-    void setDay(const QString &day, const Day &answer)
+    void setDay(const QString &day, const Day &answer) { setDay(QStringLiteral("SALES"), day, answer); }
+    // A day of a report type: "SALES", "SUBSCRIPTION" or "SUBSCRIPTION_EVENT".
+    void setDay(const QString &reportType, const QString &day, const Day &answer)
     {
         QMutexLocker lock(&m_mutex);
-        m_days[day] = answer;
+        m_days[reportType + QLatin1Char('/') + day] = answer;
+    }
+    // The version of the subscription reports the server serves.
+    void setSubscriptionVersion(const QString &version)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_subscriptionVersion = version;
     }
     // Every request answered 401 (a revoked key), or 403.
     void refuseAll(int status)
@@ -208,11 +218,13 @@ public:
         QMutexLocker lock(&m_mutex);
         m_refuse = status;
     }
-    QStringList requestedDays() const
+    // The days asked for of a report type, in request order.
+    QStringList requestedDays(const QString &reportType = QStringLiteral("SALES")) const
     {
         QStringList days;
         for (const auto &request : m_server.requests())
-            days << request.queryItem(QStringLiteral("filter[reportDate]"));
+            if (request.queryItem(QStringLiteral("filter[reportType]")) == reportType)
+                days << request.queryItem(QStringLiteral("filter[reportDate]"));
         return days;
     }
     // The moment tokens are checked against; the real clock when not set.
@@ -283,16 +295,35 @@ private:
             errors(m_refuse, m_refuse == 401 ? "NOT_AUTHORIZED" : "FORBIDDEN");
             return;
         }
-        const QString expected[][2] = {{"filter[frequency]", "DAILY"}, {"filter[reportType]", "SALES"},
-                                        {"filter[reportSubType]", "SUMMARY"}, {"filter[version]", "1_0"}};
+        const QString type = QString::fromStdString(req.get_param_value("filter[reportType]"));
+        const bool sales = type == QLatin1String("SALES");
+        if (!sales && type != QLatin1String("SUBSCRIPTION") && type != QLatin1String("SUBSCRIPTION_EVENT")) {
+            errors(400, "PARAMETER_ERROR.INVALID");
+            return;
+        }
+        const QString expected[][2] = {{"filter[frequency]", "DAILY"}, {"filter[reportSubType]", "SUMMARY"}};
         for (const auto &item : expected) {
             if (QString::fromStdString(req.get_param_value(item[0].toStdString())) != item[1]) {
                 errors(400, "PARAMETER_ERROR.INVALID");
                 return;
             }
         }
+        const QString version = QString::fromStdString(req.get_param_value("filter[version]"));
+        const QString served = sales ? QStringLiteral("1_0") : m_subscriptionVersion;
+        if (version != served) {
+            // As the service words it: the detail names the version it serves.
+            res.status = 400;
+            res.set_content(QStringLiteral("{\"errors\":[{\"id\":\"x\",\"status\":\"400\",\"code\":\"PARAMETER_ERROR.INVALID\","
+                                           "\"title\":\"A parameter has an invalid value\",\"detail\":\"The version parameter you "
+                                           "have specified is invalid. The latest version for this report is %1.\","
+                                           "\"source\":{\"parameter\":\"filter[version]\"}}]}")
+                                .arg(served)
+                                .toStdString(),
+                            "application/json");
+            return;
+        }
         const QString day = QString::fromStdString(req.get_param_value("filter[reportDate]"));
-        Day &answer = m_days[day];
+        Day &answer = m_days[type + QLatin1Char('/') + day];
         if (answer.tooMany > 0) {
             --answer.tooMany;
             res.status = 429;
@@ -316,6 +347,7 @@ private:
     QString m_issuer;
     mutable QMutex m_mutex;
     QHash<QString, Day> m_days;
+    QString m_subscriptionVersion = QStringLiteral("1_3");
     int m_refuse = 0;
     qint64 m_now = 0;
     QString m_tokenProblem;

@@ -24,6 +24,7 @@
 #include <openssl/pem.h>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QProcess>
 #include <QTableView>
 #include <QToolButton>
@@ -118,15 +119,25 @@ protected:
         return id;
     }
 
-    // A new row with the Apple ID typed in.
+    // A new row with the Apple ID and a vendor number typed in: a stored account.
     int addRow(const QString &id)
     {
         accounts->addAccount();
         const int row = accounts->numberOfRows() - 1;
-        // Moving away commits the untouched placeholder and closes the editor, as a user would.
+        // Moving away closes the editor, as a user would.
         accounts->tableView()->setCurrentIndex(QModelIndex());
         accounts->setObjectValue(id, QStringLiteral("id"), row);
+        accounts->setObjectValue(QStringLiteral("800"), QStringLiteral("vendor"), row);
         return row;
+    }
+
+    QLineEdit *openEditor() const
+    {
+        for (QLineEdit *line : accounts->tableView()->viewport()->findChildren<QLineEdit *>()) {
+            if (line->isVisible())
+                return line;
+        }
+        return nullptr;
     }
 
     void selectRow(int row)
@@ -139,30 +150,97 @@ protected:
     MDAccountsController *accounts = nullptr;
 };
 
-TEST_F(AccountsTable, NewAccountShowsPlaceholdersIsEditedAndSavedWithoutPassword)
+// A new row says what goes in it but holds nothing: it is stored once it has an Apple ID and a
+// vendor number, and never with the placeholder texts.
+TEST_F(AccountsTable, NewAccountIsStoredOnceItHasAnAppleIdAndAVendor)
 {
     accounts->addAccount();
 
     ASSERT_EQ(accounts->numberOfRows(), 1);
-    EXPECT_EQ(accounts->objectValue(QStringLiteral("id"), 0), QStringLiteral("Apple ID"));
-    EXPECT_EQ(accounts->objectValue(QStringLiteral("vendor"), 0), QStringLiteral("Vendor ID"));
-    EXPECT_EQ(accounts->objectValue(QStringLiteral("password"), 0), QString());
+    EXPECT_TRUE(accounts->isNewRow(0));
+    EXPECT_EQ(accounts->objectValue(QStringLiteral("id"), 0), QString());
+    EXPECT_EQ(accounts->objectValue(QStringLiteral("vendor"), 0), QString());
     EXPECT_EQ(accounts->objectValue(QStringLiteral("other"), 0), QString());
+    EXPECT_EQ(accounts->data(accounts->index(0, 0)).toString(), QStringLiteral("Apple ID"));
+    EXPECT_EQ(accounts->data(accounts->index(0, 1)).toString(), QStringLiteral("Vendor ID"));
+    // No password before there is an Apple ID to keep it under.
+    EXPECT_FALSE(accounts->flags(accounts->index(0, 2)) & Qt::ItemIsEditable);
 
-    QLineEdit *editor = nullptr;
-    for (QLineEdit *line : accounts->tableView()->viewport()->findChildren<QLineEdit *>()) {
-        if (line->isVisible())
-            editor = line;
-    }
+    QLineEdit *editor = openEditor();
     ASSERT_NE(editor, nullptr) << "the Apple ID cell of the new row is not being edited";
-    EXPECT_EQ(editor->text(), QStringLiteral("Apple ID"));
-    EXPECT_EQ(editor->selectedText(), QStringLiteral("Apple ID"));
+    EXPECT_EQ(editor->text(), QString());
+    EXPECT_EQ(editor->placeholderText(), QStringLiteral("Apple ID"));
     EXPECT_EQ(accounts->tableView()->currentIndex(), accounts->index(0, 0));
+    EXPECT_FALSE(Settings::contains(QStringLiteral("Accounts")));
 
+    const QString id = appleId(QStringLiteral("new"));
+    editor->setText(id);
+    accounts->tableView()->setCurrentIndex(accounts->index(0, 1));
+    EXPECT_EQ(accounts->objectValue(QStringLiteral("id"), 0), id);
+    EXPECT_TRUE(MDAccounts::list().isEmpty()) << "stored without a vendor number";
+
+    accounts->setData(accounts->index(0, 1), QStringLiteral("85012345"));
+    EXPECT_FALSE(accounts->isNewRow(0));
     const QVariantList stored = Settings::listValue(QStringLiteral("Accounts"));
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored.first().toMap(), (QVariantMap{{QStringLiteral("id"), QStringLiteral("Apple ID")},
-                                                   {QStringLiteral("vendor"), QStringLiteral("Vendor ID")}}));
+    EXPECT_EQ(stored.first().toMap(), (QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("vendor"), QStringLiteral("85012345")}}));
+}
+
+// "+" then Escape, or a new row left unfinished when the pane closes, stores nothing: no
+// "Apple ID / Vendor ID" account for downloads and mardel-cli account list to trip over, and no
+// password left behind for it. One stored so by earlier versions is taken out.
+TEST_F(AccountsTable, AnAbandonedNewRowLeavesNothing)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> leave;
+    };
+    const QList<Case> cases = {
+        {"plus then Escape",
+         [this] {
+             accounts->addAccount();
+             QLineEdit *editor = openEditor();
+             ASSERT_NE(editor, nullptr);
+             QTest::keyClick(editor, Qt::Key_Escape);
+             EXPECT_FALSE(prefs->window()->isVisible());
+         }},
+        {"Apple ID and password typed, window closed",
+         [this] {
+             accounts->addAccount();
+             accounts->tableView()->setCurrentIndex(QModelIndex());
+             const QString id = appleId(QStringLiteral("abandoned"));
+             accounts->setObjectValue(id, QStringLiteral("id"), 0);
+             accounts->setObjectValue(QStringLiteral("typed secret"), QStringLiteral("password"), 0);
+             EXPECT_EQ(keyringItems(id), 1);
+             prefs->window()->close();
+             EXPECT_EQ(keyringItems(id), 0) << "the abandoned row's password stays behind";
+         }},
+        {"another pane chosen",
+         [this] {
+             accounts->addAccount();
+             accounts->tableView()->setCurrentIndex(QModelIndex());
+             accounts->setObjectValue(QStringLiteral("85012345"), QStringLiteral("vendor"), 0);
+             prefs->selectTabWithIndetifier(QStringLiteral("TOOLBAR_GENERAL"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.leave();
+        EXPECT_EQ(accounts->numberOfRows(), 0);
+        EXPECT_TRUE(Settings::listValue(QStringLiteral("Accounts")).isEmpty());
+        EXPECT_TRUE(MDAccounts::list().isEmpty());
+        prefs->showWindow();
+        prefs->selectTabWithIndetifier(QStringLiteral("TOOLBAR_APPLEID"));
+        accounts->refresh();
+        EXPECT_EQ(accounts->numberOfRows(), 0);
+    }
+
+    Settings::setValue(QStringLiteral("Accounts"),
+                       QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("Apple ID")}, {QStringLiteral("vendor"), QStringLiteral("Vendor ID")}}});
+    accounts->refresh();
+    EXPECT_EQ(accounts->numberOfRows(), 0);
+    EXPECT_TRUE(MDAccounts::list().isEmpty());
 }
 
 TEST_F(AccountsTable, PasswordsGoToOneKeyringItemAndReadBackWhole)
@@ -236,7 +314,7 @@ TEST_F(AccountsTable, EditingTheAppleIdCarriesTheStoredPasswordOver)
 
 // Two accounts of one Apple ID would share one keyring item, so a rename onto another
 // account's Apple ID would replace that account's password: it is refused, and so is a second
-// new row while the first still carries the placeholder.
+// new row while the first is unfinished (the user is taken back to it).
 TEST_F(AccountsTable, RenameOrAddOntoAnotherAccountsAppleIdIsRefused)
 {
     const QString first = appleId(QStringLiteral("taken-a"));
@@ -266,7 +344,8 @@ TEST_F(AccountsTable, RenameOrAddOntoAnotherAccountsAppleIdIsRefused)
     accounts->addAccount();
     EXPECT_EQ(accounts->numberOfRows(), 3);
     EXPECT_TRUE(accounts->noticeLabel()->text().contains(QStringLiteral("Apple ID")));
-    EXPECT_EQ(Settings::listValue(QStringLiteral("Accounts")).size(), 3);
+    EXPECT_EQ(accounts->tableView()->currentIndex(), accounts->index(2, 0));
+    EXPECT_EQ(Settings::listValue(QStringLiteral("Accounts")).size(), 2);
 }
 
 TEST_F(AccountsTable, RemovingAnAccountRemovesItsKeyringItem)
@@ -480,6 +559,13 @@ TEST_F(ApiKeyAccountsPane, TheDialogKeepsWhatWasTypedWhenTheKeyIsRefused)
     dialog->findChild<QLineEdit *>(QStringLiteral("keyIdField"))->setText(m_keyId);
     dialog->findChild<QLineEdit *>(QStringLiteral("vendorField"))->setText(QStringLiteral("85012345"));
     auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("keyFileField"));
+    // Every field's label is its buddy's, so its mnemonic works and no "&" shows.
+    for (QLineEdit *field : dialog->findChildren<QLineEdit *>()) {
+        bool labelled = false;
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            labelled = labelled || label->buddy() == field;
+        EXPECT_TRUE(labelled) << field->objectName().toStdString();
+    }
     file->setText(writeKey("not a key", QStringLiteral("bad.p8")));
     auto *buttons = dialog->findChild<QDialogButtonBox *>();
     buttons->button(QDialogButtonBox::Ok)->click();

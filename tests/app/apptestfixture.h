@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
@@ -38,6 +39,31 @@ inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// Where a test saves a picture of what it shows: in $MARDEL_WINDOW_SCREENSHOTS when set (to look
+// at), otherwise nowhere (empty).
+inline QString screenshotPath(const QString &name)
+{
+    const QString dir = qEnvironmentVariable("MARDEL_WINDOW_SCREENSHOTS");
+    if (dir.isEmpty())
+        return QString();
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(name);
+}
+
+// The application as it starts, with no timers armed: window shown and filled (sidebar, summary
+// and the selected view). Null when the database could not be used or the window did not fill.
+inline std::unique_ptr<AppDelegate> launchApplication()
+{
+    auto delegate = std::make_unique<AppDelegate>();
+    delegate->setTimerFactory([](qint64, std::function<void()>) {});
+    if (!delegate->awakeFromNib())
+        return nullptr;
+    delegate->applicationDidFinishLaunching();
+    if (!waitUntil([&delegate] { return delegate->isStartUpComplete(); }))
+        return nullptr;
+    return delegate;
 }
 
 // A list of events written from several threads.

@@ -3,6 +3,7 @@
 #include "apptestfixture.h"
 
 #include "mdaccountscontroller.h"
+#include "mdmessagebar.h"
 #include "prefswindow.h"
 
 #include "platform/mddownloadlock.h"
@@ -75,12 +76,16 @@ TEST_F(JobRules, ReportsCommandWithoutUsableAccountsOpensAccountsPaneAndStartsNo
     {
         const char *what;
         QVariantList accounts;
+        QString said; // what the message bar says first
     };
+    const QString nopassword = QStringLiteral("nopassword-%1@example.com").arg(::getpid());
     const QList<Case> cases = {
-        {"no accounts", {}},
-        {"empty Apple ID", {QVariantMap{{"id", ""}, {"vendor", "1"}}}},
-        {"no stored password", {QVariantMap{{"id", QStringLiteral("nopassword-%1@example.com").arg(::getpid())},
-                                            {"vendor", "1"}}}},
+        {"no accounts", {}, QStringLiteral("Reports: No accounts. Add your Apple ID and vendor number, or an App Store "
+                                           "Connect API key, to download your reports.")},
+        {"empty Apple ID", {QVariantMap{{"id", ""}, {"vendor", "1"}}}, QStringLiteral("Reports: An account has no Apple ID.")},
+        {"no stored password", {QVariantMap{{"id", nopassword}, {"vendor", "1"}}},
+         keyringAvailable() ? QStringLiteral("Reports: No password stored for %1.").arg(nopassword)
+                            : QStringLiteral("Reports: No keyring service answers, so the accounts' passwords cannot be read.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,6 +98,11 @@ TEST_F(JobRules, ReportsCommandWithoutUsableAccountsOpensAccountsPaneAndStartsNo
 
         delegate->downloadReports();
 
+        // The window says why before the pane opens.
+        MDMessageBar *bar = delegate->mainWindow()->messageBar();
+        EXPECT_EQ(bar->text(), c.said);
+        ASSERT_EQ(bar->actionButtons().size(), 1);
+        EXPECT_EQ(bar->actionButtons().first()->text(), QStringLiteral("Open Accounts…"));
         MDPrefsController *prefs = delegate->preferencesController();
         EXPECT_TRUE(prefs->window()->isVisible());
         EXPECT_EQ(prefs->selectedIdentifier(), QStringLiteral("TOOLBAR_APPLEID"));

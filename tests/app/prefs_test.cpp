@@ -90,7 +90,7 @@ TEST_F(Preferences, PaneChoiceIsRememberedOnlyWhenTheUserMakesIt)
 
         EXPECT_EQ(prefs.selectedIdentifier(), c.shown);
         EXPECT_TRUE(prefs.toolbarItem(c.shown)->isChecked());
-        EXPECT_EQ(prefs.window()->windowTitle(), MDPrefsController::labelForIdentifier(c.shown));
+        EXPECT_EQ(prefs.window()->windowTitle(), QStringLiteral("Preferences — %1").arg(MDPrefsController::labelForIdentifier(c.shown)));
         EXPECT_EQ(Settings::stringValue(QStringLiteral("SelectedPrefView")), c.remembered);
     }
 }
@@ -117,8 +117,9 @@ TEST_F(Preferences, EscapeCommitsTheEditAndClosesTheWindow)
     prefs.selectTabWithIndetifier(QStringLiteral("TOOLBAR_APPLEID"));
     prefs.window()->activateWindow();
     MDAccountsController *accounts = prefs.accountsController();
+    Settings::setValue(QStringLiteral("Accounts"), QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("seller@example.com")},
+                                                                            {QStringLiteral("vendor"), QStringLiteral("1")}}});
     accounts->refresh();
-    accounts->addAccount();
     QTableView *table = accounts->tableView();
     table->setCurrentIndex(QModelIndex());
     table->setCurrentIndex(accounts->index(0, 1));
@@ -206,8 +207,6 @@ TEST_F(Preferences, SwitchesAndCurrencyWriteTheirSettings)
     } switches[] = {
         {prefs.onStartupSwitch(), "Download On Startup"},
         {prefs.checkOnStartupSwitch(), "Check Ranks On Startup"},
-        {prefs.automaticUpdateChecksSwitch(), "Update Automatic Checks"},
-        {prefs.sendsProfileSwitch(), "Update Sends System Profile"},
     };
     for (const auto &s : switches) {
         SCOPED_TRACE(s.setting);
@@ -338,7 +337,8 @@ TEST_F(Preferences, UpdatePaneShowsTheVersion)
     auto *version = prefs.pane(QStringLiteral("TOOLBAR_UPDATE"))->findChild<QLabel *>(QStringLiteral("versionLabel"));
     ASSERT_NE(version, nullptr);
     EXPECT_TRUE(version->text().contains(Config::applicationVersion()));
-    EXPECT_EQ(prefs.lastUpdateCheckLabel()->text(), QStringLiteral("Last check: Never"));
+    // Nothing checks for updates here: no switch pretends to.
+    EXPECT_TRUE(prefs.pane(QStringLiteral("TOOLBAR_UPDATE"))->findChildren<QCheckBox *>().isEmpty());
 }
 
 // A systemctl that answers from a marker its "enable" leaves; without a user instance every

@@ -1,5 +1,8 @@
-// The second start-up stage: the requests of the start-up switches and the two repeating timers.
+// The start-up stages: the requests of the start-up switches, the two repeating timers, and what
+// the first start of a release says about the database.
 #include "apptestfixture.h"
+
+#include "storage/sqlstatement.h"
 
 #include <QApplication>
 
@@ -149,4 +152,32 @@ TEST_F(StartUp, TheWindowIsOnScreenBeforeItsFiguresAreComputed)
     EXPECT_EQ(visibleAtRefresh, std::optional<bool>(true));
     EXPECT_EQ(log.count(QStringLiteral("refresh")), 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A database that took a row no figure can count (merged before the sync checked rows) is
+// repaired by the first start of this release, which says so.
+TEST_F(StartUp, TheFirstStartSetsAsideRowsNoFigureCanCountAndSaysSo)
+{
+    sqlite3 *db = Database::sharedDatabase();
+    ASSERT_TRUE(sqlExec(db, "INSERT INTO sales (developer, application_name, application_id, apple_id, type_id, units, "
+                            "currency_code, country_code, price, royalty, date) VALUES "
+                            "('Dev', 'App', 'SKU', '400100', '1', 3, 'USD', 'US', 0.99, 0.7, '2012-12-05'), "
+                            "('Dev', 'App', 'SKU', '400100', '1', 9223372036854775807, 'USD', 'US', 0.99, 0.7, '9999-12-31');"
+                            // As a database of a release before the rules left it.
+                            "DROP TABLE sales_set_aside; DROP TABLE reviews_set_aside; DROP TABLE ratings_set_aside; "
+                            "DROP TABLE ranks_set_aside; DELETE FROM schema WHERE id >= 14;"));
+    Database::close();
+
+    makeDelegate();
+    const QStringList notices = log.events().filter(QStringLiteral("notify:Database:"));
+    ASSERT_EQ(notices.size(), 1) << log.events().join(u'|').toStdString();
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("1 sales row (units out of range)"))) << notices.first().toStdString();
+    db = Database::sharedDatabase();
+    SqlStatement left(db, "SELECT units FROM sales");
+    ASSERT_TRUE(left.next());
+    EXPECT_EQ(left.columnInt64(0), 3);
+    EXPECT_FALSE(left.next());
+    SqlStatement setAside(db, "SELECT COUNT(*) FROM sales_set_aside");
+    ASSERT_TRUE(setAside.next());
+    EXPECT_EQ(setAside.columnInt(0), 1);
 }

@@ -69,11 +69,8 @@ TEST_F(StartUpFigures, AreThoseTheViewsComputeThemselves)
         TearDown();
         SetUp();
         Settings::setValue(QStringLiteral("Summary Info Type"), stored);
-        delegate = std::make_unique<AppDelegate>();
-        delegate->setTimerFactory([](qint64, std::function<void()>) {});
-        ASSERT_TRUE(delegate->awakeFromNib());
-        delegate->applicationDidFinishLaunching();
-        ASSERT_TRUE(waitUntil([this] { return delegate->isStartUpComplete(); }));
+        delegate = launchApplication();
+        ASSERT_NE(delegate, nullptr);
 
         MDMenuController *menu = delegate->menuController();
         EXPECT_EQ(menu->summaryInfo(), MDSummaryInfo::summaryInfo(menu->infoType()));

@@ -6,6 +6,8 @@
 #include "../store/fakeservices.h"
 #include "../store/fakestore.h"
 
+#include "mdmessagebar.h"
+
 #include "data/mddata.h"
 #include "platform/mddownloadlock.h"
 #include "storage/sqlstatement.h"
@@ -14,6 +16,7 @@
 #include "store/mdstoreservice.h"
 
 #include <QAction>
+#include <QToolButton>
 
 namespace {
 
@@ -174,8 +177,8 @@ TEST_F(StoreJobs, UpdateRanksRunsTheRanksJob)
     EXPECT_FALSE(delegate->isNeedUpdateRanks());
 }
 
-// A run in which every request failed posts its own notice; the job adds no completion notice
-// and does not refresh.
+// A run in which every request failed posts its own notice, a failure, and says it in the
+// window with "Try Again"; the job adds no completion notice and does not refresh.
 TEST_F(StoreJobs, FailedRunPostsOnlyItsOwnNotice)
 {
     struct Case
@@ -183,12 +186,15 @@ TEST_F(StoreJobs, FailedRunPostsOnlyItsOwnNotice)
         const char *job;
         std::function<void(AppDelegate &)> start;
         QString completion;
+        QString failure;
     };
     store.setReviewsEverywhere(kPuzzle, {500, QByteArray("oops")});
     store.setEveryChart({500, QByteArray("oops")});
     const QList<Case> cases = {
-        {"reviews", [](AppDelegate &d) { d.downloadReviews(); }, QStringLiteral("notify:Reviews:No new reviews")},
-        {"ranks", [](AppDelegate &d) { d.updateRanks(); }, QStringLiteral("notify:Ranks:Ranks checked successfully")},
+        {"reviews", [](AppDelegate &d) { d.downloadReviews(); }, QStringLiteral("notify:Reviews:No new reviews"),
+         QStringLiteral("Reviews: Reviews not updated: every request failed (")},
+        {"ranks", [](AppDelegate &d) { d.updateRanks(); }, QStringLiteral("notify:Ranks:Ranks checked successfully"),
+         QStringLiteral("Ranks: Ranks not checked: every request failed (")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.job);
@@ -199,7 +205,32 @@ TEST_F(StoreJobs, FailedRunPostsOnlyItsOwnNotice)
         EXPECT_EQ(posted.size(), 1) << posted.join(u'|').toStdString();
         EXPECT_FALSE(posted.contains(c.completion));
         EXPECT_FALSE(log.events().contains(QStringLiteral("refresh")));
+        const MDMessageBar *bar = delegate->mainWindow()->messageBar();
+        EXPECT_TRUE(bar->text().startsWith(c.failure)) << bar->text().toStdString();
+        EXPECT_EQ(bar->kind(), MDMessageBar::Kind::Error);
+        ASSERT_EQ(bar->actionButtons().size(), 1);
+        EXPECT_EQ(bar->actionButtons().first()->text(), QStringLiteral("Try Again"));
+        // The notice and the window say the same.
+        ASSERT_FALSE(posted.isEmpty());
+        EXPECT_EQ(bar->text(), QStringLiteral("%1: %2").arg(posted.first().section(u':', 1, 1), posted.first().section(u':', 2)));
     }
+}
+
+// Some chart requests failing is no success: the notice counts them as the status line does,
+// and the window shows no failure, since the other charts were checked.
+TEST_F(StoreJobs, RanksWithSomeFailedRequestsSayHowMany)
+{
+    store.setChartMaker([](qint64, qint64, qint64 storefront) {
+        return storefront == kFrance ? FakeStore::Answer{503, QByteArray("busy")}
+                                     : FakeStore::Answer{200, FakeStore::chartPage({{kPuzzle, 4}})};
+    });
+    delegate->updateRanks();
+    ASSERT_TRUE(waitIdle());
+    const QString status = Settings::stringValue(QStringLiteral("Last Ranks Update Status"));
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Ranks checked with 3 of 6 requests failing"))) << status.toStdString();
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("notify:Ranks:") + status});
+    EXPECT_TRUE(delegate->mainWindow()->messageBar()->isHidden());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ranks WHERE application_id = 400100"), 3);
 }
 
 TEST_F(StoreJobs, CancelStopsTheReviewsJobWithoutItsNotice)

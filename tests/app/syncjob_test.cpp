@@ -52,7 +52,8 @@ protected:
         sqlite3 *other = nullptr;
         ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
         ASSERT_TRUE(sqlExec(other, "INSERT INTO applications (id, name, type, account) VALUES (500500, 'Other', 'iphone', 'b@example.com');"
-                                   "INSERT INTO sales (apple_id, date, units, type_id, country_code) VALUES ('500500', '2012-12-05', 9, '1', 'US');"));
+                                   "INSERT INTO sales (apple_id, date, units, type_id, currency_code, country_code, price, royalty) "
+                                   "VALUES ('500500', '2012-12-05', 9, '1', 'USD', 'US', 0.99, 0.7);"));
         sqlite3_close(other);
     }
 

@@ -21,6 +21,7 @@ class RecordingPieSource : public MDPieChartViewDataSource
 {
 public:
     QList<double> values;
+    QString titlePrefix = QStringLiteral("Series");
     int countCalls = 0;
     int valueCalls = 0;
     int titleCalls = 0;
@@ -40,7 +41,7 @@ public:
     QString chartViewTitleForSlice(MDPieChartView *, int slice) override
     {
         ++titleCalls;
-        return QStringLiteral("Series %1").arg(slice);
+        return QStringLiteral("%1 %2").arg(titlePrefix).arg(slice);
     }
     QString chartViewLegendTitleForSlice(MDPieChartView *, int slice, double value, double percentage) override
     {
@@ -198,6 +199,34 @@ TEST_F(PieChartViewTest, LegendRowsStayInsideTheView)
             EXPECT_FALSE(row.titleRect.intersects(layout.pieRect));
         }
     }
+}
+
+// Long product names leave no room beside them: the figures go on a line of their own rather
+// than losing the percentage.
+TEST_F(PieChartViewTest, LegendFiguresAreNeverCutForLongTitles)
+{
+    source.values = {1569, 6545, 574, 711.2, 4413};
+    source.titlePrefix = QStringLiteral("Deck Planner Themes - Revenue");
+    for (const QSize size : {QSize(480, 260), QSize(620, 300), QSize(300, 520)}) {
+        SCOPED_TRACE(size.width());
+        view.resize(size);
+        view.draw();
+        const MDPieChartView::Layout layout = view.layoutForRect(viewRect());
+        ASSERT_FALSE(layout.legendRows.isEmpty());
+        for (const MDPieChartView::LegendRow &row : layout.legendRows) {
+            EXPECT_EQ(row.detail, view.legendTitleOfSlice(row.slice));
+            EXPECT_TRUE(viewRect().contains(row.detailRect));
+            EXPECT_FALSE(row.detailRect.intersects(layout.pieRect));
+            EXPECT_FALSE(row.detailRect.intersects(row.titleRect));
+        }
+    }
+    // Short titles keep their figures beside them.
+    source.titlePrefix = QStringLiteral("S");
+    view.resize(480, 260);
+    view.draw();
+    const MDPieChartView::Layout layout = view.layoutForRect(viewRect());
+    ASSERT_FALSE(layout.legendRows.isEmpty());
+    EXPECT_EQ(layout.legendRows.first().detailRect.top(), layout.legendRows.first().titleRect.top());
 }
 
 } // namespace

@@ -157,11 +157,113 @@ TEST_F(CliTest, HelpOnTheToolAndEveryCommand)
         EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage: mardel-cli"))) << run.out.toStdString();
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     }
-    // A command's help names it; the tool's help lists every command.
+    // A command's help names it; the tool's help lists every command and every kind of export.
     EXPECT_TRUE(cli({QStringLiteral("totals"), QStringLiteral("--help")}).out.contains(QStringLiteral("--from YYYY-MM-DD")));
     const QString tool = cli({QStringLiteral("--help")}).out;
     for (const char *command : {"import", "summary", "totals", "download", "account"})
         EXPECT_TRUE(tool.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command)))) << command;
+    for (const char *kind : {"dashboard", "product", "geography", "compare", "ranks", "reviews", "ratings"})
+        EXPECT_TRUE(tool.contains(QLatin1String(kind))) << kind;
+}
+
+// Every help ends with the options its command takes, each of them.
+TEST_F(CliTest, EveryHelpListsItsOptions)
+{
+    const struct {
+        QStringList ask;
+        QStringList options;
+    } cases[] = {
+        {{"import"}, {}},
+        {{"summary"}, {"--product"}},
+        {{"totals"}, {"--from", "--to", "--product"}},
+        {{"download"}, {"--days", "--no-notifications"}},
+        {{"account"}, {}},
+        {{"account", "add"}, {"--replace"}},
+        {{"account", "add-key"}, {"--key-file"}},
+        {{"account", "list"}, {}},
+        {{"account", "remove"}, {}},
+        {{"schedule"}, {}},
+        {{"money"}, {"--from", "--to", "--by", "--product"}},
+        {{"reviews"}, {"--quiet", "--no-notifications"}},
+        {{"ranks"}, {"--quiet", "--no-notifications"}},
+        {{"select"}, {"--list", "--add", "--remove"}},
+        {{"rates"}, {}},
+        {{"sync"}, {"--folder", "--no-notifications"}},
+        {{"export"}, {"--from", "--to", "--by", "--product", "--tab", "--series", "--chart"}},
+        {{"export", "dashboard"}, {"--from", "--to", "--by", "--product"}},
+        {{"export", "product"}, {"--product", "--tab", "--from", "--to", "--by"}},
+        {{"export", "geography"}, {"--from", "--to"}},
+        {{"export", "compare"}, {"--series", "--from", "--to", "--by"}},
+        {{"export", "ranks"}, {"--product", "--chart", "--from", "--to"}},
+        {{"export", "reviews"}, {"--product"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ask.join(QLatin1Char(' ')).toStdString());
+        const CliRun run = cli(QStringList(c.ask) << QStringLiteral("--help"));
+        EXPECT_EQ(run.exitCode, 0);
+        const qsizetype at = run.out.lastIndexOf(QStringLiteral("\nOptions"));
+        ASSERT_GE(at, 0) << run.out.toStdString();
+        const QString options = run.out.mid(at);
+        for (const QString &option : c.options + QStringList{QStringLiteral("--help")})
+            EXPECT_TRUE(options.contains(QLatin1Char(' ') + option)) << option.toStdString();
+    }
+    // A kind's help is its own, not the list of kinds.
+    EXPECT_TRUE(cli({QStringLiteral("export"), QStringLiteral("ranks"), QStringLiteral("--help")})
+                    .out.startsWith(QStringLiteral("Usage: mardel-cli export ranks")));
+}
+
+// What the exit status and the message say, for mistakes (2) and for what cannot be done (1).
+TEST_F(CliTest, ExitStatusAndReasonOfEveryRefusal)
+{
+    ASSERT_NO_FATAL_FAILURE(importTwoDays());
+    const QString oneLine = writeFile(QStringLiteral("notes.txt"), QByteArray("Remember to renew the certificate\n"));
+    const QString empty = writeFile(QStringLiteral("empty.txt"), QByteArray());
+    const QString headerOnly = writeFile(QStringLiteral("S_D_1_20121207.txt"), report({}).trimmed() + '\n');
+    const QString range[] = {QStringLiteral("--from"), QStringLiteral("2012-12-05"), QStringLiteral("--to"),
+                             QStringLiteral("2012-12-06")};
+    const QStringList days(std::begin(range), std::end(range));
+    const QString unwritable = QStringLiteral("/nonexistent-folder/x.csv");
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        QString message; // on standard error
+    } cases[] = {
+        {{"--frobnicate"}, 2, "mardel-cli: unknown option --frobnicate"},
+        {{"frobnicate"}, 2, "mardel-cli: unknown command frobnicate"},
+        {{"help", "--frobnicate"}, 2, "mardel-cli: unknown option --frobnicate"},
+        {{"summary", "--frobnicate"}, 2, "mardel-cli summary: unknown option --frobnicate"},
+        {{"account", "--frobnicate"}, 2, "mardel-cli account: unknown option --frobnicate"},
+        {{"account", "frobnicate"}, 2, "mardel-cli account: unknown account command frobnicate"},
+        {{"schedule", "--frobnicate"}, 2, "mardel-cli schedule: unknown option --frobnicate"},
+        {{"select", "--frobnicate"}, 2, "mardel-cli select: unknown option --frobnicate"},
+        {{"export", "frobnicate"}, 2,
+         "name the view to export: dashboard, product, geography, compare, ranks, reviews, ratings"},
+        {{"summary", "--product", "999"}, 1, "mardel-cli: no product with the Apple identifier 999"},
+        {QStringList{"totals", "--product=999"} + days, 1, "mardel-cli: no product with the Apple identifier 999"},
+        {QStringList{"money", "--product", "999"} + days, 1, "mardel-cli: no product with the Apple identifier 999"},
+        {QStringList{"export", "dashboard", "--product", "999"} + days << "x.csv", 1,
+         "mardel-cli: no product with the Apple identifier 999"},
+        {{"import", oneLine}, 1, oneLine + ": not a daily sales report: its first line is not a report header"},
+        {{"import", empty}, 1, empty + ": not a daily sales report: the file is empty"},
+        {QStringList{"export", "geography"} + days << unwritable, 1,
+         "mardel-cli: cannot write " + unwritable + ": "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const CliRun run = cli(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+    // The system's reason follows "cannot write FILE: ".
+    const CliRun unwritten = cli(QStringList{QStringLiteral("export"), QStringLiteral("geography")} + days << unwritable);
+    EXPECT_GT(unwritten.err.trimmed().size(), (QStringLiteral("mardel-cli: cannot write ") + unwritable + ": ").size());
+
+    // A report without data lines is still a report; nothing was refused.
+    const CliRun header = cli({QStringLiteral("import"), headerOnly});
+    EXPECT_EQ(header.exitCode, 0) << header.err.toStdString();
+    EXPECT_EQ(header.out, headerOnly + QStringLiteral(": 0 lines imported\n"));
+    EXPECT_EQ(salesRows(), 5) << "the refused files changed nothing";
 }
 
 TEST_F(CliTest, UsageErrorsExitWithTwoAndNeverWaitForInput)
@@ -207,7 +309,7 @@ TEST_F(CliTest, ImportReportsEveryFileAndFailsForUnreadableOnes)
 
     CliRun run = cli({QStringLiteral("import"), first, badDates, missing, withShort});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, QStringLiteral("%1: 2 lines imported\n%2: 1 lines imported, 1 skipped (too few columns)\n")
+    EXPECT_EQ(run.out, QStringLiteral("%1: 2 lines imported\n%2: 1 lines imported; 1 line skipped: too few columns\n")
                            .arg(first, withShort));
     const QStringList errors = run.err.trimmed().split(QLatin1Char('\n'));
     ASSERT_EQ(errors.size(), 2) << run.err.toStdString();
@@ -258,8 +360,6 @@ TEST_F(CliTest, SummaryAndTotalsGiveTheFiguresOfTheRows)
               QStringLiteral("5 downloads, 1,244 sales, 2 updates, 1 refunds, $870.10\n"));
     EXPECT_EQ(cli({QStringLiteral("summary"), QStringLiteral("--product"), QStringLiteral("400200")}).out,
               QStringLiteral("0 downloads, 10 sales, 0 updates, 0 refunds, $7.00\n"));
-    EXPECT_EQ(cli({QStringLiteral("summary"), QStringLiteral("--product=999")}).out,
-              QStringLiteral("0 downloads, 0 sales, 0 updates, 0 refunds, $0.00\n"));
 
     const auto totals = [this](const char *from, const char *to, const QString &product = QString()) {
         QStringList args{QStringLiteral("totals"), QStringLiteral("--from"), QLatin1String(from), QStringLiteral("--to"), QLatin1String(to)};
@@ -628,7 +728,7 @@ TEST_F(CliTest, MoneyPrintsTheThreeTables)
                                 QStringLiteral("--to"), QStringLiteral("2012-12-06"), QStringLiteral("--product"),
                                 QStringLiteral("400200"), QStringLiteral("--by"), QStringLiteral("month")});
     ASSERT_EQ(product.exitCode, 0);
-    EXPECT_TRUE(product.out.split(QLatin1Char('\n')).contains(QStringLiteral("December    $7.00")));
+    EXPECT_TRUE(product.out.split(QLatin1Char('\n')).contains(QStringLiteral("December 2012  $7.00")));
     EXPECT_EQ(cli({QStringLiteral("money"), QStringLiteral("--from"), QStringLiteral("2012-12-05"), QStringLiteral("--to"),
                    QStringLiteral("2012-12-06"), QStringLiteral("--by"), QStringLiteral("year")})
                   .exitCode,

@@ -1,6 +1,7 @@
 #include "../storage/storagefixture.h"
 
 #include "data/mddata.h"
+#include "data/mdquerystatus.h"
 #include "platform/settings.h"
 #include "storage/mddate.h"
 
@@ -8,6 +9,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -146,7 +149,7 @@ TEST_F(MDDataTest, FirstAndLastDayFollowEveryChange)
     EXPECT_EQ(data->minSaleDate(), day("2014-04-04"));
 }
 
-TEST_F(MDDataTest, RevenueGroupLeavesOutFI1AndRegionsAreExact)
+TEST_F(MDDataTest, RevenueGroupCountsFI1AndRegionsAreExact)
 {
     insert({
         {"100", "1", 10, 0.70, 0.70, 0.48, "US", "USD", "2012-07-05"},
@@ -160,11 +163,11 @@ TEST_F(MDDataTest, RevenueGroupLeavesOutFI1AndRegionsAreExact)
     const MDSale sale = data->saleForDate(day("2012-07-05"));
     EXPECT_EQ(sale.sales(), 28) << "FI1 counts as a sale";
     EXPECT_NEAR(sale.revenue(), 28 * 0.70, 1e-9) << "and in the figure sets' revenue";
-    EXPECT_NEAR(data->revenueFromDate(from, to), 26 * 0.70, 1e-9) << "but not in the revenue group";
-    EXPECT_NEAR(data->revenueFromDate(from, to, 100), 26 * 0.70, 1e-9);
+    EXPECT_NEAR(data->revenueFromDate(from, to), 28 * 0.70, 1e-9) << "and in the revenue group";
+    EXPECT_NEAR(data->revenueFromDate(from, to, 100), 28 * 0.70, 1e-9);
 
     struct Case { const char *region; double units; };
-    const Case cases[] = {{"EUROPE", 3}, {"AMERICAS", 10}, {"GB", 1}, {"CA", 5}, {"europe", 0}, {"US", 10}};
+    const Case cases[] = {{"EUROPE", 3}, {"AMERICAS", 12}, {"GB", 1}, {"CA", 5}, {"europe", 0}, {"US", 12}};
     for (const Case &c : cases) {
         EXPECT_NEAR(data->revenueForRegion(QString::fromLatin1(c.region), from, to), c.units * 0.70, 1e-9) << c.region;
         EXPECT_NEAR(data->revenueForRegion(QString::fromLatin1(c.region), from, to, 100), c.units * 0.70, 1e-9) << c.region;
@@ -173,7 +176,7 @@ TEST_F(MDDataTest, RevenueGroupLeavesOutFI1AndRegionsAreExact)
 
     const QMap<QString, double> byCurrency = data->revenueByCurrenciesFromDate(from, to);
     EXPECT_FALSE(byCurrency.contains(QStringLiteral("XXX"))) << "no version-2 mapping, no entry";
-    EXPECT_NEAR(byCurrency.value(QStringLiteral("USD")), 10 * 0.70, 1e-9) << "FI1 left out";
+    EXPECT_NEAR(byCurrency.value(QStringLiteral("USD")), 12 * 0.70, 1e-9) << "FI1 counted";
     EXPECT_NEAR(data->revenueByCurrenciesFromDate(from, to, 100).value(QStringLiteral("GBP")), 0.70, 1e-9);
 
     const QList<MDCountrySale> countries = data->salesByCountriesFromDate(from, to);
@@ -323,4 +326,90 @@ TEST_F(MDDataTest, EveryTypeCodeCountsAlikeInStatementsAndInMemory)
     EXPECT_EQ(data->saleTypes(), QStringList({"1", "IA1", "IA9", "IAY", "1T", "1F", "F1", "FI1"}));
     EXPECT_EQ(data->updateTypes(), QStringList({"7", "7T", "7F", "F7"}));
     EXPECT_EQ(data->appTypes(), QStringList({"1", "1T", "1F", "F1"}));
+}
+
+// A query that cannot be computed reports why to the status open on its thread and answers its
+// empty result; the caller shows the message, never the zeros.
+TEST_F(MDDataTest, FailingQueriesAreReportedNotReadAsZero)
+{
+    insert({{"100", "1", 3, 0.70, 0.70, 0.48, "US", "USD", "2012-12-05"}});
+    const QDateTime from = day("2012-12-01"), to = day("2012-12-31");
+    MDTop top;
+    struct Query { const char *name; std::function<bool()> emptyAnswer; };
+    const Query sums[] = {
+        {"totalSale", [&] { return data->totalSale().total() == 0; }},
+        {"totalSaleForApplication", [&] { return data->totalSaleForApplication(100).total() == 0; }},
+        {"totalSaleFromDate", [&] { return data->totalSaleFromDate(from, to, 100).total() == 0; }},
+        {"saleForDate", [&] { return data->saleForDate(day("2012-12-05")).total() == 0; }},
+        {"salesFromDate", [&] { return data->salesFromDate(from, to).isEmpty(); }},
+        {"salesByCountriesFromDate", [&] { return data->salesByCountriesFromDate(from, to).isEmpty(); }},
+        {"salesByDayText", [&] { return data->salesByDayText(from, to, 100).isEmpty(); }},
+        {"productSalesByDay", [&] { return data->productSalesByDay(from, to).isEmpty(); }},
+        {"dailySeries", [&] { return data->dailySeries(from, to).isEmpty(); }},
+        {"dailySeriesWithProducts", [&] { return data->dailySeriesWithProducts(from, to, nullptr).isEmpty(); }},
+        {"totalDownloads", [&] { return data->totalDownloads() == 0; }},
+    };
+    const Query others[] = {
+        {"revenueFromDate", [&] { return data->revenueFromDate(from, to) == 0.0; }},
+        {"revenueForRegion", [&] { return data->revenueForRegion(QStringLiteral("EUROPE"), from, to) == 0.0; }},
+        {"revenueByCurrenciesFromDate", [&] { return data->revenueByCurrenciesFromDate(from, to).isEmpty(); }},
+        {"moneySums", [&] { return data->moneySums(from, to).revenueByDay.isEmpty(); }},
+        {"minSaleDateForApplication", [&] { return MDDate::isToday(data->minSaleDateForApplication(100)); }},
+        {"newReviewsCount", [&] { return data->newReviewsCount() == 0; }},
+        {"reviewListForApplication", [&] { return data->reviewListForApplication(100).isEmpty(); }},
+        {"ranksForApplication", [&] { return data->ranksForApplication(100).isEmpty(); }},
+        {"topsForApplication", [&] { return data->topsForApplication(100).isEmpty(); }},
+        {"rankHistory", [&] { return data->rankHistory(from, to, 100, top).isEmpty(); }},
+        {"ratingListForApplication", [&] { return data->ratingListForApplication(100).isEmpty(); }},
+    };
+    const auto expectFailure = [](const Query &q, const QString &reason) {
+        MDQueryStatus status;
+        EXPECT_TRUE(q.emptyAnswer()) << q.name;
+        EXPECT_EQ(status.reason(), reason) << q.name;
+        EXPECT_EQ(status.message(), QStringLiteral("The figures could not be computed: %1").arg(reason)) << q.name;
+    };
+    // Every query succeeds on good rows.
+    for (const auto *list : {&sums, &others})
+        for (const Query &q : *list) {
+            MDQueryStatus status;
+            q.emptyAnswer();
+            EXPECT_TRUE(status.ok()) << q.name << ": " << status.reason().toStdString();
+        }
+
+    // A row no import or merge lets in, written by another program: each sum of units overflows.
+    insert({{"100", "1", std::numeric_limits<int>::max(), 0.70, 0.70, 0.48, "US", "USD", "2012-12-05"}});
+    ASSERT_TRUE(sqlExec(db, "UPDATE sales SET units = 9223372036854775807 WHERE units = 2147483647"));
+    for (const Query &q : sums)
+        expectFailure(q, QStringLiteral("integer overflow"));
+
+    // Tables that cannot be read: every query fails, as on a damaged database.
+    for (const char *table : {"sales", "reviews", "ranks", "ratings"})
+        ASSERT_TRUE(sqlExec(db, QStringLiteral("ALTER TABLE %1 RENAME TO %1_gone").arg(QLatin1String(table)).toUtf8().constData()));
+    for (const auto *list : {&sums, &others})
+        for (const Query &q : *list) {
+            MDQueryStatus status;
+            EXPECT_TRUE(q.emptyAnswer()) << q.name;
+            EXPECT_TRUE(status.reason().startsWith(QStringLiteral("no such table"))) << q.name << ": " << status.reason().toStdString();
+        }
+}
+
+TEST(MDQueryStatusTest, NestedStatusesBothSeeTheFirstFailure)
+{
+    MDQueryStatus::report(QStringLiteral("unseen")); // no status open: nobody hears it
+    MDQueryStatus outer;
+    {
+        MDQueryStatus inner;
+        MDQueryStatus::report(QStringLiteral("integer overflow"));
+        MDQueryStatus::report(QStringLiteral("database is locked"));
+        EXPECT_EQ(inner.reason(), QStringLiteral("integer overflow"));
+    }
+    EXPECT_EQ(outer.reason(), QStringLiteral("integer overflow"));
+    MDQueryStatus later;
+    EXPECT_TRUE(later.ok());
+    // Another thread's failure is its own.
+    QThread *thread = QThread::create([] { MDQueryStatus::report(QStringLiteral("elsewhere")); });
+    thread->start();
+    thread->wait();
+    delete thread;
+    EXPECT_TRUE(later.ok());
 }

@@ -230,7 +230,10 @@ TEST(SecretsTest, NoPasswordKeyOrTokenIsWrittenOrPrintedByTheDownloadsOrTheSync)
     // The timer of the scheduled download: the one command here that starts a process.
     ASSERT_EQ(run({QStringLiteral("schedule"), QStringLiteral("enable")}).exitCode, 0) << printed.toStdString();
 
-    // Dropbox: the first sync asks for access, the second takes the token, merges and uploads.
+    // Dropbox through its legacy API: the first sync asks for access, the second takes the
+    // token, merges and uploads.
+    Settings::setValue(MDDropboxSync::transportSetting(), MDDropboxSync::legacyTransport());
+    Settings::sync();
     EXPECT_EQ(run({QStringLiteral("sync"), QStringLiteral("--no-notifications")}).exitCode, 1) << printed.toStdString();
     ASSERT_EQ(run({QStringLiteral("sync"), QStringLiteral("--no-notifications")}).exitCode, 0) << printed.toStdString();
     ASSERT_EQ(dropbox.uploads(), 1) << printed.toStdString();

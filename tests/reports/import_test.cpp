@@ -106,7 +106,8 @@ TEST(ReportFormatTest, NumbersAreTheFieldsLeadingNumber)
     for (const RealCase &c : {RealCase{"0.70", 0.70}, RealCase{"-0.7", -0.7}, RealCase{".5", 0.5},
                               RealCase{"4.41 CNY", 4.41}, RealCase{"1,5", 1.0}, RealCase{"1e2", 100.0},
                               RealCase{"inf", 0.0}, RealCase{"nan", 0.0}, RealCase{"0x10", 0.0},
-                              RealCase{"free", 0.0}, RealCase{"", 0.0}, RealCase{"-0.00", 0.0}})
+                              RealCase{"free", 0.0}, RealCase{"", 0.0}, RealCase{"-0.00", 0.0},
+                              RealCase{"1e-400", 0.0}, RealCase{"1e400", HUGE_VAL}, RealCase{"-1e400", -HUGE_VAL}})
         EXPECT_EQ(MDReportFormat::leadingDouble(c.text), c.expected) << c.text;
     EXPECT_FALSE(std::signbit(MDReportFormat::leadingDouble("-0.00")));
 }
@@ -120,7 +121,8 @@ TEST_F(ReportTest, TypeCodesGiveTheProductType)
     const Case cases[] = {
         {"1", "iphone"}, {"7", "iphone"}, {"1T", "ipad"}, {"7T", "ipad"}, {"1F", "universal"},
         {"7F", "universal"}, {"F1", "mac"}, {"F7", "mac"}, {"IA1", "in-app"}, {"IAY", "in-app"},
-        {"FI1", "in-app"}, {"IA9", "subscription"}, {"1E", ""}, {"ia1", ""}, {"", ""},
+        {"FI1", "in-app"}, {"IA9", "subscription"}, {"1E", ""}, {"ia1", ""},
+        {"", "<none>"}, // no type code at all: the line is skipped and registers no product
     };
     std::vector<ReportLine> lines;
     int id = 500000;
@@ -349,6 +351,85 @@ TEST_F(ReportTest, LinesWithTooFewColumnsAreSkippedAndTheRestImported)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sales")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM applications WHERE id = 400200")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM applications WHERE id IN (400100, 400300)")), 2);
+}
+
+// A line whose values the database does not take is skipped and counted with its reason, like a
+// short line; the rest of the file is imported. Nothing is clamped into range.
+TEST_F(ReportTest, LinesOutOfRangeAreSkippedWithTheirReason)
+{
+    struct Case { const char *what; QString ReportLine::*field; const char *value; const char *skipped; };
+    const Case cases[] = {
+        {"units that do not fit 32 bits", &ReportLine::units, "2147483648", "units out of range"},
+        {"units of twenty digits", &ReportLine::units, "99999999999999999999", "units out of range"},
+        {"units past a billion", &ReportLine::units, "-1000000001", "units out of range"},
+        {"a billion units", &ReportLine::units, "1000000000", nullptr},
+        {"proceeds too large for a number", &ReportLine::royalty, "1e400", "proceeds out of range"},
+        {"a price past a billion", &ReportLine::price, "-1000000000.5", "proceeds out of range"},
+        {"proceeds of a billion", &ReportLine::royalty, "1000000000", nullptr},
+        {"no type code", &ReportLine::typeCode, "", "not a product type"},
+        {"a bundle's type code", &ReportLine::typeCode, "F1-B", nullptr},
+        {"a lower-case currency", &ReportLine::currency, "usd", "not a currency code"},
+        {"a country of three letters", &ReportLine::country, "USA", "not a country code"},
+    };
+    ReportLine good;
+    std::vector<ReportLine> all{good};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportLine line;
+        line.appleId = QStringLiteral("400200");
+        line.*c.field = QString::fromLatin1(c.value);
+        all.push_back(line);
+        const Result r = import(writeReport(QStringLiteral("range.txt"), 'B', {good, line}));
+        ASSERT_EQ(r.status, Result::Imported) << r.error.toStdString();
+        EXPECT_EQ(r.linesImported, c.skipped ? 1 : 2);
+        EXPECT_EQ(r.skippedText(), c.skipped ? QStringLiteral("1 line skipped: %1").arg(QLatin1String(c.skipped)) : QString());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sales WHERE apple_id = '400200'")), c.skipped ? 0 : 1);
+        exec(QStringLiteral("DELETE FROM sales"));
+    }
+    // Every reason of one file, with a short line among them.
+    QString text = ReportWriter::file('B', all);
+    text += QStringLiteral("APPLE\tUS\tSKU-1\n");
+    const Result r = import(writeFile(QStringLiteral("all.txt"), text.toUtf8()));
+    EXPECT_EQ(r.linesImported, 4);
+    EXPECT_EQ(r.skippedText(), QStringLiteral("9 lines skipped: too few columns (1), units out of range (3), proceeds out "
+                                              "of range (2), not a product type (1), not a currency code (1), not a "
+                                              "country code (1)"));
+    // The sums over what was imported can be computed.
+    EXPECT_EQ(count(QStringLiteral("SELECT SUM(ABS(units)) FROM sales")), 1000000003);
+}
+
+// A report dated before the store's first reports or after tomorrow is refused whole, with its
+// reason; its products' rows stay as they were.
+TEST_F(ReportTest, ReportsDatedOutsideTheStoresDaysAreRefused)
+{
+    const QDate today = QDate::currentDate();
+    const auto us = [](const QDate &d) { return d.toString(QStringLiteral("MM/dd/yyyy")); };
+    exec(QStringLiteral("INSERT INTO sales (apple_id, type_id, units, date) VALUES ('400100', '1', 9, '2012-12-05')"));
+    const QStringList sales = dump(QStringLiteral("sales"));
+    struct Case { const char *what; QString begin; QString end; const char *refusal; };
+    const Case cases[] = {
+        {"the day after tomorrow", us(today.addDays(2)), us(today.addDays(2)), "after tomorrow"},
+        {"year 9999", QStringLiteral("12/31/9999"), QStringLiteral("12/31/9999"), "dated 9999-12-31, after tomorrow"},
+        {"a period ending in 9999", QStringLiteral("12/01/2012"), QStringLiteral("12/31/9999"), "after tomorrow"},
+        {"June 2008", QStringLiteral("06/30/2008"), QStringLiteral("06/30/2008"), "before the store's first reports"},
+        {"tomorrow", us(today.addDays(1)), us(today.addDays(1)), nullptr},
+        {"July 2008", QStringLiteral("07/01/2008"), QStringLiteral("07/01/2008"), nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportLine line;
+        line.begin = c.begin;
+        line.end = c.end;
+        const Result r = import(writeReport(QStringLiteral("dated.txt"), 'A', {line}));
+        if (!c.refusal) {
+            EXPECT_EQ(r.status, Result::Imported) << r.error.toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.status, Result::DatesOutOfRange);
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.error.contains(QLatin1String(c.refusal))) << r.error.toStdString();
+        EXPECT_EQ(dump(QStringLiteral("sales")), sales);
+    }
 }
 
 // Files that cannot be read, hold no data, or whose first line's dates fit neither layout

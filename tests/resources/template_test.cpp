@@ -75,6 +75,23 @@ TEST_F(TemplateTest, TablesHaveTheDocumentedColumns)
         {"tiers", "tier currency_code price royalty royalty_in_usd royalty_in_eur royalty_in_gbp "
                   "royalty_in_jpy royalty_in_aud royalty_in_cad from_date to_date version"},
         {"schema", "id version"},
+        {"sales_set_aside", "developer application_name application_id apple_id type_id units currency_code "
+                            "country_code price royalty date royalty_in_usd royalty_in_eur royalty_in_gbp "
+                            "royalty_in_jpy royalty_in_aud royalty_in_cad reason set_aside_on"},
+        {"reviews_set_aside", "store_id application_id title name text rating version date is_new reason set_aside_on"},
+        {"ratings_set_aside", "store_id application_id stars_5 stars_4 stars_3 stars_2 stars_1 average date reason "
+                              "set_aside_on"},
+        {"ranks_set_aside", "store_id category_id application_id pop_id date place reason set_aside_on"},
+        {"subscription_reports", "vendor kind date"},
+        {"subscription_snapshots",
+         "vendor date app_name app_id subscription_name subscription_id group_id duration offer_name "
+         "customer_price customer_currency proceeds proceeds_currency device country standard free_trial "
+         "pay_up_front pay_as_you_go promo_free promo_pay_up_front promo_pay_as_you_go code_free "
+         "code_pay_up_front code_pay_as_you_go win_back_free win_back_pay_up_front win_back_pay_as_you_go "
+         "opt_ins billing_retry grace_period subscribers proceeds_in_usd proceeds_in_eur proceeds_in_gbp "
+         "proceeds_in_jpy proceeds_in_aud proceeds_in_cad"},
+        {"subscription_events", "vendor report_date event_date event app_name app_id subscription_name "
+                                "subscription_id duration offer_type offer_duration country cancellation_reason quantity"},
     };
     QStringList expectedTables;
     for (const auto &[table, columns] : tables) {
@@ -135,6 +152,10 @@ TEST_F(TemplateTest, IndexesHaveTheirNamesAndColumns)
         "sales_ad_index|sales|apple_id,date",
         "sales_cd_index|sales|country_code,date",
         "sales_tcd_index|sales|type_id,country_code,date",
+        "subscription_events_date_index|subscription_events|event_date",
+        "subscription_events_vr_index|subscription_events|vendor,report_date",
+        "subscription_snapshots_date_index|subscription_snapshots|date",
+        "subscription_snapshots_vd_index|subscription_snapshots|vendor,date",
     };
     EXPECT_EQ(texts("SELECT m.name, m.tbl_name, (SELECT group_concat(name, ',') FROM "
                     "(SELECT name FROM pragma_index_info(m.name) ORDER BY seqno)) "
@@ -146,14 +167,16 @@ TEST_F(TemplateTest, SchemaRecordsEveryStepUpToTheCurrentVersion)
 {
     EXPECT_EQ(texts("SELECT id, version FROM schema ORDER BY id"),
               QStringList({"1|1.3.9", "2|1.4.0", "3|1.4.1", "4|1.4.3", "5|1.4.6", "8|1.5.0", "9|1.5.1",
-                           "10|1.5.2", "11|1.5.3", "12|1.5.9", "16|1.6.3"}));
+                           "10|1.5.2", "11|1.5.3", "12|1.5.9", "14|1.6.1", "15|1.6.2", "16|1.6.3"}));
     // The updater's own version query must read the application's version, so it leaves the file alone.
     EXPECT_EQ(texts("SELECT MAX(id), version FROM schema"), QStringList{"16|1.6.3"});
 }
 
 TEST_F(TemplateTest, HoldsNoUserData)
 {
-    for (const char *table : {"sales", "applications", "ranks", "ratings", "reviews"})
+    for (const char *table : {"sales", "applications", "ranks", "ratings", "reviews", "sales_set_aside",
+                              "reviews_set_aside", "ratings_set_aside", "ranks_set_aside", "subscription_reports",
+                              "subscription_snapshots", "subscription_events"})
         EXPECT_EQ(db().value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 0) << table;
 }
 

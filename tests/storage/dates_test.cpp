@@ -1,5 +1,8 @@
+#include "storage/mdcurrency.h"
 #include "storage/mddate.h"
 #include "storage/mdutilites.h"
+
+#include "scopedlocale.h"
 
 #include <QDate>
 #include <QList>
@@ -84,17 +87,60 @@ TEST(Dates, TruncateGivesTheDaysOwnMidnight)
     }
 }
 
-TEST(Dates, LabelsAreEnglishWhateverTheLocale)
+TEST(Dates, StatusLineLabelsAreEnglishWhateverTheLocale)
 {
     const QDateTime d = dateFromDbString(QStringLiteral("2012-07-05"));
-    EXPECT_EQ(MDUtilites::localizedShortDate(d), QStringLiteral("Jul 5"));
     EXPECT_EQ(MDUtilites::localizedShortDateWithFullMonth(d), QStringLiteral("July 5"));
     EXPECT_EQ(MDUtilites::localizedShortPeriodDateWithFullMonth(d), QStringLiteral("5 July"));
-    EXPECT_EQ(MDUtilites::localizedMediumDate(d), QStringLiteral("Jul 5, 2012"));
     EXPECT_EQ(MDUtilites::localizedMediumDateWithFullMonth(d), QStringLiteral("July 5, 2012"));
     EXPECT_EQ(MDUtilites::localizedMediumPeriodDateWithFullMonth(d), QStringLiteral("5 July, 2012"));
     EXPECT_EQ(MDUtilites::localizedMonthName(dateFromDbString(QStringLiteral("2012-03-31"))), QStringLiteral("March"));
     EXPECT_EQ(timeRepresentation(dateByAddingMinutes(d, 14 * 60 + 7)), QStringLiteral("14:07"));
+}
+
+// What the views write: dates, counts, decimals and money as the user's locale writes them, the
+// yen without a minor unit.
+TEST(Dates, ViewLabelsAndFiguresFollowTheLocale)
+{
+    const QDateTime d = dateByAddingMinutes(dateFromDbString(QStringLiteral("2012-12-13")), 14 * 60 + 30);
+    using Form = MDUtilites::DateForm;
+    const MDCurrency usd = MDCurrency::fromIndex(MDCurrency::USD);
+    const MDCurrency yen = MDCurrency::fromIndex(MDCurrency::JPY);
+    const MDCurrency euro = MDCurrency::fromIndex(MDCurrency::EUR);
+    struct Case {
+        const char *locale;
+        QStringList dates;   // Day, DayWithYear, ShortDayWithYear, Month, MonthWithYear, Time, a filter's range
+        QStringList numbers; // count, average, rating, money, yen money
+        QStringList money;   // dollars, a refund, yen, euros
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8",
+         {"December 13", "December 13, 2012", "Dec 13, 2012", "December", "December 2012", "2:30\u202fPM",
+          "Dec 13 – Dec 13, 2012"},
+         {"6,885", "18.9", "4.25", "1,234.50", "344,759"},
+         {"$1,234.50", "-$0.70", "¥344,759", "€0.00"}},
+        {"de_DE.UTF-8",
+         {"13. Dezember", "13. Dezember 2012", "13. Dez. 2012", "Dezember", "Dezember 2012", "14:30",
+          "13. Dez. – 13. Dez. 2012"},
+         {"6.885", "18,9", "4,25", "1.234,50", "344.759"},
+         {"1.234,50\u00a0$", "-0,70\u00a0$", "344.759\u00a0¥", "0,00\u00a0€"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale);
+        const ScopedLocale locale(c.locale);
+        const QStringList dates = {MDUtilites::dateLabel(d, Form::Day), MDUtilites::dateLabel(d, Form::DayWithYear),
+                                   MDUtilites::dateLabel(d, Form::ShortDayWithYear), MDUtilites::dateLabel(d, Form::Month),
+                                   MDUtilites::dateLabel(d, Form::MonthWithYear), MDUtilites::dateLabel(d, Form::Time),
+                                   QStringLiteral("%1 – %2").arg(MDUtilites::localizedShortDate(d), MDUtilites::localizedMediumDate(d))};
+        EXPECT_EQ(dates, c.dates);
+        const QStringList numbers = {MDUtilites::countString(6885), MDUtilites::decimalString(18.94, 1, 1),
+                                     MDUtilites::decimalString(4.249, 2, 2), MDUtilites::moneyString(1234.5, usd),
+                                     MDUtilites::moneyString(344759.37, yen)};
+        EXPECT_EQ(numbers, c.numbers);
+        const QStringList money = {MDUtilites::currencyString(1234.5, usd), MDUtilites::currencyString(-0.7, usd),
+                                   MDUtilites::currencyString(344759.37, yen), MDUtilites::currencyString(-0.001, euro)};
+        EXPECT_EQ(money, c.money);
+    }
 }
 
 TEST(Dates, MonthNameFollowsTheUsersLocale)

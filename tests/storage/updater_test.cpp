@@ -157,7 +157,7 @@ protected:
     }
 };
 
-// A database as 1.4.6 left it: without what the steps 1.5.0 to 1.5.9 add.
+// A database as 1.4.6 left it: without what the steps 1.5.0 to 1.6.3 add.
 static const char *const kDowngradeTo146 =
     "DELETE FROM schema WHERE id >= 8;"
     "DELETE FROM categories WHERE id = 29721;"
@@ -196,7 +196,7 @@ TEST_F(UpdaterTest, From146RunsTheLaterStepsInOrderAndMatchesTheTemplate)
     installTemplate(kDowngradeTo146);
     const QStringList statements = runUpdate();
     EXPECT_EQ(recordedVersions(statements),
-              (QStringList{"1.5.0", "1.5.1", "1.5.2", "1.5.3", "1.5.9", "1.6.3"}));
+              (QStringList{"1.5.0", "1.5.1", "1.5.2", "1.5.3", "1.5.9", "1.6.1", "1.6.2", "1.6.3"}));
     sqlite3 *db = Database::sharedDatabase();
     EXPECT_EQ(rows(db, kCurrencyRows), rows(templateDb(), kCurrencyRows));
     EXPECT_EQ(rows(db, kTierRows), rows(templateDb(), kTierRows));
@@ -206,22 +206,28 @@ TEST_F(UpdaterTest, From146RunsTheLaterStepsInOrderAndMatchesTheTemplate)
     EXPECT_TRUE(Settings::boolValue(QString::fromLatin1(MDUpdater::sendsProfileSetting())));
 }
 
-// A database as 1.5.9 left it, with a review and a rating of that time.
-static const char *const kDowngradeTo159 =
-    "DELETE FROM schema WHERE id >= 16;"
-    "DROP INDEX reviews_review_id_index;"
-    "ALTER TABLE reviews DROP COLUMN review_id; ALTER TABLE reviews DROP COLUMN source;"
-    "ALTER TABLE reviews DROP COLUMN reply_id; ALTER TABLE reviews DROP COLUMN reply_text;"
-    "ALTER TABLE reviews DROP COLUMN reply_date; ALTER TABLE reviews DROP COLUMN reply_state;"
-    "ALTER TABLE ratings DROP COLUMN rating_count; ALTER TABLE stores DROP COLUMN country_code;"
+// A database as 1.6.1 left it gets the subscription tables, and keeps its sales.
+TEST_F(UpdaterTest, From161AddsTheSubscriptionTables)
+{
+    installTemplate((layoutOf("1.6.1") + "INSERT INTO sales (apple_id, type_id, units, date) VALUES ('5', '1', 3, '2012-12-05');").constData());
+    EXPECT_EQ(recordedVersions(runUpdate()), (QStringList{"1.6.2", "1.6.3"}));
+    EXPECT_EQ(m_result.status, MDUpdateResult::Status::Updated);
+    sqlite3 *db = Database::sharedDatabase();
+    const char *const layout = "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE tbl_name LIKE 'subscription%' ORDER BY name";
+    EXPECT_EQ(rows(db, layout), rows(templateDb(), layout));
+    EXPECT_EQ(count(db, "SELECT SUM(units) FROM sales"), 3);
+}
+
+// A review and a rating of 1.6.2's time.
+static const char *const kReviewAndRatingOf162 =
     "INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new)"
     " VALUES (143441, 7, 'Fine', 'ann', 'Works', 4, '', '2012-12-05', 1);"
     "INSERT INTO ratings (store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date)"
     " VALUES (143441, 7, 10, 0, 2, 5, 40, 2.1, '2012-12-05');";
 
-TEST_F(UpdaterTest, From159AddsReviewIdsRepliesRatingCountsAndStorefrontCodes)
+TEST_F(UpdaterTest, From162AddsReviewIdsRepliesRatingCountsAndStorefrontCodes)
 {
-    installTemplate(kDowngradeTo159);
+    installTemplate((layoutOf("1.6.2") + kReviewAndRatingOf162).constData());
     const QStringList statements = runUpdate();
     EXPECT_EQ(recordedVersions(statements), QStringList{"1.6.3"});
     sqlite3 *db = Database::sharedDatabase();

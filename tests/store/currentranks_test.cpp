@@ -108,3 +108,17 @@ TEST_F(CurrentRanksTest, TooManyRequestsAndARunThatFailsWhole)
     EXPECT_TRUE(notices[0].text.startsWith(QStringLiteral("Ranks not checked: every request failed"))) << notices[0].text.toStdString();
     EXPECT_TRUE(ranks().isEmpty());
 }
+
+// A chart longer than asked for: places past 200 are not kept (the database holds 1 to 200).
+TEST_F(CurrentRanksTest, PlacesPastTheChartsLengthAreNotKept)
+{
+    select(QStringLiteral("Selected Tops"), {kAll});
+    select(QStringLiteral("Selected Stores"), {kUS});
+    QList<qint64> longChart;
+    for (qint64 id = 1; id <= 199; ++id)
+        longChart << id;
+    services.setChart(QStringLiteral("us"), 36, QStringLiteral("appsByRevenue"), longChart + QList<qint64>{kPuzzle});
+    services.setChart(QStringLiteral("us"), 36, QStringLiteral("freeAppsV2"), longChart + QList<qint64>{300, kPuzzle});
+    ASSERT_TRUE(parser->parse());
+    EXPECT_EQ(ranks(), QStringList{"143441/36/38/400100/200"});
+}

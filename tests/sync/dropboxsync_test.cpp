@@ -9,25 +9,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-namespace {
-
-class PhaseRecorder : public MDProgressDelegate
-{
-public:
-    void startProgressAnimationWithTitle(const QString &, int, bool) override {}
-    void stopProgressAnimation() override {}
-    void incrementProgressIndicatorBy(double) override {}
-    void changePhaseWithMessage(const QString &message) override
-    {
-        phases.append(message);
-        if (onPhase)
-            onPhase(message);
-    }
-    QStringList phases;
-    std::function<void(const QString &)> onPhase;
-};
-
-} // namespace
 
 class DropboxSyncTest : public SyncTest
 {
@@ -42,6 +23,8 @@ protected:
             qputenv(name, m_server.baseUrl().toUtf8());
         qputenv("MARDEL_DROPBOX_KEY", FakeDropbox::consumerKey().toUtf8());
         qputenv("MARDEL_DROPBOX_SECRET", FakeDropbox::consumerSecret().toUtf8());
+        // These cases are the legacy transport's (API of version 0, OAuth 1.0).
+        Settings::setValue(MDDropboxSync::transportSetting(), MDDropboxSync::legacyTransport());
         forgetStoredTokens();
         m_temporariesBefore = leftoverTemporaries();
     }
@@ -98,22 +81,7 @@ protected:
         return sync.startSync();
     }
 
-    QByteArray databaseWith(const QString &product, int days)
-    {
-        sqlite3 *db = machine(QStringLiteral("remote-%1").arg(product));
-        addSales(db, product, 1, days);
-        return fileBytes(copyOf(db, QStringLiteral("remote-%1.copy").arg(product)));
-    }
-
-    qint64 uploadedCount(const QString &sql)
-    {
-        const QString file = path(QStringLiteral("uploaded-%1.sqlite").arg(++m_reads));
-        QFile f(file);
-        f.open(QIODevice::WriteOnly);
-        f.write(m_fake.file());
-        f.close();
-        return count(open(file), sql);
-    }
+    qint64 uploadedCount(const QString &sql) { return countIn(m_fake.file(), sql); }
 
     HttpServer m_server;
     FakeDropbox m_fake{m_server};
@@ -121,7 +89,6 @@ protected:
     QList<QUrl> m_opened;
     QStringList m_notifications;
     QStringList m_temporariesBefore;
-    int m_reads = 0;
 };
 
 TEST_F(DropboxSyncTest, ApprovalThenFirstUploadThenMergeFromAnotherMachine)

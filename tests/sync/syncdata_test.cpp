@@ -60,7 +60,7 @@ TEST_F(SyncDataTest, TableRules)
          [](sqlite3 *l, sqlite3 *o) {
              addSale(l, "100", day(3), 1);
              for (int i = 0; i < 10; ++i)
-                 addSale(o, "100", day(3), 5, QStringLiteral("C%1").arg(i));
+                 addSale(o, "100", day(3), 5, QStringLiteral("C") + QChar(u'A' + i));
          },
          [&](sqlite3 *l, const MDSyncData::Counts &c) {
              EXPECT_EQ(count(l, "SELECT COUNT(*) FROM sales"), 1);
@@ -78,7 +78,7 @@ TEST_F(SyncDataTest, TableRules)
              EXPECT_EQ(c.salesUnits, 13);
              EXPECT_EQ(c.salesRows, 14);
          }},
-        {"malformed days are skipped and counted, no day walk",
+        {"malformed and far days are skipped and counted, no day walk",
          [](sqlite3 *, sqlite3 *o) {
              addSale(o, "100", day(2));
              addSale(o, "100", "0001-01-01x");
@@ -87,8 +87,9 @@ TEST_F(SyncDataTest, TableRules)
              addSale(o, "100", "9999-12-31");
          },
          [&](sqlite3 *l, const MDSyncData::Counts &c) {
-             EXPECT_EQ(rows(l, "SELECT date FROM sales ORDER BY date"), QStringList({day(2), "9999-12-31"}));
-             EXPECT_EQ(c.skippedRows, 3);
+             EXPECT_EQ(rows(l, "SELECT date FROM sales ORDER BY date"), QStringList({day(2)}));
+             EXPECT_EQ(c.skippedRows, 4);
+             EXPECT_EQ(c.notMergedText(), QStringLiteral("4 rows of the shared copy were not merged: not a calendar day (3), date out of range (1)"));
          }},
         {"rows without a product form their own unit",
          [](sqlite3 *l, sqlite3 *o) { addSale(l, "", day(1)); addSale(o, QVariant(), day(1), 4); addSale(o, "", day(1), 6); },
@@ -232,7 +233,7 @@ TEST_F(SyncDataTest, CancelledMergeLeavesWholeUnitsAndASecondRunCompletesIt)
     for (int d = 1; d <= 28; ++d)
         for (int p = 0; p < 100; ++p)
             for (int c = 0; c < 10; ++c)
-                addSale(other, QString::number(1000 + p), day(d), 1, QStringLiteral("C%1").arg(c));
+                addSale(other, QString::number(1000 + p), day(d), 1, QStringLiteral("C") + QChar(u'A' + c));
     exec(other, "COMMIT");
     const QString file = copyOf(other, QStringLiteral("other-copy.sqlite"));
 

@@ -2,6 +2,7 @@
 
 #include "testhome.h"
 
+#include "platform/mdworker.h"
 #include "platform/paths.h"
 #include "storage/database.h"
 #include "storage/sqlstatement.h"
@@ -9,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -17,8 +20,28 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+// A worker's delegate that keeps the phases (from any thread) and can act on one.
+class PhaseRecorder : public MDProgressDelegate
+{
+public:
+    void startProgressAnimationWithTitle(const QString &, int, bool) override {}
+    void stopProgressAnimation() override {}
+    void incrementProgressIndicatorBy(double) override {}
+    void changePhaseWithMessage(const QString &message) override
+    {
+        QMutexLocker lock(&mutex);
+        phases.append(message);
+        if (onPhase)
+            onPhase(message);
+    }
+    QMutex mutex;
+    QStringList phases;
+    std::function<void(const QString &)> onPhase;
+};
 
 // Machines are database files made from the template in a folder of the test; a copy is a
 // snapshot of one machine's database.
@@ -184,6 +207,26 @@ protected:
         return all;
     }
 
+    // Another machine's database as the bytes of its shared copy: the product's sales on days 1
+    // to days.
+    QByteArray databaseWith(const QString &product, int days)
+    {
+        sqlite3 *db = machine(QStringLiteral("remote-%1").arg(product));
+        addSales(db, product, 1, days);
+        return fileBytes(copyOf(db, QStringLiteral("remote-%1.copy").arg(product)));
+    }
+
+    // The answer of a counting statement on a copy held as bytes (a shared copy as it is now).
+    qint64 countIn(const QByteArray &database, const QString &sql)
+    {
+        const QString file = path(QStringLiteral("read-%1.sqlite").arg(++m_copiesRead));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(database);
+        f.close();
+        return count(open(file), sql);
+    }
+
     static QByteArray fileBytes(const QString &file)
     {
         QFile f(file);
@@ -198,5 +241,6 @@ protected:
 
     QTemporaryDir m_dir;
     QByteArray m_savedTmpDir;
+    int m_copiesRead = 0;
     std::vector<sqlite3 *> m_open;
 };

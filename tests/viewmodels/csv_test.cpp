@@ -2,6 +2,8 @@
 
 #include "storage/mddate.h"
 
+#include "scopedlocale.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,13 +26,13 @@ TEST(Csv, FieldsAreQuotedAndQuotesDoubled)
 {
     EXPECT_EQ(MDCsv::line({QStringLiteral("say \"hi\""), QStringLiteral("a,b"), QString()}),
               QStringLiteral("\"say \"\"hi\"\"\",\"a,b\",\"\"\n"));
-    const QByteArray locale = MDDate::userLocaleName();
-    if (locale.startsWith("en")) {
-        EXPECT_EQ(MDCsv::decimalString(1234.5678), QStringLiteral("1,234.568"));
-    } else if (locale.startsWith("de")) {
-        EXPECT_EQ(MDCsv::decimalString(1234.5678), QStringLiteral("1.234,568"));
+    // Numbers read the same whatever the locale of the machine that wrote the file.
+    for (const char *locale : {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        const ScopedLocale scoped(locale);
+        EXPECT_EQ(MDCsv::decimalString(1234.5678), QStringLiteral("1,234.568")) << locale;
+        EXPECT_EQ(MDCsv::decimalString(-0.5), QStringLiteral("-0.5")) << locale;
+        EXPECT_EQ(MDCsv::decimalString(7), QStringLiteral("7")) << locale;
     }
-    EXPECT_EQ(MDCsv::decimalString(7), QStringLiteral("7"));
 }
 
 TEST(Csv, WriteReplacesTheFileWholeOrNotAtAll)

@@ -4,6 +4,7 @@
 #include "viewmodels/mddashboardfilter.h"
 #include "viewmodels/mddashboardreport.h"
 #include "viewmodels/mdsettings.h"
+#include "viewmodels/mdsummaryinfo.h"
 
 #include "storage/mdutilites.h"
 
@@ -51,7 +52,7 @@ TEST_F(DashboardTest, DayRowsCarryTheProductsThatSoldInDataLayerOrder)
     report.compute(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Week);
     ASSERT_FALSE(report.rows().isEmpty());
     const MDSale &week = report.rows().last();
-    EXPECT_EQ(week.details().front().description(), QStringLiteral("July 3"));
+    EXPECT_EQ(week.details().front().description(), QStringLiteral("July 3, 2012"));
     EXPECT_TRUE(week.details().front().details().empty()) << "a day under a week has no product rows";
 }
 
@@ -87,6 +88,28 @@ TEST_F(DashboardTest, GraphsAnswerTheirFigureValuesFormatAndMarker)
     EXPECT_NEAR(report.values(MDFigure::Revenue).at(0), 4.1, 1e-9);
     EXPECT_EQ(report.markerTitle(MDDashboardReport::MainGraph, 7, MDFigure::Sales), QStringLiteral("\n0"))
         << "a point beyond the series has no label";
+}
+
+// A German user reads the dashboard, the details table and the summary line in German: month
+// names and day order of the labels, the separators of counts and money, the currency sign
+// after the amount. The CSV of the same rows stays as written everywhere.
+TEST_F(DashboardTest, GermanUserReadsDatesAndFiguresInGerman)
+{
+    addSale(100, "2012-07-03", "1", 6880, 1.0);
+    const ScopedLocale german("de_DE.UTF-8");
+    MDDashboardReport report;
+    report.compute(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Month);
+    ASSERT_EQ(report.rows().size(), 1);
+    const MDSale &july = report.rows().first();
+    EXPECT_EQ(july.description(), QStringLiteral("Juli 2012"));
+    EXPECT_EQ(july.details().front().description(), QStringLiteral("3. Juli 2012"));
+    EXPECT_EQ(report.salesCaption(), QStringLiteral("6.888 Sales"));
+    EXPECT_EQ(report.revenueCaption(QStringLiteral("$")), QStringLiteral("6.884,80\u00a0$ Revenue"));
+    EXPECT_EQ(report.markerTitle(MDDashboardReport::MainGraph, 0, MDFigure::Revenue), QStringLiteral("Juli 2012\n6.884,80"));
+    EXPECT_EQ(MDSummaryInfo::summaryInfo(MDSummaryInfo::Long),
+              QStringLiteral("5 downloads, 6.888 sales, 2 updates, 1 refunds, 6.884,80\u00a0$"));
+    EXPECT_TRUE(MDDashboardExport::csv(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day, -1)
+                    .contains(QStringLiteral("\"6,880.7\"")));
 }
 
 TEST_F(DashboardTest, EmptyRangeGivesNoRowsAndZeroCaptions)

@@ -3,6 +3,7 @@
 #include "viewmodels/mdrangetotals.h"
 #include "viewmodels/mdsummaryinfo.h"
 
+#include "platform/settings.h"
 #include "storage/mdutilites.h"
 
 class SummaryInfoTest : public ViewsTest
@@ -68,4 +69,11 @@ TEST_F(SummaryInfoTest, RangeTotalsOfAllProductsOrOne)
     MDSale tiny;
     tiny.setRevenue(-0.001);
     EXPECT_EQ(MDRangeTotals::tabLine(tiny), QStringLiteral("0\t0\t0\t0\t0\t0.00")) << "never -0.00";
+
+    // The yen has no minor unit.
+    Settings::setValue(QStringLiteral("Currency"), 3);
+    MDSale yen;
+    yen.setRevenue(344759.37);
+    EXPECT_EQ(MDRangeTotals::tabLine(yen), QStringLiteral("0\t0\t0\t0\t0\t344759"));
+    Settings::setValue(QStringLiteral("Currency"), 0);
 }

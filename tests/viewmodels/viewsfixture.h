@@ -5,12 +5,18 @@
 #include "data/mddata.h"
 #include "storage/mddate.h"
 
+#include "scopedlocale.h"
+
 #include <QDateTime>
 
-// A fresh database per test, with helpers that write products and sales rows directly.
+// A fresh database per test, with helpers that write products and sales rows directly. Labels
+// and figures are checked as a US English user reads them; a test of another locale sets its
+// own.
 class ViewsTest : public StorageTest
 {
 protected:
+    const ScopedLocale m_english{"en_US.UTF-8"};
+
     void SetUp() override
     {
         StorageTest::SetUp();

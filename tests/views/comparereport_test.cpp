@@ -100,13 +100,23 @@ TEST_F(CompareReportTest, CsvQuotesNamesAndWritesCountsAndRevenue)
     MDCompareReport none;
     none.compute(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day, {});
     EXPECT_EQ(none.csv(), QStringLiteral("\"DATE\"\n"));
+
+    // A German user reads German labels and figures; the file is the same as everywhere.
+    const ScopedLocale german("de_DE.UTF-8");
+    MDCompareReport inGerman;
+    inGerman.compute(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day, pick({"100_2", "100_4"}));
+    EXPECT_EQ(inGerman.series(), (QStringList{"1. Juli 2012", "2. Juli 2012", "3. Juli 2012"}));
+    EXPECT_EQ(inGerman.markerTitle(1, 2), QStringLiteral("3. Juli 2012\n1.500,00"));
+    EXPECT_EQ(inGerman.legendTitle(0), QStringLiteral("1.003 (40,04%)"));
+    EXPECT_EQ(inGerman.legendTitle(1), QStringLiteral("1.502,1 (59,96%)"));
+    EXPECT_EQ(inGerman.csv(), expected);
 }
 
 TEST_F(CompareReportTest, MonthPointsUseTheUsersMonthNames)
 {
     MDCompareReport report;
     report.compute(day("2012-06-20"), day("2012-07-03"), MDPeriodGrouping::Month, pick({"100_0"}));
-    EXPECT_EQ(report.series(), (QStringList{MDDate::monthName(day("2012-06-01")), MDDate::monthName(day("2012-07-01"))}));
+    EXPECT_EQ(report.series(), (QStringList{"June 2012", "July 2012"}));
     EXPECT_EQ(report.graphs().at(0), (QList<double>{0, 1008}));
     EXPECT_EQ(report.charts().at(0), 1008);
 }

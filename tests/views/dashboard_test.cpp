@@ -5,16 +5,20 @@
 #include "views/mddashboardview.h"
 #include "views/mddetailscontroller.h"
 #include "views/mdpopover.h"
+#include "views/mdprinter.h"
 
 #include "viewmodels/mddashboardexport.h"
 #include "viewmodels/mdsettings.h"
 
 #include "chartkit/mdgraphview.h"
+#include "storage/mddate.h"
 #include "storage/mdutilites.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -211,10 +215,47 @@ TEST_F(DashboardTest, PrintsBothPartsToPdf)
         printer.setOutputFormat(QPrinter::PdfFormat);
         const QString path = dir.filePath(QStringLiteral("print%1.pdf").arg(segment));
         printer.setOutputFileName(path);
-        ASSERT_TRUE(dashboard.printToPrinter(&printer)) << segment;
+        ASSERT_TRUE(dashboard.printToPrinter(&printer, {QStringLiteral("Dashboard"), {}, dashboard.shownFromDate(),
+                                                         dashboard.shownToDate()}))
+            << segment;
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << segment;
-        EXPECT_TRUE(file.read(5).startsWith("%PDF")) << segment;
-        EXPECT_GT(file.size(), 1000) << segment;
+        const QByteArray pdf = file.readAll();
+        EXPECT_TRUE(pdf.startsWith("%PDF")) << segment;
+        EXPECT_GT(pdf.size(), 1000) << segment;
+        // The graphs are drawn as lines and text, not as a picture of the screen (which made a
+        // page of several megabytes).
+        EXPECT_FALSE(pdf.contains("/Subtype /Image")) << segment;
+        EXPECT_LT(pdf.size(), 400 * 1024) << segment;
     }
+}
+
+// Every page of a printout is headed by the view, the product and the dates.
+TEST_F(DashboardTest, PrintedPagesCarryTheViewsTitle)
+{
+    const QDateTime from = MDDate::dateFromDbString(QStringLiteral("2012-11-01"));
+    const QDateTime to = MDDate::dateFromDbString(QStringLiteral("2012-12-06"));
+    const MDViewTitle title{QStringLiteral("Sales"), QStringLiteral("Harbor Lights"), from, to};
+    EXPECT_EQ(title.heading(), QStringLiteral("Harbor Lights — Sales"));
+    EXPECT_EQ(title.rangeText(), QStringLiteral("%1 – %2").arg(MDUtilites::localizedMediumDateWithFullMonth(from),
+                                                            MDUtilites::localizedMediumDateWithFullMonth(to)));
+
+    QImage page(800, 1100, QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    const qreal height = MDPrinter::paintPageHeader(painter, QRectF(0, 0, 800, 1100), title);
+    painter.end();
+    ASSERT_GT(height, 20);
+    EXPECT_LT(height, 150);
+    // Something is drawn above the returned height and nothing below it.
+    bool above = false, below = false;
+    for (int y = 0; y < page.height(); y += 2)
+        for (int x = 0; x < page.width(); x += 2)
+            if (page.pixel(x, y) != qRgb(255, 255, 255))
+                (y < height ? above : below) = true;
+    EXPECT_TRUE(above);
+    EXPECT_FALSE(below);
+
+    QPainter empty(&page);
+    EXPECT_EQ(MDPrinter::paintPageHeader(empty, QRectF(0, 0, 800, 1100), MDViewTitle()), 0);
 }

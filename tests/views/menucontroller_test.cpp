@@ -4,6 +4,7 @@
 #include "views/mddashboardcontroller.h"
 #include "views/mdmenucontroller.h"
 #include "views/mdplaceholdercontroller.h"
+#include "views/mdstatepane.h"
 
 #include "platform/settings.h"
 #include "storage/mdutilites.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTreeView>
 
 namespace {
@@ -244,6 +246,49 @@ TEST_F(MenuControllerTest, PrintAndExportFollowTheSelectedView)
     EXPECT_FALSE(menu.exportCurrentViewToFile(QDir::temp().filePath(QStringLiteral("never.csv"))));
 }
 
+// The export's save dialog suggests the view, the product and the dates as the name, and a
+// name typed without an extension gets ".csv".
+TEST_F(MenuControllerTest, ExportSuggestsANameOfViewProductAndDates)
+{
+    addTwoProducts();
+    MDMenuController menu;
+    menu.refresh();
+    struct Case {
+        const char *name;
+        MDOutlineItem::Type type;
+        const char *words;
+    };
+    for (const Case &c : {Case{"Dashboard", MDOutlineItem::Report, "Dashboard"}, Case{"Geography", MDOutlineItem::Report, "Geography"},
+                          Case{"Compare", MDOutlineItem::Report, "Compare"}, Case{"Zeta", MDOutlineItem::Product, "Zeta - Sales"},
+                          Case{"Zeta", MDOutlineItem::Ranks, "Zeta - Ranks"}}) {
+        SCOPED_TRACE(c.name);
+        menu.selectRow(rowNamed(menu, QString::fromLatin1(c.name), c.type));
+        const MDDataController *shown = menu.currentController();
+        ASSERT_NE(shown, nullptr);
+        QString expected = QString::fromLatin1(c.words);
+        if (shown->shownFromDate().isValid())
+            expected += QStringLiteral(" %1 to %2").arg(shown->shownFromDate().date().toString(Qt::ISODate),
+                                                         shown->shownToDate().date().toString(Qt::ISODate));
+        EXPECT_EQ(menu.suggestedExportName(), expected + QStringLiteral(".csv"));
+    }
+    menu.selectRow(rowNamed(menu, QStringLiteral("Dashboard"), MDOutlineItem::Report));
+    EXPECT_EQ(menu.suggestedExportName(), QStringLiteral("Dashboard 2012-07-01 to 2012-07-02.csv"));
+
+    const MDViewTitle odd{QStringLiteral("Sales"), QStringLiteral("../Deck: Planner/Pro?"), {}, {}};
+    EXPECT_EQ(odd.fileName(QStringLiteral("csv")), QStringLiteral("-Deck- Planner-Pro- - Sales.csv"));
+    EXPECT_EQ(MDViewTitle().fileName(QStringLiteral("csv")), QStringLiteral("Mardel.csv"));
+
+    struct Typed {
+        const char *chosen;
+        const char *written;
+    };
+    for (const Typed &t : {Typed{"/tmp/sales", "/tmp/sales.csv"}, Typed{"/tmp/sales.csv", "/tmp/sales.csv"},
+                           Typed{"/tmp/sales.txt", "/tmp/sales.txt"}, Typed{"/tmp/v1.2/sales", "/tmp/v1.2/sales.csv"}}) {
+        SCOPED_TRACE(t.chosen);
+        EXPECT_EQ(MDMenuController::exportFilePath(QString::fromLatin1(t.chosen)), QString::fromLatin1(t.written));
+    }
+}
+
 TEST_F(MenuControllerTest, NoProductsShowsTheEmptyView)
 {
     MDMenuController menu;
@@ -257,6 +302,21 @@ TEST_F(MenuControllerTest, NoProductsShowsTheEmptyView)
     EXPECT_FALSE(menu.exportAction()->isEnabled());
     EXPECT_EQ(menu.currentController(), nullptr);
     EXPECT_EQ(menu.summaryButtonTitle(), QStringLiteral("0 applications, 0 sales, $%1").arg(MDUtilites::moneyString(0)));
+
+    // It leads on: its two buttons ask the window to import or to add an account.
+    auto *pane = qobject_cast<MDStatePane *>(menu.emptyView());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(pane->text().isEmpty());
+    QStringList asked;
+    QObject::connect(&menu, &MDMenuController::importReportsRequested, [&] { asked << QStringLiteral("import"); });
+    QObject::connect(&menu, &MDMenuController::addAccountRequested, [&] { asked << QStringLiteral("account"); });
+    QStringList titles;
+    for (QPushButton *button : pane->buttons()) {
+        titles << button->text();
+        button->click();
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Import Reports…"), QStringLiteral("Add Account…")}));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("import"), QStringLiteral("account")}));
 
     // Products arrive: the next refresh shows the stored row's view.
     addTwoProducts();

@@ -1,5 +1,6 @@
 #include "moneycomparefixture.h"
 #include "salesgenerator.h"
+#include "viewshell.h"
 
 #include "views/mdcomparecontroller.h"
 #include "views/mdcomparefiltercontroller.h"
@@ -11,6 +12,7 @@
 #include "viewmodels/mdoutlineitem.h"
 #include "views/mdpopover.h"
 #include "views/mdsettings.h"
+#include "views/mdstatepane.h"
 
 #include "chartkit/mdgraphview.h"
 #include "chartkit/mdpiechartview.h"
@@ -20,72 +22,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPrinter>
 #include <QSplitter>
 #include <QTemporaryDir>
 
-namespace {
-
-QString shotPath(const QString &name)
-{
-    QString dir = qEnvironmentVariable("MARDEL_VIEWS_SCREENSHOTS");
-    if (dir.isEmpty())
-        dir = TestHome::root();
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(name);
-}
-
-// The sidebar and the content area side by side, as the main window holds them.
-struct Shell {
-    explicit Shell(MDMenuController &menu)
-    {
-        menu.setMainWindow(&window);
-        auto *splitter = new QSplitter(Qt::Horizontal, &window);
-        splitter->addWidget(menu.sidebarWidget());
-        splitter->addWidget(menu.contentWidget());
-        splitter->setStretchFactor(1, 1);
-        splitter->setSizes({230, 870});
-        window.setCentralWidget(splitter);
-        exportItem = new QAction(QStringLiteral("Export"), &window);
-        printItem = new QAction(QStringLiteral("Print"), &window);
-        menu.setExportAction(exportItem);
-        menu.setPrintAction(printItem);
-        window.resize(1100, 700);
-        window.show();
-        QApplication::processEvents();
-    }
-    QMainWindow window;
-    QAction *exportItem = nullptr;
-    QAction *printItem = nullptr;
-};
-
-bool selectNamed(MDMenuController &menu, const QString &name)
-{
-    for (int row = 0; row < menu.numberOfRows(); ++row)
-        if (menu.itemAtRow(row)->name() == name) {
-            menu.selectRow(row);
-            QApplication::processEvents();
-            return true;
-        }
-    return false;
-}
-
-void saveBothRatios(QWidget &window, const QString &name)
-{
-    EXPECT_TRUE(window.grab().save(shotPath(name + QStringLiteral(".png"))));
-    QImage hidpi(window.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    hidpi.setDevicePixelRatio(2);
-    hidpi.fill(Qt::white);
-    window.render(&hidpi);
-    EXPECT_TRUE(hidpi.save(shotPath(name + QStringLiteral("@2x.png"))));
-}
-
-} // namespace
-
 using MoneyCompareViewTest = MoneyCompareTest;
+using namespace ViewShell;
 
 TEST_F(MoneyCompareViewTest, MoneyFieldsFollowTheDisplayCurrencyAndTheSavedSegment)
 {
@@ -234,14 +180,80 @@ TEST_F(MoneyCompareViewTest, FilterWindowsCarryIdentifiersAndCheckBoxes)
 
     MDCompareController compare;
     compare.initialization();
-    auto *list = compare.filter()->window()->findChild<QListWidget *>(QStringLiteral("CompareSeriesList"));
+    auto *list = compare.filter()->window()->findChild<QTreeWidget *>(QStringLiteral("CompareSeriesList"));
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->count(), 15);
-    EXPECT_EQ(list->item(9)->text(), QStringLiteral("Beta - Revenue"));
-    list->item(9)->setCheckState(Qt::Checked);
+    // The figures under their product.
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    QTreeWidgetItem *beta = list->topLevelItem(1);
+    EXPECT_EQ(beta->text(0), QStringLiteral("Beta"));
+    ASSERT_EQ(beta->childCount(), 5);
+    QTreeWidgetItem *revenue = beta->child(4);
+    EXPECT_EQ(revenue->text(0), QStringLiteral("Revenue"));
+    revenue->setCheckState(0, Qt::Checked);
     EXPECT_EQ(MDSettings::filterValueForKey(QStringLiteral("Compare Selection")).toMap().keys(), QStringList{"10_4"});
     ASSERT_EQ(compare.report().applications().size(), 1);
-    list->item(9)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(beta->checkState(0), Qt::PartiallyChecked);
+    revenue->setCheckState(0, Qt::Unchecked);
     EXPECT_TRUE(MDSettings::filterValueForKey(QStringLiteral("Compare Selection")).toMap().isEmpty());
     EXPECT_TRUE(compare.report().applications().isEmpty());
+
+    // The product's own box chooses all its figures at once.
+    beta->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(MDSettings::filterValueForKey(QStringLiteral("Compare Selection")).toMap().size(), 5);
+    EXPECT_EQ(compare.report().applications().size(), 5);
+    beta->setCheckState(0, Qt::Unchecked);
+    EXPECT_TRUE(compare.report().applications().isEmpty());
+
+    // The search keeps the products that match, by name or by figure.
+    struct Search
+    {
+        const char *text;
+        QStringList shown;
+    };
+    const QList<Search> searches = {
+        {"del", {"Delta"}},
+        {"ALPHA", {"Alpha"}},
+        {"revenue", {"Alpha", "Beta", "Delta"}},
+        {"nothing like it", {}},
+        {"", {"Alpha", "Beta", "Delta"}},
+    };
+    for (const Search &search : searches) {
+        SCOPED_TRACE(search.text);
+        compare.filter()->search(QString::fromUtf8(search.text));
+        QStringList shown;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (!list->topLevelItem(i)->isHidden())
+                shown << list->topLevelItem(i)->text(0);
+        EXPECT_EQ(shown, search.shown);
+    }
+}
+
+// With no series chosen the view offers the list instead of an empty chart; choosing one
+// brings the chart.
+TEST_F(MoneyCompareViewTest, CompareWithoutSeriesLeadsToTheList)
+{
+    addProduct(1, "Zeta", "iphone");
+    addLine(1, "2012-07-01", "1", 2, 0.6, "EUR", "DE", 0.85);
+    data->reloadData();
+    MDCompareController compare;
+    compare.initialization();
+    compare.refresh();
+    MDCompareView *view = compare.compareView();
+    EXPECT_EQ(view->shownPart(), view->hint());
+    EXPECT_EQ(compare.printableView(), view->hint());
+
+    QMainWindow window;
+    window.setCentralWidget(view);
+    window.resize(900, 600);
+    window.show();
+    QApplication::processEvents();
+    view->chooseSeriesButton()->click();
+    EXPECT_TRUE(compare.isFilterShown());
+
+    compare.filter()->setSeriesSelected(0, true);
+    EXPECT_EQ(view->shownPart(), view->graph());
+    compare.changeView(1);
+    EXPECT_EQ(view->shownPart(), view->pieChart());
+    compare.filter()->setSeriesSelected(0, false);
+    EXPECT_EQ(view->shownPart(), view->hint());
 }

@@ -64,16 +64,35 @@ TEST_F(MoneyReportTest, GraphPointsKeepPeriodsApartOverMissingDays)
     }
 }
 
+// Labels name the year unless all the days with sales lie in the current year; then two Marches
+// (or two July 9ths) can be told apart.
 TEST_F(MoneyReportTest, LabelsFollowTheYearAndGrouping)
 {
-    const auto byDay = MDMoneyReport::graphPoints(days({{"2012-07-09", 1}, {"2011-07-09", 1}}), MDPeriodGrouping::Day, 2012);
-    ASSERT_EQ(byDay.size(), 2);
-    EXPECT_EQ(byDay[0].label, QStringLiteral("July 9"));
-    EXPECT_EQ(byDay[1].label, QStringLiteral("July 9, 2011"));
-    const auto byMonth = MDMoneyReport::graphPoints(days({{"2011-03-10", 1}, {"2012-03-05", 1}}), MDPeriodGrouping::Month, 2012);
-    ASSERT_EQ(byMonth.size(), 2);
-    EXPECT_EQ(byMonth[0].label, QStringLiteral("March"));
-    EXPECT_EQ(byMonth[1].label, QStringLiteral("March"));
+    struct Case {
+        const char *what;
+        int groupBy;
+        QList<MDSale> days;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {"days of the current year", MDPeriodGrouping::Day, days({{"2012-07-09", 1}, {"2012-07-10", 1}}),
+         {"July 9", "July 10"}},
+        {"days of two years", MDPeriodGrouping::Day, days({{"2011-07-09", 1}, {"2012-07-09", 1}}),
+         {"July 9, 2011", "July 9, 2012"}},
+        {"months of two years", MDPeriodGrouping::Month, days({{"2011-03-10", 1}, {"2012-03-05", 1}}),
+         {"March 2011", "March 2012"}},
+        {"months of the current year", MDPeriodGrouping::Month, days({{"2012-03-10", 1}, {"2012-04-05", 1}}),
+         {"March", "April"}},
+        {"a week of another year", MDPeriodGrouping::Week, days({{"2011-07-11", 1}, {"2011-07-12", 1}}),
+         {"11 - 12 July, 2011"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList labels;
+        for (const MDMoneyReport::Point &point : MDMoneyReport::graphPoints(c.days, c.groupBy, 2012))
+            labels << point.label;
+        EXPECT_EQ(labels, c.labels);
+    }
 }
 
 TEST_F(MoneyReportTest, RegionsAddUpWithTheRestOfTheWorldSummedFromItsOwnCountries)
@@ -89,7 +108,7 @@ TEST_F(MoneyReportTest, RegionsAddUpWithTheRestOfTheWorldSummedFromItsOwnCountri
     addLine(1, "2012-07-02", "1", 1, 85, "JPY", "JP", 1.05);     // Japan
     addLine(1, "2012-07-02", "1", 2, 9.0, "MXN", "MX", 0.60);    // rest 1.20
     addLine(1, "2012-07-02", "1", 1, 0.8, "CHF", "CH", 0.90);    // rest 0.90
-    addLine(1, "2012-07-02", "FI1", 9, 0.7, "USD", "US", 0.70);  // not in the revenue group
+    addLine(1, "2012-07-02", "FI1", 9, 0.7, "USD", "US", 0.70);  // Americas 6.30: a Mac in-app purchase
     addLine(1, "2012-07-02", "7", 9, 0.0, "USD", "CN", 0.0);     // an update: nothing
     data->reloadData();
 
@@ -99,8 +118,8 @@ TEST_F(MoneyReportTest, RegionsAddUpWithTheRestOfTheWorldSummedFromItsOwnCountri
         double amounts[MDMoneyReport::RegionCount];
     };
     const Case cases[] = {
-        {"all products", -1, {9.10, 1.70, 0.71, 2.64, 4.00, 1.05, 2.10, 21.30}},
-        {"one application", 1, {9.10, 1.70, 0.71, 2.64, 0.00, 1.05, 2.10, 17.30}},
+        {"all products", -1, {15.40, 1.70, 0.71, 2.64, 4.00, 1.05, 2.10, 27.60}},
+        {"one application", 1, {15.40, 1.70, 0.71, 2.64, 0.00, 1.05, 2.10, 23.60}},
         {"the in-app purchase", 2, {0, 0, 0, 0, 4.00, 0, 0, 4.00}},
     };
     for (const Case &c : cases) {
@@ -219,15 +238,17 @@ TEST_F(MoneyReportTest, RangeWithoutSalesShowsZerosWithTheirSigns)
     MDMoneyReport report;
     report.compute(day("2013-01-01"), day("2013-02-01"), MDPeriodGrouping::Week);
     EXPECT_TRUE(report.points().isEmpty());
-    const QString zero = MDUtilites::moneyString(0.0);
     for (int r = 0; r < MDMoneyReport::RegionCount; ++r)
         EXPECT_EQ(MDMoneyReport::regionText(report.regionAmount(MDMoneyReport::Region(r)), QStringLiteral("£")),
-                  QStringLiteral("£") + zero);
-    const QStringList symbols = {"$", "€", "£", "¥", "$", "$"};
+                  QStringLiteral("£0.00"));
+    // The yen has no minor unit.
+    const QStringList zeros = {"$0.00", "€0.00", "£0.00", "¥0", "$0.00", "$0.00"};
     for (int c = 0; c < 6; ++c) {
         const QString code = MDMoneyReport::currencyCodes().at(c);
-        EXPECT_EQ(MDMoneyReport::currencyText(code, report.currencyAmount(code)), symbols.at(c) + zero);
+        EXPECT_EQ(MDMoneyReport::currencyText(code, report.currencyAmount(code)), zeros.at(c));
     }
+    EXPECT_EQ(MDMoneyReport::currencyText(QStringLiteral("JPY"), 344759.37), QStringLiteral("¥344,759"));
+    EXPECT_EQ(MDMoneyReport::currencyText(QStringLiteral("EUR"), 1234.5), QStringLiteral("€1,234.50"));
     const QString text = report.text(QStringLiteral("$"));
     EXPECT_TRUE(text.contains(QStringLiteral("No sales")));
     EXPECT_TRUE(text.contains(QStringLiteral("Rest of the World")));

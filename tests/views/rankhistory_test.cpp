@@ -101,7 +101,8 @@ TEST_F(RankHistoryTest, OnlyTheDateHeadingSortsAndTheSortIsSaved)
 }
 
 // The chart download runs several times a day: records of one day keep their id order, however
-// they arrive, so their change never flips from one refresh to the next.
+// they arrive, so their change never flips from one refresh to the next, and they are numbered
+// in that order, so their rows and points can be told apart.
 TEST_F(RankHistoryTest, RecordsOfOneDayKeepTheirIdOrder)
 {
     addReferences();
@@ -126,7 +127,11 @@ TEST_F(RankHistoryTest, RecordsOfOneDayKeepTheirIdOrder)
             shown << rank.identifier();
         EXPECT_EQ(shown, (QList<qint64>{d, c, a, b}));
         EXPECT_EQ(column(history, "change"), (QStringList{"+4", "-3", "-3", ""}));
+        EXPECT_EQ(column(history, "date"), (QStringList{"March 2 (3)", "March 2 (2)", "March 2 (1)", "March 1"}));
     }
+    MDRankHistory history;
+    history.setRanks(fetched, 2012);
+    EXPECT_EQ(history.series(), (QStringList{"March 1", "March 2 (1)", "March 2 (2)", "March 2 (3)"}));
 }
 
 TEST_F(RankHistoryTest, ChartsAreTheDistinctOnesOfTheProductSortedByName)
@@ -180,10 +185,11 @@ TEST_F(RankHistoryTest, GraphSeriesAndStyle)
     QList<MDRank> ranks = records({10, 7});
     ranks[1].setDate(MDDate::localMidnight(2011, 12, 31));
     history.setRanks(ranks, 2012);
-    // The graph keeps the data layer's order, whatever the table's sort.
-    EXPECT_EQ(history.series(), (QStringList{"March 1", "December 31, 2011"}));
+    // The graph keeps the data layer's order, whatever the table's sort; records of two years
+    // name their years.
+    EXPECT_EQ(history.series(), (QStringList{"March 1, 2012", "December 31, 2011"}));
     EXPECT_EQ(history.places(), (QList<double>{10, 7}));
-    EXPECT_EQ(MDRankHistory::markerTitle(history.series().at(0), 10), QStringLiteral("March 1\n10"));
+    EXPECT_EQ(MDRankHistory::markerTitle(history.series().at(0), 10), QStringLiteral("March 1, 2012\n10"));
 
     struct Case {
         qsizetype points;

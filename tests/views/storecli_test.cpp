@@ -5,27 +5,15 @@
 #include "viewmodels/mdreviewlist.h"
 #include "views/mdsettings.h"
 
-#include <QProcess>
+#include "clirun.h"
+
 #include <QTemporaryDir>
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString err;
-};
-
 CliRun cli(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(MARDEL_CLI_PATH), arguments);
-    EXPECT_TRUE(process.waitForStarted(10000));
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000));
-    CliRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return CliRun::of(QStringLiteral(MARDEL_CLI_PATH), arguments);
 }
 
 QString readFile(const QString &path)

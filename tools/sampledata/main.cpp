@@ -2,6 +2,7 @@
 
 #include "samplereportgenerator.h"
 #include "samplestoredata.h"
+#include "samplesubscriptiongenerator.h"
 
 #include "platform/paths.h"
 
@@ -20,7 +21,7 @@ void printError(const QString &text)
 
 const char *const kHelp =
     "Usage: mardel-sampledata --days N --out DIR [--end YYYY-MM-DD] [--seed S]\n"
-    "                         [--vendor V] [--database FILE]\n"
+    "                         [--vendor V] [--database FILE] [--subscriptions] [--rates FILE]\n"
     "       mardel-sampledata --store-data DATABASE [--days N] [--end YYYY-MM-DD] [--seed S]\n"
     "\n"
     "Writes one daily sales summary report per day, named S_D_<vendor>_<yyyyMMdd>.txt, for the\n"
@@ -38,6 +39,11 @@ const char *const kHelp =
     "  --seed S         Seed of the random figures (default 1)\n"
     "  --vendor V       Vendor number in the file names (default 80012345)\n"
     "  --database FILE  Template database to read the tiers from (default: the bundled one)\n"
+    "  --subscriptions  Also write the subscription and subscription event reports of the\n"
+    "                   same days (Subscription_<vendor>_<yyyyMMdd>_V1_3.txt, ..._Event_...),\n"
+    "                   for the subscriptions of the sales, one storefront paid in tenge\n"
+    "  --rates FILE     Write made-up euro reference rates for the days (in the bank's\n"
+    "                   layout, without the tenge), for a demonstration without network\n"
     "\n"
     "With --store-data, writes reviews (several languages, some unread, some answered), star ratings per\n"
     "storefront and N days (default 120) of chart ranks for every application of DATABASE\n"
@@ -80,11 +86,17 @@ int main(int argc, char **argv)
     QString vendor = QStringLiteral("80012345");
     QString database;
     QString storeData;
+    bool subscriptions = false;
+    QString rates;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
             std::fputs(kHelp, stdout);
             return 0;
+        }
+        if (arg == QLatin1String("--subscriptions")) {
+            subscriptions = true;
+            continue;
         }
         if (i + 1 >= args.size()) {
             printError(QStringLiteral("mardel-sampledata: %1 needs a value (see --help)").arg(arg));
@@ -109,6 +121,8 @@ int main(int argc, char **argv)
             database = value;
         } else if (arg == QLatin1String("--store-data")) {
             storeData = value;
+        } else if (arg == QLatin1String("--rates")) {
+            rates = value;
         } else {
             printError(QStringLiteral("mardel-sampledata: unknown option %1 (see --help)").arg(arg));
             return 2;
@@ -146,5 +160,25 @@ int main(int argc, char **argv)
     }
     std::printf("%d files, %lld lines written to %s\n", days, static_cast<long long>(lineCount),
                 QDir(out).absolutePath().toUtf8().constData());
+
+    if (subscriptions) {
+        SampleSubscriptionGenerator subscriptionGenerator(generator, seed);
+        QStringList paths;
+        qint64 rows = 0;
+        if (!subscriptionGenerator.writeReports(out, end, days, &paths, &rows, &error)) {
+            printError(QStringLiteral("mardel-sampledata: %1").arg(error));
+            return 1;
+        }
+        std::printf("%lld subscription report files, %lld rows written to %s\n", static_cast<long long>(paths.size()),
+                    static_cast<long long>(rows), QDir(out).absolutePath().toUtf8().constData());
+    }
+    if (!rates.isEmpty()) {
+        QFile file(rates);
+        const QByteArray text = SampleSubscriptionGenerator::rateFile(end.addDays(-(days + 7)), end);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+            printError(QStringLiteral("mardel-sampledata: cannot write %1").arg(rates));
+            return 1;
+        }
+    }
     return 0;
 }

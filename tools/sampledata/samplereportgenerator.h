@@ -77,14 +77,17 @@ public:
     // The tier version in force on a day and a currency's tier currency in it (empty if none).
     QString tierCurrency(const QString &currency, int version) const;
 
-private:
     struct Tier
     {
         double price = 0.0;
         double royalty = 0.0;
     };
+    // A tier's price and proceeds in a currency and tier version; false when it has none.
     bool tierFor(const QString &currency, int tier, int version, Tier *out) const;
+    // The currency a storefront's lines are priced in under a tier version.
     QString currencyForCountry(const QString &country, int version) const;
+
+private:
     QString formatLine(const Line &line, const QDate &day, char layout, bool eightDigitDates) const;
 
     std::mt19937 m_random;
