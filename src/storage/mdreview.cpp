@@ -5,19 +5,6 @@
 #include "mdwritetransaction.h"
 #include "sqlstatement.h"
 
-namespace {
-
-// What is not known is stored as NULL, not as an empty text.
-void bindText(SqlStatement &statement, int index, const QString &text)
-{
-    if (text.isEmpty())
-        statement.bindNull(index);
-    else
-        statement.bind(index, text);
-}
-
-} // namespace
-
 MDReview::Source MDReview::sourceFromStored(int value)
 {
     switch (value) {
@@ -84,12 +71,12 @@ void MDReview::save() const
     statement.bind(7, m_rating);
     statement.bind(8, MDDate::dbDateRepresentation(m_date));
     statement.bind(9, m_isNew ? 1 : 0);
-    bindText(statement, 10, m_reviewId);
+    statement.bindTextOrNull(10, m_reviewId);
     statement.bind(11, int(m_source));
-    bindText(statement, 12, m_replyId);
-    bindText(statement, 13, m_replyText);
-    bindText(statement, 14, replyDateText(m_replyDate));
-    bindText(statement, 15, m_replyState);
+    statement.bindTextOrNull(12, m_replyId);
+    statement.bindTextOrNull(13, m_replyText);
+    statement.bindTextOrNull(14, replyDateText(m_replyDate));
+    statement.bindTextOrNull(15, m_replyState);
     if (!isNew)
         statement.bind(16, m_identifier);
     MDWriteTransaction::within(m_db, [&statement] { return statement.exec(); });

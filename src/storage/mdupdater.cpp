@@ -242,17 +242,20 @@ std::optional<QString> MDUpdater::runStep(int version, Step step)
     return std::nullopt;
 }
 
-void MDUpdater::executeResourceFile(const QString &name) const
+QStringList MDUpdater::resourceLines(const QString &name)
 {
     const QString path = Paths::resource(name);
     if (path.isEmpty())
-        return;
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QString text = QString::fromUtf8(file.readAll());
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+}
+
+void MDUpdater::executeResourceFile(const QString &name) const
+{
+    for (const QString &line : resourceLines(name)) {
         if (!line.trimmed().isEmpty())
             sqlExec(m_db, line);
     }
@@ -534,13 +537,7 @@ void MDUpdater::updateTo163()
 
 void MDUpdater::setStorefrontCodes(const QString &name) const
 {
-    const QString path = Paths::resource(name);
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = resourceLines(name);
     const QStringList header = lines.value(0).trimmed().split(QLatin1Char('\t'));
     const qsizetype idColumn = header.indexOf(QStringLiteral("id"));
     const qsizetype codeColumn = header.indexOf(QStringLiteral("country_code"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -79,6 +80,8 @@ private:
     // Runs one step and its `schema` rows in one write transaction, unless the version is
     // recorded already. Answers an error text when the transaction could not be written.
     std::optional<QString> runStep(int version, Step step);
+    // The lines of a resource file; none when it is missing or unreadable.
+    static QStringList resourceLines(const QString &name);
     void executeResourceFile(const QString &name) const;
     // Fills `stores`.`country_code` from a tab-separated resource with the columns "id" and
     // "country_code"; a missing resource changes nothing.

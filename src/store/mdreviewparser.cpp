@@ -606,6 +606,30 @@ bool MDReviewParser::parseCurrent()
     return true;
 }
 
+std::optional<MDReviewParser::Step> MDReviewParser::endedStep(const Fetch &fetched, Tally &tally)
+{
+    if (fetched.outcome == Fetch::Outcome::Canceled)
+        return Step{Step::Kind::Canceled, {}};
+    // An answer too large is an answer: counted as a failed request, the run goes on.
+    if (fetched.outcome == Fetch::Outcome::Failed && !fetched.response.tooLarge)
+        return Step{Step::Kind::Failed, fetched.response.errorDescription};
+    ++tally.requests;
+    return std::nullopt;
+}
+
+bool MDReviewParser::refusedForStorefront(const Fetch &fetched, const QString &storefront, Tally &tally)
+{
+    if (fetched.outcome == Fetch::Outcome::Throttled) {
+        tally.fail(QStringLiteral("%1: too many requests (HTTP %2)").arg(storefront).arg(fetched.response.status), true);
+        return true;
+    }
+    if (fetched.isSuccess())
+        return false;
+    tally.fail(fetched.response.tooLarge ? QStringLiteral("%1: %2").arg(storefront, fetched.response.errorDescription)
+                                         : QStringLiteral("%1: HTTP status %2").arg(storefront).arg(fetched.response.status));
+    return true;
+}
+
 MDReviewParser::Step MDReviewParser::readFeedReviews(const MDApplication &application, const MDStorefronts &storefronts,
                                                      Tally &tally)
 {
@@ -617,23 +641,10 @@ MDReviewParser::Step MDReviewParser::readFeedReviews(const MDApplication &applic
         changePhaseWithMessage(QStringLiteral("%1 - %2").arg(application.name(), storefront.name));
         for (int page = 1; page <= kFeedPages && added < kMaxNewReviews; ++page) {
             const Fetch fetched = fetch(HttpClient::Method::Get, feedAddress(storefront.countryCode, page, application.identifier()));
-            if (fetched.outcome == Fetch::Outcome::Canceled)
-                return Step{Step::Kind::Canceled, {}};
-            if (fetched.outcome == Fetch::Outcome::Failed && !fetched.response.tooLarge)
-                return Step{Step::Kind::Failed, fetched.response.errorDescription};
-            ++tally.requests;
-            if (fetched.outcome == Fetch::Outcome::Throttled) {
-                tally.fail(QStringLiteral("%1: too many requests (HTTP %2)").arg(storefront.name).arg(fetched.response.status), true);
+            if (const std::optional<Step> ended = endedStep(fetched, tally))
+                return *ended;
+            if (refusedForStorefront(fetched, storefront.name, tally))
                 break;
-            }
-            if (fetched.response.tooLarge) {
-                tally.fail(QStringLiteral("%1: %2").arg(storefront.name, fetched.response.errorDescription));
-                break;
-            }
-            if (!isSuccess(fetched.response.status)) {
-                tally.fail(QStringLiteral("%1: HTTP status %2").arg(storefront.name).arg(fetched.response.status));
-                break;
-            }
             // Past the last page the feed answers an empty feed or plain text: the end.
             const MDStoreAnswers::FeedPage answer = MDStoreAnswers::readReviewFeed(fetched.response.body);
             if (!answer.isFeed || answer.reviews.isEmpty())
@@ -688,11 +699,8 @@ MDReviewParser::Step MDReviewParser::readApiReviews(const MDApplication &applica
         const Fetch fetched = fetch(HttpClient::Method::Get, address,
                                     {{QStringLiteral("Authorization"), authorization},
                                      {QStringLiteral("Accept"), QStringLiteral("application/json")}});
-        if (fetched.outcome == Fetch::Outcome::Canceled)
-            return Step{Step::Kind::Canceled, {}};
-        if (fetched.outcome == Fetch::Outcome::Failed && !fetched.response.tooLarge)
-            return Step{Step::Kind::Failed, fetched.response.errorDescription};
-        ++tally.requests;
+        if (const std::optional<Step> ended = endedStep(fetched, tally))
+            return *ended;
         const HttpClient::Response &response = fetched.response;
         if (fetched.outcome == Fetch::Outcome::Throttled) {
             tally.fail(QStringLiteral("%1: App Store Connect answered too many requests (HTTP %2)")
@@ -777,11 +785,8 @@ MDReviewParser::Step MDReviewParser::refreshPendingReplies(const MDApplication &
         const Fetch fetched = fetch(HttpClient::Method::Get, replyAddress(reviewId),
                                     {{QStringLiteral("Authorization"), authorization},
                                      {QStringLiteral("Accept"), QStringLiteral("application/json")}});
-        if (fetched.outcome == Fetch::Outcome::Canceled)
-            return Step{Step::Kind::Canceled, {}};
-        if (fetched.outcome == Fetch::Outcome::Failed && !fetched.response.tooLarge)
-            return Step{Step::Kind::Failed, fetched.response.errorDescription};
-        ++tally.requests;
+        if (const std::optional<Step> ended = endedStep(fetched, tally))
+            return *ended;
         if (fetched.outcome == Fetch::Outcome::Throttled) {
             tally.fail(QStringLiteral("%1: App Store Connect answered too many requests (HTTP %2)")
                            .arg(application.name())
@@ -828,21 +833,10 @@ MDReviewParser::Step MDReviewParser::readRatings(const QList<MDApplication> &app
         for (qsizetype first = 0; first < ids.size(); first += kLookupBatch) {
             const QList<qint64> batch = ids.mid(first, kLookupBatch);
             const Fetch fetched = fetch(HttpClient::Method::Get, lookupAddress(batch, storefront.countryCode));
-            if (fetched.outcome == Fetch::Outcome::Canceled)
-                return Step{Step::Kind::Canceled, {}};
-            if (fetched.outcome == Fetch::Outcome::Failed && !fetched.response.tooLarge)
-                return Step{Step::Kind::Failed, fetched.response.errorDescription};
-            ++tally.requests;
-            if (fetched.outcome == Fetch::Outcome::Throttled) {
-                tally.fail(QStringLiteral("%1: too many requests (HTTP %2)").arg(storefront.name).arg(fetched.response.status), true);
+            if (const std::optional<Step> ended = endedStep(fetched, tally))
+                return *ended;
+            if (refusedForStorefront(fetched, storefront.name, tally))
                 continue;
-            }
-            if (!fetched.isSuccess()) {
-                tally.fail(fetched.response.tooLarge
-                               ? QStringLiteral("%1: %2").arg(storefront.name, fetched.response.errorDescription)
-                               : QStringLiteral("%1: HTTP status %2").arg(storefront.name).arg(fetched.response.status));
-                continue;
-            }
             const std::optional<QList<MDStoreAnswers::LookupResult>> results = MDStoreAnswers::readLookup(fetched.response.body);
             if (!results) {
                 tally.fail(QStringLiteral("%1: the lookup answer is not readable").arg(storefront.name));

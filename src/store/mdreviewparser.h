@@ -135,6 +135,11 @@ private:
     bool parseCurrent();
     QList<MDApplication> chosenApplications() const;
     bool failRun(const QString &message);
+    // The step a request ends (cancelled, or no answer at all); otherwise the request is counted.
+    static std::optional<Step> endedStep(const Fetch &fetched, Tally &tally);
+    // Counts a storefront's request that got no usable answer (too many requests, an answer too
+    // large, an HTTP error); true when it got none.
+    static bool refusedForStorefront(const Fetch &fetched, const QString &storefront, Tally &tally);
     Step readFeedReviews(const MDApplication &application, const MDStorefronts &storefronts, Tally &tally);
     // useFeed is set when the API refused the application before it answered any review.
     Step readApiReviews(const MDApplication &application, const MDApiKeyAccount &account,

@@ -6,12 +6,13 @@
 
 namespace {
 
-void bindText(SqlStatement &statement, int index, const QString &text)
+// A reply's id, text, date and state, from parameter `first` on.
+void bindReply(SqlStatement &statement, int first, const MDStoreAnswers::Reply &reply)
 {
-    if (text.isEmpty())
-        statement.bindNull(index);
-    else
-        statement.bind(index, text);
+    statement.bindTextOrNull(first, reply.id);
+    statement.bind(first + 1, reply.text);
+    statement.bindTextOrNull(first + 2, MDReview::replyDateText(reply.lastModified));
+    statement.bindTextOrNull(first + 3, reply.state);
 }
 
 } // namespace
@@ -85,10 +86,7 @@ bool MDStoredReviews::save(const QList<Incoming> &page, Saved *saved, QString *e
             insert.bind(9, review.reviewId);
             insert.bind(10, int(review.source));
             if (review.reply) {
-                bindText(insert, 11, review.reply->id);
-                insert.bind(12, review.reply->text);
-                bindText(insert, 13, MDReview::replyDateText(review.reply->lastModified));
-                bindText(insert, 14, review.reply->state);
+                bindReply(insert, 11, *review.reply);
             } else {
                 for (int i = 11; i <= 14; ++i)
                     insert.bindNull(i);
@@ -129,10 +127,7 @@ bool MDStoredReviews::save(const QList<Incoming> &page, Saved *saved, QString *e
         }
         if (ok && replyChanged) {
             updateReply.reset();
-            bindText(updateReply, 1, review.reply->id);
-            updateReply.bind(2, review.reply->text);
-            bindText(updateReply, 3, MDReview::replyDateText(review.reply->lastModified));
-            bindText(updateReply, 4, review.reply->state);
+            bindReply(updateReply, 1, *review.reply);
             updateReply.bind(5, row);
             ok = updateReply.exec();
         }

@@ -2,10 +2,6 @@
 // today's services: the public feed, App Store Connect's review list, the lookup service.
 #include "storefixture.h"
 
-#include "../api/apitestsupport.h"
-
-#include "platform/ktkeychain.h"
-#include "reports/mdapikeyaccounts.h"
 #include "storage/mddate.h"
 #include "store/mdreviewparser.h"
 
@@ -66,22 +62,6 @@ protected:
         while (s.next())
             out.insert(s.columnText(0), QStringLiteral("%1|%2|%3").arg(s.columnInt64(1)).arg(s.columnInt(2)).arg(s.columnInt64(3)));
         return out;
-    }
-
-    // An API key account in the keyring whose vendor number brought in the application.
-    void addApiAccount(qint64 application)
-    {
-        if (!KTKeychain::isAvailable())
-            GTEST_SKIP() << "no Secret Service on the session bus; run under scripts/with-test-services";
-        const MDApiKeyAccount account{QStringLiteral("69a6de70-03db-47e3-e053-5b8c7c11a4d1"), QStringLiteral("KEY2024AB"),
-                                      QStringLiteral("85012345")};
-        QString error;
-        ASSERT_TRUE(MDApiKeyAccounts::add(account, ApiTest::generateKey().privatePem, &error)) << error.toStdString();
-        SqlStatement s(db, "UPDATE applications SET account = ? WHERE id = ?");
-        s.bind(1, account.vendor);
-        s.bind(2, application);
-        ASSERT_TRUE(s.exec());
-        MDData::sharedData()->reloadData();
     }
 
     std::unique_ptr<MDReviewParser> parser;

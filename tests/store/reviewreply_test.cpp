@@ -2,10 +2,6 @@
 // as the service confirmed.
 #include "storefixture.h"
 
-#include "../api/apitestsupport.h"
-
-#include "platform/ktkeychain.h"
-#include "reports/mdapikeyaccounts.h"
 #include "store/mdreviewreply.h"
 
 class ReviewReplyTest : public StoreTest
@@ -14,15 +10,11 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        if (!KTKeychain::isAvailable())
-            GTEST_SKIP() << "no Secret Service on the session bus; run under scripts/with-test-services";
-        const MDApiKeyAccount account{QStringLiteral("69a6de70-03db-47e3-e053-5b8c7c11a4d1"), QStringLiteral("KEY2024AB"),
-                                      QStringLiteral("85012345")};
-        QString error;
-        ASSERT_TRUE(MDApiKeyAccounts::add(account, ApiTest::generateKey().privatePem, &error)) << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(addApiAccount(kPuzzle));
+        if (IsSkipped())
+            return;
         // Atlas came with the reports of an Apple ID account, which has no API key.
-        ASSERT_TRUE(sqlExec(db, "UPDATE applications SET account = '85012345' WHERE id = 400100;"
-                                "UPDATE applications SET account = 'seller@example.com' WHERE id = 400200;"
+        ASSERT_TRUE(sqlExec(db, "UPDATE applications SET account = 'seller@example.com' WHERE id = 400200;"
                                 "INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new,"
                                 " review_id, source) VALUES (143441, 400100, 'Great', 'ann', 'Love it', 5, '', '2024-03-01', 0, 'rev-1', 2),"
                                 " (143441, 400100, 'Feed', 'bob', 'ok', 3, '', '2024-03-01', 0, '6504352127', 1),"

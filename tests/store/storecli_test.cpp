@@ -3,11 +3,6 @@
 
 #include "storefixture.h"
 
-#include "../api/apitestsupport.h"
-
-#include "platform/ktkeychain.h"
-#include "reports/mdapikeyaccounts.h"
-
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QProcessEnvironment>
@@ -156,14 +151,10 @@ TEST_F(StoreCliTest, ReviewsAndRanksUseTheCurrentService)
 
 TEST_F(StoreCliTest, ReplyFromAFileOrStandardInputAndDelete)
 {
-    if (!KTKeychain::isAvailable())
-        GTEST_SKIP() << "no Secret Service on the session bus; run under scripts/with-test-services";
-    const MDApiKeyAccount account{QStringLiteral("69a6de70-03db-47e3-e053-5b8c7c11a4d1"), QStringLiteral("KEY2024AB"),
-                                  QStringLiteral("85012345")};
-    QString error;
-    ASSERT_TRUE(MDApiKeyAccounts::add(account, ApiTest::generateKey().privatePem, &error)) << error.toStdString();
-    ASSERT_TRUE(sqlExec(db, "UPDATE applications SET account = '85012345' WHERE id = 400100;"
-                            "INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new,"
+    ASSERT_NO_FATAL_FAILURE(addApiAccount(kPuzzle));
+    if (IsSkipped())
+        return;
+    ASSERT_TRUE(sqlExec(db, "INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new,"
                             " review_id, source) VALUES (143441, 400100, 'Crash', 'ann', 'On start', 1, '', '2024-03-01', 1, 'rev-1', 2),"
                             " (143441, 400100, 'Feed', 'bob', 'ok', 3, '', '2024-03-01', 1, '6504352127', 1);"));
     services.setApiReviews(kPuzzle, {FakeServices::review(QStringLiteral("rev-1"), 1, QStringLiteral("Crash"), QStringLiteral("ann"))});

@@ -3,10 +3,13 @@
 #include "../storage/storagefixture.h"
 #include "fakeservices.h"
 #include "fakestore.h"
+#include "../api/apitestsupport.h"
 
 #include "data/mddata.h"
+#include "platform/ktkeychain.h"
 #include "platform/mdworker.h"
 #include "platform/settings.h"
+#include "reports/mdapikeyaccounts.h"
 #include "store/mdstoreservice.h"
 
 #include <QStringList>
@@ -106,6 +109,23 @@ protected:
         for (qint64 id : ids)
             map.insert(QString::number(id), true);
         Settings::setValue(key, map);
+    }
+
+    // An API key account in the keyring whose vendor number brought in the application. Skips
+    // the test without a Secret Service: callers go on only when IsSkipped() is false.
+    void addApiAccount(qint64 application)
+    {
+        if (!KTKeychain::isAvailable())
+            GTEST_SKIP() << "no Secret Service on the session bus; run under scripts/with-test-services";
+        const MDApiKeyAccount account{QStringLiteral("69a6de70-03db-47e3-e053-5b8c7c11a4d1"), QStringLiteral("KEY2024AB"),
+                                      QStringLiteral("85012345")};
+        QString error;
+        ASSERT_TRUE(MDApiKeyAccounts::add(account, ApiTest::generateKey().privatePem, &error)) << error.toStdString();
+        SqlStatement s(db, "UPDATE applications SET account = ? WHERE id = ?");
+        s.bind(1, account.vendor);
+        s.bind(2, application);
+        ASSERT_TRUE(s.exec());
+        MDData::sharedData()->reloadData();
     }
 
     int rows(const QString &sql)
