@@ -41,11 +41,10 @@ int SubscriptionsCommand::readQuery(const CliCommand &command, const CliOptions 
         return status;
     query->from = from.date();
     query->to = to.date();
-    const int groupBy = MoneyCommand::groupByFromText(options.isSet(QStringLiteral("--by")) ? options.value(QStringLiteral("--by"))
-                                                                                            : QStringLiteral("day"));
-    if (groupBy < 0)
-        return command.usageError(QStringLiteral("--by takes day, week or month"));
-    query->groupBy = MDPeriodGrouping::groupByFromStored(groupBy);
+    int groupBy = MDPeriodGrouping::Day;
+    if (const int status = command.readGroupBy(options, &groupBy); status != Success)
+        return status;
+    query->groupBy = MDPeriodGrouping::GroupBy(groupBy);
     return command.readIdentifier(options, &query->product);
 }
 
