@@ -63,8 +63,24 @@ void bindColumnsInPlace(sqlite3_stmt *to, sqlite3_stmt *from, int count)
     }
 }
 
+// "INSERT INTO <table> (<its checked columns>[, <more>]) VALUES (?, ...)"; more names
+// moreCount further columns.
+QString insertInto(MDRowRules::Table table, const char *more = nullptr, int moreCount = 0)
+{
+    QString columns = QLatin1String(MDRowRules::columns(table));
+    if (more)
+        columns += QStringLiteral(", ") + QLatin1String(more);
+    QStringList marks;
+    for (int i = 0; i < MDRowRules::columnCount(table) + moreCount; ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(QLatin1String(MDRowRules::tableName(table)), columns, marks.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
 // A batch of whole units in one write transaction on the local connection.
-class Batch
+class MDSyncData::Batch
 {
 public:
     explicit Batch(sqlite3 *db) : m_db(db) {}
@@ -116,22 +132,6 @@ private:
     int m_rows = 0;
 };
 
-// "INSERT INTO <table> (<its checked columns>[, <more>]) VALUES (?, ...)"; more names
-// moreCount further columns.
-QString insertInto(MDRowRules::Table table, const char *more = nullptr, int moreCount = 0)
-{
-    QString columns = QLatin1String(MDRowRules::columns(table));
-    if (more)
-        columns += QStringLiteral(", ") + QLatin1String(more);
-    QStringList marks;
-    for (int i = 0; i < MDRowRules::columnCount(table) + moreCount; ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(QLatin1String(MDRowRules::tableName(table)), columns, marks.join(QStringLiteral(", ")));
-}
-
-} // namespace
-
 void MDSyncData::Counts::add(const Counts &other)
 {
     salesRows += other.salesRows;
@@ -167,6 +167,16 @@ QString MDSyncData::selectFromCopy(MDRowRules::Table table, const char *more) co
     if (more)
         columns += QStringLiteral(", ") + QLatin1String(more);
     return QStringLiteral("SELECT %1 FROM %2").arg(columns, QLatin1String(MDRowRules::tableName(table)));
+}
+
+bool MDSyncData::nextRow(SqlStatement &rows, Batch &batch)
+{
+    if (!rows.next())
+        return false;
+    const Batch::Next next = batch.beforeRow(isCanceled());
+    if (next == Batch::Next::Failed)
+        fail(batch.error());
+    return next == Batch::Next::Row;
 }
 
 bool MDSyncData::accepts(MDRowRules::Table table, sqlite3_stmt *row)
@@ -339,12 +349,7 @@ void MDSyncData::syncReviews()
         return;
     }
     Batch batch(m_originalDB);
-    while (rows.next()) {
-        const Batch::Next next = batch.beforeRow(isCanceled());
-        if (next == Batch::Next::Failed)
-            fail(batch.error());
-        if (next != Batch::Next::Row)
-            break;
+    while (nextRow(rows, batch)) {
         if (!accepts(table, rows.handle()))
             continue;
         const bool hasId = !rows.columnIsNull(9) && !rows.columnText(9).isEmpty();
@@ -425,12 +430,7 @@ void MDSyncData::syncRatings()
         return;
     }
     Batch batch(m_originalDB);
-    while (rows.next()) {
-        const Batch::Next next = batch.beforeRow(isCanceled());
-        if (next == Batch::Next::Failed)
-            fail(batch.error());
-        if (next != Batch::Next::Row)
-            break;
+    while (nextRow(rows, batch)) {
         if (!accepts(table, rows.handle()) || !accepts(MDRowRules::checkRatingCount(rows.handle(), MDRowRules::columnCount(table))))
             continue;
         copyColumns(local, rows, 2);
@@ -497,12 +497,7 @@ void MDSyncData::copyMissingRows(MDRowRules::Table table, const char *exists, in
         return;
     }
     Batch batch(m_originalDB);
-    while (rows.next()) {
-        const Batch::Next next = batch.beforeRow(isCanceled());
-        if (next == Batch::Next::Failed)
-            fail(batch.error());
-        if (next != Batch::Next::Row)
-            break;
+    while (nextRow(rows, batch)) {
         if (!accepts(table, rows.handle()))
             continue;
         copyColumns(lookUpRow, rows, keyColumns);

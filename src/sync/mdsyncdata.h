@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+class SqlStatement;
+
 // Merges another copy of the database (read only) into the local one, table by table. Only rows
 // the import would take come over: a sale, review, rating or rank that fails MDRowRules (units
 // out of range, a day after tomorrow, a rank 0 ...) is left out and counted, whoever wrote it.
@@ -77,6 +79,8 @@ public:
     int salesForDate(const QString &day) const;
 
 private:
+    class Batch;
+
     bool isCanceled() const { return m_cancelFlag && m_cancelFlag->load(); }
     // Marks the merge incomplete, keeping the first reason: the text, or db's last message.
     void fail(const QString &reason);
@@ -88,6 +92,9 @@ private:
     bool accepts(MDRowRules::Table table, sqlite3_stmt *row);
     // The same for a fault found otherwise.
     bool accepts(MDRowRules::Fault fault);
+    // Steps to the copy's next row inside a batch of writes; false at the end of the rows, on a
+    // cancel, or when a batch could not be committed or begun (the merge then failed).
+    bool nextRow(SqlStatement &rows, Batch &batch);
     // Inserts the copy's rows of the table that the local database lacks: exists looks up the
     // first keyColumns of a row (in MDRowRules' column order) NULL-safely. Counted in *copied.
     void copyMissingRows(MDRowRules::Table table, const char *exists, int keyColumns, qint64 *copied);
