@@ -349,6 +349,9 @@ TEST_F(CurrentStoreJobs, ReviewsRatingsAndRanksFromTheirCommands)
     log.clear();
     w->downloadRanksItem()->trigger();
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(notices(), QStringList{QStringLiteral("notify:Ranks:Ranks checked successfully")});
+    // The fake knows one of the six charts: the others are failed requests, and the notice says so.
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("notify:Ranks:Ranks checked with 5 of 6 charts failing (App Store - All - "
+                                                    "United States (Top Paid): no chart in the answer)")})
+        << notices().join(u'|').toStdString();
     EXPECT_EQ(rows("SELECT place FROM ranks WHERE store_id = 143442 AND pop_id = 27 AND application_id = 400100"), 2);
 }
