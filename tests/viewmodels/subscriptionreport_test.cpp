@@ -71,7 +71,7 @@ TEST_F(SubscriptionReportTest, TheRangeFiguresAreTheHandComputedOnes)
     EXPECT_EQ(report.tileChange(Report::ConversionTile), QStringLiteral("—"));
 
     ASSERT_EQ(report.periods().size(), 1);
-    EXPECT_EQ(report.periods().first().label, QStringLiteral("November"));
+    EXPECT_EQ(report.periods().first().label, QStringLiteral("November 2024"));
     EXPECT_NEAR(report.periods().first().closing.mrr, 245.50, 1e-9);
 }
 
