@@ -30,6 +30,7 @@
 #include "storage/mdupdater.h"
 #include "store/mdrankparser.h"
 #include "store/mdreviewparser.h"
+#include "store/mdstoreservice.h"
 #include "sync/mddropboxsync.h"
 #include "views/mddashboardcontroller.h"
 #include "views/mdmenucontroller.h"
@@ -60,6 +61,7 @@ namespace {
 // Translated where they are shown (AppDelegate::tr).
 const char *const kReportsTitle = QT_TRANSLATE_NOOP("AppDelegate", "Checking reports...");
 const char *const kReviewsTitle = QT_TRANSLATE_NOOP("AppDelegate", "Updating reviews...");
+const char *const kRatingsTitle = QT_TRANSLATE_NOOP("AppDelegate", "Updating ratings...");
 const char *const kRanksTitle = QT_TRANSLATE_NOOP("AppDelegate", "Updating ranks...");
 const char *const kImportTitle = QT_TRANSLATE_NOOP("AppDelegate", "Importing reports...");
 const char *const kSyncTitle = QT_TRANSLATE_NOOP("AppDelegate", "Sync with Dropbox");
@@ -254,6 +256,7 @@ bool AppDelegate::awakeFromNib()
     setReviewWorker(
         reviewParser,
         [jobs, reviewParser] {
+            reviewParser->setRatingsOnly(false);
             // A failed run (not a cancelled one) answers false and leaves its reason in the status.
             if (!reviewParser->parse())
                 jobs->setProblem({tr("Reviews"), Settings::stringValue(QStringLiteral("Last Reviews Update Status")),
@@ -268,6 +271,15 @@ bool AppDelegate::awakeFromNib()
             return MDJobProblem{tr("Reviews"), tr("No application is chosen for reviews and ratings."),
                                 {MDJobProblem::Fix::ChooseApplications}, true};
         });
+    m_reviewCount = [reviewParser] { return reviewParser->newReviewCount(); };
+    m_ratingsRun = [jobs, reviewParser] {
+        reviewParser->setRatingsOnly(true);
+        const bool ok = reviewParser->parse();
+        reviewParser->setRatingsOnly(false);
+        if (!ok)
+            jobs->setProblem({tr("Ratings"), Settings::stringValue(QStringLiteral("Last Reviews Update Status")),
+                              {MDJobProblem::Fix::TryAgain}});
+    };
     m_rankParser = MDRankParser::initWithDatabase(Database::sharedDatabase());
     m_rankParser->setDelegate(this);
     m_rankParser->setPoster(poster);
@@ -523,6 +535,10 @@ void AppDelegate::setReportWorker(MDWorker *worker, Run download, ImportFile imp
 void AppDelegate::setReviewWorker(MDWorker *worker, Run parse, Precheck precheck)
 {
     m_reviews = WorkerSlot{worker, std::move(parse), {}, std::move(precheck)};
+    // Another worker has no ratings-only run (ratings come with its reviews) and counts no
+    // reviews of its own.
+    m_ratingsRun = {};
+    m_reviewCount = {};
     updateDownloadItems(!m_jobs->isBusy());
 }
 
@@ -706,7 +722,16 @@ void AppDelegate::downloadReviews()
 
 void AppDelegate::downloadRatings()
 {
-    downloadReviews();
+    // The store's old page gives ratings only with the reviews.
+    if (!m_ratingsRun || MDStoreService::current() == MDStoreService::Kind::Legacy) {
+        downloadReviews();
+        return;
+    }
+    if (!m_reviews.isSet() || m_jobs->isBusy())
+        return;
+    if (!passesPrecheck(m_reviews, QStringLiteral("ratings")))
+        return;
+    m_jobs->start(ratingsJob());
 }
 
 void AppDelegate::updateRanks()
@@ -850,6 +875,8 @@ void AppDelegate::applyFix(MDJobProblem::Fix fix, const QString &source)
             downloadReports();
         else if (source == QLatin1String("reviews"))
             downloadReviews();
+        else if (source == QLatin1String("ratings"))
+            downloadRatings();
         else if (source == QLatin1String("ranks"))
             updateRanks();
         else if (source == QLatin1String("sync"))
@@ -1009,11 +1036,8 @@ MDJob AppDelegate::reviewsJob()
     job.name = QStringLiteral("reviews");
     job.title = tr(kReviewsTitle);
     job.worker = m_reviews.worker;
-    job.maximum = [] {
-        const QVariantMap selected = Settings::mapValue(QStringLiteral("Selected Apps"));
-        return int(selected.size() * MDData::sharedData()->stores().size());
-    };
-    job.body = [run = m_reviews.run, worker = m_reviews.worker](MDJobQueue &jobs) {
+    job.maximum = [] { return MDReviewParser::progressMaximum(false); };
+    job.body = [run = m_reviews.run, worker = m_reviews.worker, reviewCount = m_reviewCount](MDJobQueue &jobs) {
         MDJobResult result;
         MDDownloadLock lock;
         if (!lock.tryLock()) {
@@ -1025,10 +1049,36 @@ MDJob AppDelegate::reviewsJob()
         // A failed run cancelled its worker and posted its own notice.
         if (worker->isCanceled())
             return result;
-        const int count = MDData::sharedData()->newReviewsCount();
-        // The run rewrites the rows even without new reviews: the list must not keep stale ids.
+        const int count = reviewCount ? reviewCount() : MDData::sharedData()->newReviewsCount();
+        // The legacy run rewrites the rows even without new reviews: the list must not keep stale
+        // ids. (The current one changes replies and ratings.)
         result.changedData = true;
         result.notices.append({tr("Reviews"), MDReviewParser::completionText(count)});
+        return result;
+    };
+    return job;
+}
+
+MDJob AppDelegate::ratingsJob()
+{
+    MDJob job;
+    job.name = QStringLiteral("ratings");
+    job.title = tr(kRatingsTitle);
+    job.worker = m_reviews.worker;
+    job.maximum = [] { return MDReviewParser::progressMaximum(true); };
+    job.body = [run = m_ratingsRun, worker = m_reviews.worker](MDJobQueue &jobs) {
+        MDJobResult result;
+        MDDownloadLock lock;
+        if (!lock.tryLock()) {
+            jobs.notify(tr("Ratings"), tr(kAnotherDownload));
+            jobs.setProblem({tr("Ratings"), tr(kAnotherDownload), {MDJobProblem::Fix::TryAgain}, true});
+            return result;
+        }
+        run();
+        if (worker->isCanceled())
+            return result;
+        result.changedData = true;
+        result.notices.append({tr("Ratings"), MDReviewParser::ratingsCompletionText()});
         return result;
     };
     return job;

@@ -110,7 +110,8 @@ public:
     // --- Commands (main thread) ---
     void downloadReports();
     void downloadReviews();
-    // Ratings come with the reviews: the reviews job.
+    // The ratings alone (the current store service); with the legacy service ratings come
+    // with the reviews: the reviews job.
     void downloadRatings();
     void updateRanks();
     void importReports();
@@ -167,7 +168,7 @@ protected:
 
 signals:
     // A job was started (its thread is about to run) or has ended (panel closed, before its
-    // hand-over). Names: "reports", "reviews", "ranks", "import", "sync".
+    // hand-over). Names: "reports", "reviews", "ratings", "ranks", "import", "sync".
     void jobStarted(const QString &name);
     void jobFinished(const QString &name);
     void startUpCompleted();
@@ -198,6 +199,7 @@ private:
     // The job descriptions.
     MDJob reportsJob();
     MDJob reviewsJob();
+    MDJob ratingsJob();
     MDJob ranksJob();
     MDJob importJob(const QStringList &paths);
     MDJob syncJob();
@@ -217,6 +219,9 @@ private:
     WorkerSlot m_reviews;
     WorkerSlot m_ranks;
     WorkerSlot m_sync;
+    // The review worker's ratings-only run, and the number its completion notice gives.
+    Run m_ratingsRun;
+    std::function<int()> m_reviewCount;
 
     Run m_menuRefresh;
     Run m_menuRefreshSelectedItem;

@@ -10,6 +10,7 @@
 #include "schedulecommand.h"
 #include "moneycommand.h"
 #include "rankscommand.h"
+#include "replycommand.h"
 #include "reviewscommand.h"
 #include "selectcommand.h"
 #include "subscriptionscommand.h"
@@ -38,6 +39,7 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<SubscriptionsCommand>());
     m_commands.push_back(std::make_unique<ReviewsCommand>());
     m_commands.push_back(std::make_unique<RanksCommand>());
+    m_commands.push_back(std::make_unique<ReplyCommand>());
     m_commands.push_back(std::make_unique<SelectCommand>());
     m_commands.push_back(std::make_unique<RatesCommand>());
     m_commands.push_back(std::make_unique<SyncCommand>());

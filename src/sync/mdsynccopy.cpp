@@ -88,6 +88,7 @@ bool runStep(MDUpdater &updater, int version)
         updater.addSchema(14, QStringLiteral("1.6.1"));
         return true;
     case 162: updater.updateTo162(); return true;
+    case 163: updater.updateTo163(); return true;
     case 164: updater.updateTo164(); return true; // a private copy is never converted, only merged
     default: return false;
     }
