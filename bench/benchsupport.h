@@ -30,14 +30,16 @@ inline void usePrivateHome(const QString &home)
     QCoreApplication::setApplicationName(QStringLiteral("Mardel"));
 }
 
-// Runs the event loop until the condition holds (false after a minute). With longestStallMs,
-// also gives the longest single pass of the loop: how long the window could not take input.
-inline bool spinUntil(const std::function<bool()> &condition, double *longestStallMs = nullptr)
+// Runs the event loop until the condition holds (false after timeoutMs, a minute unless told).
+// With longestStallMs, also gives the longest single pass of the loop: how long the window
+// could not take input.
+inline bool spinUntil(const std::function<bool()> &condition, double *longestStallMs = nullptr,
+                      int timeoutMs = 60000)
 {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > 60000)
+        if (timer.elapsed() > timeoutMs)
             return false;
         QElapsedTimer pass;
         pass.start();

@@ -533,8 +533,8 @@ void BM_StartToWindow(benchmark::State &state)
     state.counters["rss_mb"] = rssMb;
 }
 
-// Quitting: the cancelled jobs, the compaction when it is worth it, the close. Argument 0:
-// nothing to compact (the file was compacted before); 1: an import was noted since.
+// Quitting: the cancelled jobs and the close; it never compacts. Argument 0: nothing due (the
+// indexes were rebuilt before); 1: an import was noted since, which once made the quit compact.
 void BM_Quit(benchmark::State &state)
 {
     const bool noted = state.range(0) != 0;
@@ -546,14 +546,14 @@ void BM_Quit(benchmark::State &state)
         if (noted)
             Database::noteBulkChange();
         else
-            Database::compactIfNeeded();
+            Database::reindex();
         state.ResumeTiming();
         delegate->applicationShouldTerminate();
         state.PauseTiming();
         delegate.reset();
         state.ResumeTiming();
     }
-    state.counters["compacted"] = noted ? 1 : 0;
+    state.counters["noted"] = noted ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -171,6 +171,14 @@
         <source>The summaries of the sales could not be built (%1); the figures are read from the sales rows, which takes longer.</source>
         <translation>Die Zusammenfassungen der Verkäufe konnten nicht erstellt werden (%1); die Zahlen werden aus den Verkaufszeilen gelesen, was länger dauert.</translation>
     </message>
+    <message>
+        <source>Updating ratings...</source>
+        <translation>Bewertungen werden aktualisiert …</translation>
+    </message>
+    <message>
+        <source>Ratings</source>
+        <translation>Bewertungen</translation>
+    </message>
 </context>
 <context>
     <name>KTKeychain</name>
@@ -1837,6 +1845,22 @@ it is done; “mardel-cli check --repair” sets aside rows that no figure can c
         <source>The download timer could not be changed.</source>
         <translation>Der Zeitgeber für Downloads konnte nicht geändert werden.</translation>
     </message>
+    <message>
+        <source>Current</source>
+        <translation>Aktuell</translation>
+    </message>
+    <message>
+        <source>Legacy</source>
+        <translation>Alt</translation>
+    </message>
+    <message>
+        <source>Store &amp;service:</source>
+        <translation>Store-&amp;Dienst:</translation>
+    </message>
+    <message>
+        <source>Current: reviews through the App Store Connect API for the applications of your API key accounts, from the public reviews feed for the others; ratings and ranks from the public lookup and chart services. Legacy: the store&apos;s old review and chart pages.</source>
+        <translation>Aktuell: Rezensionen über die App Store Connect API für die Anwendungen Ihrer API-Schlüssel-Konten, aus dem öffentlichen Rezensions-Feed für die übrigen; Bewertungen und Ranglisten aus den öffentlichen Such- und Charts-Diensten. Alt: die früheren Rezensions- und Charts-Seiten des Stores.</translation>
+    </message>
 </context>
 <context>
     <name>MDProgressPanel</name>
@@ -1922,24 +1946,51 @@ Wählen Sie in den Einstellungen Charts aus und aktualisieren Sie die Platzierun
         <translation>Durchschnitt</translation>
     </message>
     <message>
-        <source>5 Stars</source>
-        <translation>5 Sterne</translation>
-    </message>
-    <message>
-        <source>4 Stars</source>
-        <translation>4 Sterne</translation>
-    </message>
-    <message>
-        <source>3 Stars</source>
-        <translation>3 Sterne</translation>
-    </message>
-    <message>
-        <source>2 Stars</source>
-        <translation>2 Sterne</translation>
-    </message>
-    <message>
         <source>1 Star</source>
         <translation>1 Stern</translation>
+    </message>
+    <message>
+        <source>The store gives the average and the number of ratings, not the count of each star rating.</source>
+        <translation>Der Store nennt den Durchschnitt und die Zahl der Bewertungen, nicht die Zahl je Sternebewertung.</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Anzahl</translation>
+    </message>
+    <message>
+        <source>%1 Stars</source>
+        <translation>%1 Sterne</translation>
+    </message>
+</context>
+<context>
+    <name>MDReplyDialog</name>
+    <message>
+        <source>Edit Reply</source>
+        <translation>Antwort bearbeiten</translation>
+    </message>
+    <message>
+        <source>Reply to Review</source>
+        <translation>Auf Rezension antworten</translation>
+    </message>
+    <message>
+        <source>Your &amp;reply, shown under the review on the App Store once Apple has reviewed it:</source>
+        <translation>Ihre &amp;Antwort, die nach Prüfung durch Apple unter der Rezension im App Store erscheint:</translation>
+    </message>
+    <message>
+        <source>&amp;Send</source>
+        <translation>&amp;Senden</translation>
+    </message>
+    <message>
+        <source>1 character</source>
+        <translation>1 Zeichen</translation>
+    </message>
+    <message>
+        <source>%1 characters</source>
+        <translation>%1 Zeichen</translation>
+    </message>
+    <message>
+        <source>Sending…</source>
+        <translation>Wird gesendet …</translation>
     </message>
 </context>
 <context>
@@ -2033,6 +2084,26 @@ Wählen Sie in den Einstellungen Charts aus und aktualisieren Sie die Platzierun
         <source>Rating</source>
         <translation>Bewertung</translation>
     </message>
+    <message>
+        <source>Reply…</source>
+        <translation>Antworten …</translation>
+    </message>
+    <message>
+        <source>Edit Reply…</source>
+        <translation>Antwort bearbeiten …</translation>
+    </message>
+    <message>
+        <source>Delete Reply</source>
+        <translation>Antwort löschen</translation>
+    </message>
+    <message>
+        <source>Only reviews read through an App Store Connect API key account can be answered.</source>
+        <translation>Nur Rezensionen, die über ein Konto mit App-Store-Connect-API-Schlüssel gelesen wurden, können beantwortet werden.</translation>
+    </message>
+    <message>
+        <source>Delete your reply to “%1”? It is removed from the App Store.</source>
+        <translation>Ihre Antwort auf „%1“ löschen? Sie wird aus dem App Store entfernt.</translation>
+    </message>
 </context>
 <context>
     <name>MDSchedule</name>
@@ -2058,6 +2129,10 @@ Wählen Sie in den Einstellungen Charts aus und aktualisieren Sie die Platzierun
     <message>
         <source>Storefront</source>
         <translation>Länder-Store</translation>
+    </message>
+    <message>
+        <source>Reviews From</source>
+        <translation>Rezensionen aus</translation>
     </message>
 </context>
 <context>

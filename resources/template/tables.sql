@@ -1,3 +1,7 @@
+-- Deleted rows leave free pages that the application hands back to the file system a few at a
+-- time while it is idle (1.6.4). A new file takes this mode before its first table.
+PRAGMA auto_vacuum = INCREMENTAL;
+
 -- Tables of the current layout. Ids of ranks, ratings and reviews are row keys that the database
 -- assigns when a row is inserted without one.
 

@@ -3,6 +3,7 @@
 #include "mdaccountscontroller.h"
 #include "mddatawatcher.h"
 #include "mdmessagebar.h"
+#include "mdidlecompactor.h"
 #include "mdmainwindow.h"
 #include "mdprefscontroller.h"
 #include "mdprogresspanel.h"
@@ -30,6 +31,7 @@
 #include "storage/mdupdater.h"
 #include "store/mdrankparser.h"
 #include "store/mdreviewparser.h"
+#include "store/mdstoreservice.h"
 #include "sync/mddropboxsync.h"
 #include "views/mddashboardcontroller.h"
 #include "views/mdmenucontroller.h"
@@ -60,6 +62,7 @@ namespace {
 // Translated where they are shown (AppDelegate::tr).
 const char *const kReportsTitle = QT_TRANSLATE_NOOP("AppDelegate", "Checking reports...");
 const char *const kReviewsTitle = QT_TRANSLATE_NOOP("AppDelegate", "Updating reviews...");
+const char *const kRatingsTitle = QT_TRANSLATE_NOOP("AppDelegate", "Updating ratings...");
 const char *const kRanksTitle = QT_TRANSLATE_NOOP("AppDelegate", "Updating ranks...");
 const char *const kImportTitle = QT_TRANSLATE_NOOP("AppDelegate", "Importing reports...");
 const char *const kSyncTitle = QT_TRANSLATE_NOOP("AppDelegate", "Sync with Dropbox");
@@ -102,6 +105,8 @@ AppDelegate::AppDelegate(QObject *parent)
     connect(m_jobs.get(), &MDJobQueue::refreshRequested, this, &AppDelegate::refreshMenu);
     connect(m_jobs.get(), &MDJobQueue::busyChanged, this, [this](bool busy) {
         updateDownloadItems(!busy);
+        if (m_dataWatcher)
+            m_dataWatcher->setPaused(busy);
         // Figures another process committed while the job ran.
         if (!busy && m_outsideChangePending)
             reloadAfterOutsideChange();
@@ -134,6 +139,8 @@ AppDelegate::~AppDelegate()
 {
     // Job threads use the workers and this object to the end: they are cancelled and awaited
     // before anything they use goes.
+    if (m_compactor)
+        m_compactor->stop();
     cancelDownloads();
     m_jobs->shutdown(kQuitWaitMs);
     m_jobs.reset();
@@ -154,7 +161,7 @@ bool AppDelegate::awakeFromNib()
     }
     if (!updated.ok()) {
         // A locked, unreadable or foreign file is left exactly as it is: no window, no jobs, and
-        // no compaction at quit.
+        // nothing written at quit.
         m_databaseUnusable = true;
         m_alerter(updated.message);
         return false;
@@ -250,6 +257,7 @@ bool AppDelegate::awakeFromNib()
     setReviewWorker(
         reviewParser,
         [jobs, reviewParser] {
+            reviewParser->setRatingsOnly(false);
             // A failed run (not a cancelled one) answers false and leaves its reason in the status.
             if (!reviewParser->parse())
                 jobs->setProblem({tr("Reviews"), Settings::stringValue(QStringLiteral("Last Reviews Update Status")),
@@ -264,6 +272,15 @@ bool AppDelegate::awakeFromNib()
             return MDJobProblem{tr("Reviews"), tr("No application is chosen for reviews and ratings."),
                                 {MDJobProblem::Fix::ChooseApplications}, true};
         });
+    m_reviewCount = [reviewParser] { return reviewParser->newReviewCount(); };
+    m_ratingsRun = [jobs, reviewParser] {
+        reviewParser->setRatingsOnly(true);
+        const bool ok = reviewParser->parse();
+        reviewParser->setRatingsOnly(false);
+        if (!ok)
+            jobs->setProblem({tr("Ratings"), Settings::stringValue(QStringLiteral("Last Reviews Update Status")),
+                              {MDJobProblem::Fix::TryAgain}});
+    };
     m_rankParser = MDRankParser::initWithDatabase(Database::sharedDatabase());
     m_rankParser->setDelegate(this);
     m_rankParser->setPoster(poster);
@@ -314,10 +331,14 @@ bool AppDelegate::awakeFromNib()
         }
     });
 
+    // Free pages go back while idle, and the conversion and index rebuilds run as jobs, once
+    // the window is filled.
+    m_compactor = std::make_unique<MDIdleCompactor>(m_jobs.get());
+    connect(this, &AppDelegate::startUpCompleted, m_compactor.get(), &MDIdleCompactor::start);
+
     m_dataWatcher = std::make_unique<MDDataWatcher>(db);
     connect(m_dataWatcher.get(), &MDDataWatcher::changed, this, [this] {
-        // Whatever the other process did, it may have imported or deleted.
-        Database::noteBulkChange();
+        // The other process notes its own imports for the rebuild of the indexes.
         if (m_jobs->isBusy())
             m_outsideChangePending = true;
         else
@@ -397,7 +418,10 @@ void AppDelegate::fillWindow()
     // controllers when they are done. The sidebar is then filled as before.
     auto figures = std::make_shared<MDStartUpFigures>();
     const MDSummaryInfo::Form form = m_menuController ? m_menuController->infoType() : MDSummaryInfo::Short;
-    m_figuresThread = QThread::create([figures, form] { *figures = MDStartUpFigures::compute(form); });
+    m_figuresThread = QThread::create([figures, form, canceled = m_figuresCanceled] {
+        const Database::InterruptScope interrupt(canceled.get());
+        *figures = MDStartUpFigures::compute(form);
+    });
     m_figuresThread->setObjectName(QStringLiteral("Mardel start-up figures"));
     connect(m_figuresThread, &QThread::finished, this, [this, figures] {
         QThread *thread = std::exchange(m_figuresThread, nullptr);
@@ -427,8 +451,10 @@ void AppDelegate::waitForStartUpFigures()
     if (!m_figuresThread)
         return;
     QThread *thread = std::exchange(m_figuresThread, nullptr);
-    // Quitting: the window is not filled any more.
+    // Quitting: the window is not filled any more, and on a large database the figures would
+    // take seconds yet.
     thread->disconnect(this);
+    m_figuresCanceled->store(true);
     thread->wait();
     delete thread;
     QApplication::restoreOverrideCursor();
@@ -490,6 +516,8 @@ void AppDelegate::applicationShouldTerminate()
         m_mainWindow->saveFrame();
     if (m_dataWatcher)
         m_dataWatcher->stop();
+    if (m_compactor)
+        m_compactor->stop();
 
     cancelDownloads();
     const bool stopped = m_jobs->shutdown(kQuitWaitMs);
@@ -501,7 +529,6 @@ void AppDelegate::applicationShouldTerminate()
         qWarning("Mardel: a background job did not stop; the database is left to SQLite's recovery");
         return;
     }
-    Database::compactIfNeeded();
     Database::close();
 }
 
@@ -516,6 +543,10 @@ void AppDelegate::setReportWorker(MDWorker *worker, Run download, ImportFile imp
 void AppDelegate::setReviewWorker(MDWorker *worker, Run parse, Precheck precheck)
 {
     m_reviews = WorkerSlot{worker, std::move(parse), {}, std::move(precheck)};
+    // Another worker has no ratings-only run (ratings come with its reviews) and counts no
+    // reviews of its own.
+    m_ratingsRun = {};
+    m_reviewCount = {};
     updateDownloadItems(!m_jobs->isBusy());
 }
 
@@ -699,7 +730,16 @@ void AppDelegate::downloadReviews()
 
 void AppDelegate::downloadRatings()
 {
-    downloadReviews();
+    // The store's old page gives ratings only with the reviews.
+    if (!m_ratingsRun || MDStoreService::current() == MDStoreService::Kind::Legacy) {
+        downloadReviews();
+        return;
+    }
+    if (!m_reviews.isSet() || m_jobs->isBusy())
+        return;
+    if (!passesPrecheck(m_reviews, QStringLiteral("ratings")))
+        return;
+    m_jobs->start(ratingsJob());
 }
 
 void AppDelegate::updateRanks()
@@ -843,6 +883,8 @@ void AppDelegate::applyFix(MDJobProblem::Fix fix, const QString &source)
             downloadReports();
         else if (source == QLatin1String("reviews"))
             downloadReviews();
+        else if (source == QLatin1String("ratings"))
+            downloadRatings();
         else if (source == QLatin1String("ranks"))
             updateRanks();
         else if (source == QLatin1String("sync"))
@@ -1002,11 +1044,8 @@ MDJob AppDelegate::reviewsJob()
     job.name = QStringLiteral("reviews");
     job.title = tr(kReviewsTitle);
     job.worker = m_reviews.worker;
-    job.maximum = [] {
-        const QVariantMap selected = Settings::mapValue(QStringLiteral("Selected Apps"));
-        return int(selected.size() * MDData::sharedData()->stores().size());
-    };
-    job.body = [run = m_reviews.run, worker = m_reviews.worker](MDJobQueue &jobs) {
+    job.maximum = [] { return MDReviewParser::progressMaximum(false); };
+    job.body = [run = m_reviews.run, worker = m_reviews.worker, reviewCount = m_reviewCount](MDJobQueue &jobs) {
         MDJobResult result;
         MDDownloadLock lock;
         if (!lock.tryLock()) {
@@ -1018,10 +1057,36 @@ MDJob AppDelegate::reviewsJob()
         // A failed run cancelled its worker and posted its own notice.
         if (worker->isCanceled())
             return result;
-        const int count = MDData::sharedData()->newReviewsCount();
-        // The run rewrites the rows even without new reviews: the list must not keep stale ids.
+        const int count = reviewCount ? reviewCount() : MDData::sharedData()->newReviewsCount();
+        // The legacy run rewrites the rows even without new reviews: the list must not keep stale
+        // ids. (The current one changes replies and ratings.)
         result.changedData = true;
         result.notices.append({tr("Reviews"), MDReviewParser::completionText(count)});
+        return result;
+    };
+    return job;
+}
+
+MDJob AppDelegate::ratingsJob()
+{
+    MDJob job;
+    job.name = QStringLiteral("ratings");
+    job.title = tr(kRatingsTitle);
+    job.worker = m_reviews.worker;
+    job.maximum = [] { return MDReviewParser::progressMaximum(true); };
+    job.body = [run = m_ratingsRun, worker = m_reviews.worker](MDJobQueue &jobs) {
+        MDJobResult result;
+        MDDownloadLock lock;
+        if (!lock.tryLock()) {
+            jobs.notify(tr("Ratings"), tr(kAnotherDownload));
+            jobs.setProblem({tr("Ratings"), tr(kAnotherDownload), {MDJobProblem::Fix::TryAgain}, true});
+            return result;
+        }
+        run();
+        if (worker->isCanceled())
+            return result;
+        result.changedData = true;
+        result.notices.append({tr("Ratings"), MDReviewParser::ratingsCompletionText()});
         return result;
     };
     return job;

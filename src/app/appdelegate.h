@@ -10,10 +10,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 class MDDataWatcher;
+class MDIdleCompactor;
 class MDDropboxSync;
 class MDMainWindow;
 class MDApiReportDownloader;
@@ -64,7 +66,7 @@ public:
     // False when the database is locked, unreadable or no Mardel database: the message has been
     // shown, the file is left as it was, and the application must quit (nothing else starts).
     bool awakeFromNib();
-    // The database could not be used: quitting closes it without re-indexing or compacting.
+    // The database could not be used: quitting closes it and touches nothing else.
     bool isDatabaseUnusable() const { return m_databaseUnusable; }
     // Second stage: main window shown, start-up downloads, timers; the sidebar is filled
     // (with the selected view's figures) as soon as the window has painted.
@@ -75,9 +77,9 @@ public:
     void activate(const QStringList &files);
     // Imports files opened with the application, at once, whether or not a job runs.
     void openFiles(const QStringList &paths);
-    // Closes the database, re-indexing and compacting it first when that is worth it
-    // (Database::compactIfNeeded). Running jobs are cancelled and given a few seconds to end
-    // first, so the database is never closed under a writing job.
+    // Closes the database. It never compacts (that happens while idle, MDIdleCompactor), and
+    // the start-up figures still being computed are stopped. Running jobs are cancelled and
+    // given a few seconds to end first, so the database is never closed under a writing job.
     void applicationShouldTerminate();
     // The window is up and filled: sidebar, summary line and the selected view's figures.
     bool isStartUpComplete() const { return m_startUpComplete; }
@@ -108,7 +110,8 @@ public:
     // --- Commands (main thread) ---
     void downloadReports();
     void downloadReviews();
-    // Ratings come with the reviews: the reviews job.
+    // The ratings alone (the current store service); with the legacy service ratings come
+    // with the reviews: the reviews job.
     void downloadRatings();
     void updateRanks();
     void importReports();
@@ -139,6 +142,7 @@ public:
     // a change.
     bool checkForOutsideChanges();
     MDDataWatcher *dataWatcher() const { return m_dataWatcher.get(); }
+    MDIdleCompactor *idleCompactor() const { return m_compactor.get(); }
 
     bool isDownloading() const { return m_jobs->isBusy(); }
     bool isNeedDownloadReports() const { return m_jobs->isPending(MDJobQueue::Request::Reports); }
@@ -164,7 +168,7 @@ protected:
 
 signals:
     // A job was started (its thread is about to run) or has ended (panel closed, before its
-    // hand-over). Names: "reports", "reviews", "ranks", "import", "sync".
+    // hand-over). Names: "reports", "reviews", "ratings", "ranks", "import", "sync".
     void jobStarted(const QString &name);
     void jobFinished(const QString &name);
     void startUpCompleted();
@@ -195,6 +199,7 @@ private:
     // The job descriptions.
     MDJob reportsJob();
     MDJob reviewsJob();
+    MDJob ratingsJob();
     MDJob ranksJob();
     MDJob importJob(const QStringList &paths);
     MDJob syncJob();
@@ -204,6 +209,7 @@ private:
 
     std::unique_ptr<MDJobQueue> m_jobs;
     std::unique_ptr<MDDataWatcher> m_dataWatcher;
+    std::unique_ptr<MDIdleCompactor> m_compactor;
     std::unique_ptr<MDMainWindow> m_mainWindow;
     std::unique_ptr<MDMenuController> m_menuController;
     std::unique_ptr<MDPrefsController> m_preferencesController;
@@ -216,6 +222,9 @@ private:
     WorkerSlot m_reviews;
     WorkerSlot m_ranks;
     WorkerSlot m_sync;
+    // The review worker's ratings-only run, and the number its completion notice gives.
+    Run m_ratingsRun;
+    std::function<int()> m_reviewCount;
 
     Run m_menuRefresh;
     Run m_menuRefreshSelectedItem;
@@ -225,8 +234,9 @@ private:
     // The actions of the message bar's buttons; replaced with each message.
     QPointer<QObject> m_fixActions;
     QTimer *m_timer = nullptr;
-    // Computes the start-up figures; main thread only.
+    // Computes the start-up figures; main thread only. Quitting stops its statements.
     QThread *m_figuresThread = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_figuresCanceled = std::make_shared<std::atomic<bool>>(false);
 
     // Main thread only.
     qint64 m_badgeCount = 0;

@@ -5,6 +5,7 @@
 #include "platform/config.h"
 #include "platform/mdlocaltime.h"
 #include "platform/settings.h"
+#include "storage/database.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -26,7 +27,9 @@ int s_signalPipe[2] = {-1, -1};
 void onQuitSignal(int)
 {
     const char byte = 1;
-    // Only async-signal-safe work here: wake the event loop, which quits cleanly.
+    // Only async-signal-safe work here: stop the statements running (the event loop may be held
+    // by one) and wake the event loop, which quits cleanly.
+    Database::interruptAllForQuit();
     [[maybe_unused]] ssize_t written = ::write(s_signalPipe[0], &byte, 1);
 }
 
@@ -104,7 +107,7 @@ int main(int argc, char **argv)
 
     AppDelegate delegate;
     // The end of the desktop session, a signal, the Quit command and the last window closing
-    // all end here, so the database is always re-indexed, compacted and closed.
+    // all end here, so the database is always closed cleanly (at once: nothing is compacted).
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationShouldTerminate);
 
     if (!delegate.awakeFromNib()) {

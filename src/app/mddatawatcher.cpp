@@ -12,7 +12,10 @@ MDDataWatcher::MDDataWatcher(sqlite3 *db, QObject *parent)
     m_version = readVersion();
     // Seconds late is fine; the system may batch the wake-ups.
     m_timer->setTimerType(Qt::CoarseTimer);
-    connect(m_timer, &QTimer::timeout, this, [this] { check(); });
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (!m_paused)
+            check();
+    });
 }
 
 void MDDataWatcher::start(int intervalMs)

@@ -23,6 +23,10 @@ public:
     void start(int intervalMs = defaultIntervalMs);
     void stop();
     bool isActive() const;
+    // While paused the timer does not look (check() still does). A job runs: what another
+    // process commits meanwhile is shown when it ends, and a look could wait for the lock a
+    // rewrite of the file holds.
+    void setPaused(bool paused) { m_paused = paused; }
 
     // Reads the counter; emits changed() and answers true when it moved since the last check.
     bool check();
@@ -36,4 +40,5 @@ private:
     sqlite3 *m_db = nullptr;
     qint64 m_version = -1;
     QTimer *m_timer = nullptr;
+    bool m_paused = false;
 };

@@ -55,7 +55,7 @@ struct MDJob
     // ranks: when both are pending, ranks waits for the reports job to end.
     enum class HandOver { None, Reports, Ranks, ReportsThenRanks };
 
-    // Short name used in signals and logs: "reports", "reviews", "ranks", "import", "sync".
+    // Short name used in signals and logs: "reports", "reviews", "ratings", "ranks", "import", "sync".
     QString name;
     // The panel's title while the job runs.
     QString title;

@@ -10,6 +10,7 @@
 #include "prefswindow.h"
 
 #include "platform/config.h"
+#include "store/mdstoreservice.h"
 #include "platform/mdschedule.h"
 #include "platform/settings.h"
 #include "platform/settingsdefaults.h"
@@ -551,6 +552,22 @@ QWidget *MDPrefsController::buildReviewsPane()
     auto *pane = new QWidget;
     pane->setObjectName(QStringLiteral("reviewsPane"));
     QVBoxLayout *layout = paneLayout(pane);
+    auto *form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    m_storeService = new QComboBox(pane);
+    m_storeService->setObjectName(QStringLiteral("storeService"));
+    // Item order is the order of MDStoreService::Kind.
+    m_storeService->addItem(tr("Current"));
+    m_storeService->addItem(tr("Legacy"));
+    connect(m_storeService, &QComboBox::activated, this, &MDPrefsController::changeStoreService);
+    auto *serviceLabel = new QLabel(tr("Store &service:"), pane);
+    serviceLabel->setBuddy(m_storeService);
+    form->addRow(serviceLabel, m_storeService);
+    layout->addLayout(form);
+    layout->addWidget(noteLabel(tr("Current: reviews through the App Store Connect API for the applications of your API key "
+                                   "accounts, from the public reviews feed for the others; ratings and ranks from the public "
+                                   "lookup and chart services. Legacy: the store's old review and chart pages."),
+                                pane));
     auto *label = new QLabel(tr("Download reviews and ratings &of:"), pane);
     label->setBuddy(m_apps->view());
     layout->addWidget(label);
@@ -583,8 +600,19 @@ QWidget *MDPrefsController::buildUpdatePane()
     return pane;
 }
 
+void MDPrefsController::changeStoreService(int item)
+{
+    MDStoreService::setCurrent(item == 1 ? MDStoreService::Kind::Legacy : MDStoreService::Kind::Current);
+    // Where each application's reviews come from follows the service.
+    m_apps->refresh();
+}
+
 void MDPrefsController::showSettings()
 {
+    {
+        const QSignalBlocker blocker(m_storeService);
+        m_storeService->setCurrentIndex(MDStoreService::current() == MDStoreService::Kind::Legacy ? 1 : 0);
+    }
     {
         const QSignalBlocker a(m_onStartup);
         const QSignalBlocker b(m_checkOnStartup);

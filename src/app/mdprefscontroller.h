@@ -74,6 +74,8 @@ public:
     QComboBox *ranksPeriodChoice() const { return m_ranksPeriod; }
     QComboBox *folderChoice() const { return m_folder; }
     QComboBox *currencyChoice() const { return m_currency; }
+    // "Store Service": item 0 "Current", item 1 "Legacy".
+    QComboBox *storeServiceChoice() const { return m_storeService; }
     QLineEdit *syncFolderField() const { return m_syncFolder; }
     QPushButton *syncFolderClearButton() const { return m_syncClear; }
     // Dropbox: linked or not, Link…, Unlink, and the API the sync speaks.
@@ -95,6 +97,7 @@ public:
     // Stores "Download Path" and shows the folder in item 0.
     void setDownloadPath(const QString &path);
     void changeCurrency(int item);
+    void changeStoreService(int item);
     // "Sync Folder": empty means Dropbox.
     void setSyncFolder(const QString &path);
     // Turns the download timer on or off; on failure the switch shows the timer's real state.
@@ -156,6 +159,7 @@ private:
     QComboBox *m_ranksPeriod = nullptr;
     QComboBox *m_folder = nullptr;
     QComboBox *m_currency = nullptr;
+    QComboBox *m_storeService = nullptr;
     QLineEdit *m_syncFolder = nullptr;
     QPushButton *m_syncClear = nullptr;
     MDDropboxLinkBox *m_dropbox = nullptr;

@@ -6,6 +6,7 @@
 namespace {
 const QString kName = QStringLiteral("name");
 const QString kType = QStringLiteral("type");
+const QString kSource = QStringLiteral("source");
 } // namespace
 
 MDSelectionController::MDSelectionController(MDSelection::Kind kind, QObject *parent)
@@ -25,6 +26,8 @@ QStringList MDSelectionController::columnIdentifiers() const
 {
     if (kind() == MDSelection::Kind::Tops)
         return {kName, kType};
+    if (kind() == MDSelection::Kind::Apps)
+        return {kName, kSource};
     return {kName};
 }
 
@@ -74,6 +77,9 @@ QVariant MDSelectionController::objectValue(const QString &column, int row) cons
         return item.title;
     if (column == kType && kind() == MDSelection::Kind::Tops)
         return item.store;
+    // Where the reviews of a chosen application come from.
+    if (column == kSource && kind() == MDSelection::Kind::Apps)
+        return item.checked ? item.source : QString();
     return QVariant();
 }
 
@@ -86,7 +92,7 @@ void MDSelectionController::setObjectValue(const QVariant &value, const QString 
     for (MDSelection::Row &item : m_rows)
         item.checked = m_selection.isSelected(item.identifier);
     if (!m_rows.isEmpty())
-        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, 0), {Qt::CheckStateRole});
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, columnCount() - 1));
 }
 
 int MDSelectionController::rowCount(const QModelIndex &parent) const
@@ -138,7 +144,7 @@ QVariant MDSelectionController::headerData(int section, Qt::Orientation orientat
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (section == 1)
-        return tr("Store");
+        return kind() == MDSelection::Kind::Apps ? tr("Reviews From") : tr("Store");
     switch (kind()) {
     case MDSelection::Kind::Apps:
         return tr("Application");

@@ -10,8 +10,9 @@
 
 // A table of check boxes over one download selection. Each change of a box goes through
 // MDSelection::setSelected, which re-reads the stored map and changes only that one key, so a
-// change made meanwhile by `mardel-cli select` is kept. Columns: "name" (check box and title)
-// and, for the charts, "type" (the store).
+// change made meanwhile by `mardel-cli select` is kept. Columns: "name" (check box and title),
+// for the charts "type" (the store), for the applications "source" (where the chosen store
+// service reads a chosen application's reviews).
 class MDSelectionController : public QAbstractTableModel
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "accountcommand.h"
 #include "checkcommand.h"
+#include "compactcommand.h"
 #include "downloadcommand.h"
 #include "dropboxcommand.h"
 #include "exportcommand.h"
@@ -9,6 +10,7 @@
 #include "schedulecommand.h"
 #include "moneycommand.h"
 #include "rankscommand.h"
+#include "replycommand.h"
 #include "reviewscommand.h"
 #include "selectcommand.h"
 #include "subscriptionscommand.h"
@@ -37,11 +39,13 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<SubscriptionsCommand>());
     m_commands.push_back(std::make_unique<ReviewsCommand>());
     m_commands.push_back(std::make_unique<RanksCommand>());
+    m_commands.push_back(std::make_unique<ReplyCommand>());
     m_commands.push_back(std::make_unique<SelectCommand>());
     m_commands.push_back(std::make_unique<RatesCommand>());
     m_commands.push_back(std::make_unique<SyncCommand>());
     m_commands.push_back(std::make_unique<CheckCommand>());
     m_commands.push_back(std::make_unique<DropboxCommand>());
+    m_commands.push_back(std::make_unique<CompactCommand>());
 }
 
 CliApplication::~CliApplication() = default;

@@ -91,12 +91,9 @@ int CliCommand::readGroupBy(const CliOptions &options, int *groupBy) const
 int CliCommand::readProduct(const CliOptions &options, qint64 *product) const
 {
     *product = -1;
-    if (!options.isSet(QStringLiteral("--product")))
-        return Success;
-    bool ok = false;
-    const qint64 id = options.value(QStringLiteral("--product")).toLongLong(&ok);
-    if (!ok || id < 0)
-        return usageError(QStringLiteral("--product needs a numeric Apple identifier"));
+    qint64 id = -1;
+    if (const int status = readIdentifier(options, &id); status != Success || id < 0)
+        return status;
     // The products the window lists, from the reference lists as they are now.
     MDData *data = MDData::sharedData();
     data->reloadData();

@@ -14,19 +14,28 @@ QString ReviewsCommand::help() const
     return QStringLiteral(
         "Usage: mardel-cli reviews [--quiet] [--no-notifications]\n"
         "\n"
-        "Runs the application's reviews and ratings download without a window: for every\n"
-        "application chosen for reviews (see 'mardel-cli select apps'), the reviews and star\n"
-        "counts of every storefront are fetched from the store and stored. A storefront whose\n"
-        "answer fails keeps what was stored before. Each storefront is printed as it is asked,\n"
-        "then the number of new reviews and the final status; the outcome is also posted as a\n"
-        "desktop notification when a notification service runs.\n"
+        "Runs the application's reviews and ratings download without a window, from the service\n"
+        "the setting \"Store Service\" chooses (Edit > Preferences > Reviews). For every application\n"
+        "chosen for reviews (see 'mardel-cli select apps'):\n"
         "\n"
-        "Exit status: 0 when the run completed (some storefronts may have failed; the status\n"
-        "says how many), 1 when it failed (no connection, or every request failed), 2 on a\n"
-        "usage error.\n"
+        "  Current (the default): the reviews come through the App Store Connect API when an API\n"
+        "  key account reads the application (see 'mardel-cli account add-key'), with your\n"
+        "  replies, or else from the store's public reviews feed, storefront by storefront. Only\n"
+        "  what is new is fetched: a review already stored keeps its unread mark and reply. The\n"
+        "  ratings (average and number) come from the store's lookup service.\n"
+        "  Legacy: the store's old review page, storefront by storefront.\n"
+        "\n"
+        "A storefront whose answer fails keeps what was stored before; answers of \"too many\n"
+        "requests\" are waited for and counted. Each step is printed as it is asked, then the number\n"
+        "of new reviews and the final status; the outcome is also posted as a desktop notification\n"
+        "when a notification service runs.\n"
+        "\n"
+        "Exit status: 0 when the run completed (some requests may have failed; the status says\n"
+        "how many), 1 when it failed (no connection, or every request failed), 2 on a usage\n"
+        "error.\n"
         "\n"
         "Options:\n"
-        "  --quiet             Print only the outcome, not each storefront\n"
+        "  --quiet             Print only the outcome, not each step\n"
         "  --no-notifications  Post no desktop notifications\n"
         "  -h, --help          Show this help");
 }
@@ -34,12 +43,15 @@ QString ReviewsCommand::help() const
 int ReviewsCommand::run(const QStringList &arguments)
 {
     Run run;
-    run.makeWorker = [] { return MDReviewParser::initWithDatabase(Database::sharedDatabase()); };
-    run.noticeTitle = QStringLiteral("Reviews");
-    run.noticeText = [] {
-        // The completion notice of the application's reviews job.
-        return MDReviewParser::completionText(MDData::sharedData()->newReviewsCount());
+    MDReviewParser *parser = nullptr;
+    run.makeWorker = [&parser] {
+        auto made = MDReviewParser::initWithDatabase(Database::sharedDatabase());
+        parser = made.get();
+        return std::unique_ptr<MDStoreWorker>(std::move(made));
     };
+    run.noticeTitle = QStringLiteral("Reviews");
+    // The completion notice of the application's reviews job.
+    run.noticeText = [&parser] { return MDReviewParser::completionText(parser->newReviewCount()); };
     run.statusKey = QStringLiteral("Last Reviews Update Status");
     return runWorker(arguments, run);
 }

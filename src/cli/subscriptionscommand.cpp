@@ -1,7 +1,6 @@
 #include "subscriptionscommand.h"
 
 #include "clioptions.h"
-#include "moneycommand.h"
 
 #include "data/mddata.h"
 #include "viewmodels/mdsubscriptionreport.h"

@@ -399,8 +399,8 @@ QList<MDReview> MDData::reviewListForApplication(qint64 product) const
     SharedRecords<MDStore> stores(refs->stores, conn);
     const auto application = productRecord(product, refs->applications);
     QList<MDReview> reviews;
-    SqlStatement s(conn, "SELECT id, title, name, text, rating, version, date, is_new, store_id FROM reviews "
-                         "WHERE application_id = ? ORDER BY id");
+    SqlStatement s(conn, "SELECT id, title, name, text, rating, version, date, is_new, store_id, review_id, source, "
+                         "reply_id, reply_text, reply_date, reply_state FROM reviews WHERE application_id = ? ORDER BY id");
     s.bind(1, product);
     while (s.next()) {
         MDReview review;
@@ -413,6 +413,12 @@ QList<MDReview> MDData::reviewListForApplication(qint64 product) const
         review.setDate(MDDate::dateFromDbString(s.columnText(6)));
         review.setIsNew(s.columnInt(7) != 0);
         review.setStore(stores.get(s.columnInt64(8)));
+        review.setReviewId(s.columnText(9));
+        review.setSource(MDReview::sourceFromStored(s.columnInt(10)));
+        review.setReplyId(s.columnText(11));
+        review.setReplyText(s.columnText(12));
+        review.setReplyDate(MDReview::replyDateFromText(s.columnText(13)));
+        review.setReplyState(s.columnText(14));
         review.setApplication(application);
         review.setDb(conn);
         reviews << review;
@@ -429,8 +435,8 @@ QList<MDRating> MDData::ratingListForApplication(qint64 product) const
     SharedRecords<MDStore> stores(refs->stores, conn);
     const auto application = productRecord(product, refs->applications);
     QList<MDRating> ratings;
-    SqlStatement s(conn, "SELECT id, store_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date FROM ratings "
-                         "WHERE application_id = ? ORDER BY id");
+    SqlStatement s(conn, "SELECT id, store_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date, rating_count "
+                         "FROM ratings WHERE application_id = ? ORDER BY id");
     s.bind(1, product);
     while (s.next()) {
         MDRating rating;
@@ -441,6 +447,8 @@ QList<MDRating> MDData::ratingListForApplication(qint64 product) const
         rating.setStars3(s.columnInt(4));
         rating.setStars2(s.columnInt(5));
         rating.setStars1(s.columnInt(6));
+        rating.setHasStarCounts(!s.columnIsNull(2));
+        rating.setCount(s.columnIsNull(9) ? -1 : s.columnInt(9));
         rating.setAverage(s.columnDouble(7));
         rating.setDate(MDDate::dateFromDbString(s.columnText(8)));
         rating.setApplication(application);

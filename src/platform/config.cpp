@@ -26,6 +26,7 @@ QString dropboxApiUrl() { return configured("MARDEL_DROPBOX_API_URL", MARDEL_DEF
 QString dropboxWebUrl() { return configured("MARDEL_DROPBOX_WEB_URL", MARDEL_DEFAULT_DROPBOX_WEB_URL); }
 QString dropboxContentUrl() { return configured("MARDEL_DROPBOX_CONTENT_URL", MARDEL_DEFAULT_DROPBOX_CONTENT_URL); }
 QString ascApiUrl() { return configured("MARDEL_ASC_API_URL", MARDEL_DEFAULT_ASC_API_URL); }
+QString itunesUrl() { return configured("MARDEL_ITUNES_URL", MARDEL_DEFAULT_ITUNES_URL); }
 QString ratesUrl() { return configured("MARDEL_RATES_URL", MARDEL_DEFAULT_RATES_URL, false); }
 QString websiteUrl() { return configured("MARDEL_WEBSITE_URL", MARDEL_DEFAULT_WEBSITE_URL); }
 QString dropboxKey() { return configured("MARDEL_DROPBOX_KEY", MARDEL_DEFAULT_DROPBOX_KEY, false); }

@@ -238,7 +238,8 @@ HttpClient::Response HttpClient::post(const QString &url, const QByteArray &body
 HttpClient::Response HttpClient::send(Method method, const QString &url, const QByteArray &body,
                                       const Headers &headers)
 {
-    return perform(url, headers, method, method == Method::Get ? nullptr : &body, nullptr);
+    const bool bodiless = method == Method::Get || method == Method::Delete;
+    return perform(url, headers, method, bodiless ? nullptr : &body, nullptr);
 }
 
 HttpClient::Response HttpClient::perform(const QString &url, const Headers &headers, Method method,
@@ -312,14 +313,14 @@ HttpClient::Response HttpClient::perform(const QString &url, const Headers &head
             curl_mime_data(p, part.data.constData(), static_cast<size_t>(part.data.size()));
         }
         curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime.get());
-    } else if (method == Method::Get || !body) {
+    } else if (method == Method::Get || method == Method::Delete || !body) {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     } else {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->constData());
     }
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method == Method::Put ? "PUT" : nullptr);
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method == Method::Put ? "PUT" : method == Method::Delete ? "DELETE" : nullptr);
 
     const CURLcode code = curl_easy_perform(curl);
     // The options point at this call's buffers; do not leave them dangling in the handle.

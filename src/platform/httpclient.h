@@ -17,7 +17,7 @@
 class HttpClient
 {
 public:
-    enum class Method { Get, Post, Put };
+    enum class Method { Get, Post, Put, Delete };
 
     using Headers = QList<QPair<QString, QString>>;
     using FormFields = QList<QPair<QString, QString>>;
@@ -92,7 +92,7 @@ public:
     // POST of the body as it is; give its "Content-Type" among the headers.
     Response post(const QString &url, const QByteArray &body, const Headers &headers = Headers());
 
-    // A request of any method with the body as it is (none for Get); give its "Content-Type"
+    // A request of any method with the body as it is (none for Get and Delete); give its "Content-Type"
     // among the headers.
     Response send(Method method, const QString &url, const QByteArray &body = QByteArray(),
                   const Headers &headers = Headers());

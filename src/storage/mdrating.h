@@ -7,7 +7,8 @@
 
 #include <memory>
 
-// Star counts of one product in one storefront.
+// Star counts of one product in one storefront. The lookup service gives an average and a
+// count but no split by stars: such a rating's five counts are unknown (stored as NULL).
 class MDRating
 {
 public:
@@ -26,6 +27,7 @@ public:
     int compareStars3(const MDRating &other) const;
     int compareStars2(const MDRating &other) const;
     int compareStars1(const MDRating &other) const;
+    int compareCount(const MDRating &other) const;
 
     qint64 identifier() const { return m_identifier; }
     void setIdentifier(qint64 identifier) { m_identifier = identifier; }
@@ -39,6 +41,12 @@ public:
     void setStars2(int count) { m_stars[1] = count; }
     int stars1() const { return m_stars[0]; }
     void setStars1(int count) { m_stars[0] = count; }
+    // False when the five counts are unknown; they then read as 0 and sort before any count.
+    bool hasStarCounts() const { return m_hasStarCounts; }
+    void setHasStarCounts(bool known) { m_hasStarCounts = known; }
+    // The number of ratings: as the service gave it, or else the sum of the star counts.
+    int count() const;
+    void setCount(int count) { m_count = count; }
     double average() const { return m_average; }
     void setAverage(double average) { m_average = average; }
     const QDateTime &date() const { return m_date; }
@@ -53,6 +61,8 @@ public:
 private:
     qint64 m_identifier = -1;
     int m_stars[5] = {0, 0, 0, 0, 0};
+    bool m_hasStarCounts = true;
+    int m_count = -1;
     double m_average = 0.0;
     QDateTime m_date;
     std::shared_ptr<MDApplication> m_application;

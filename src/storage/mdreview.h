@@ -7,10 +7,19 @@
 
 #include <memory>
 
-// One customer review.
+// One customer review, with the store's own id of it and the seller's reply where there is one.
 class MDReview
 {
 public:
+    // Where a review was read; stored in `source`. Only reviews read through the App Store
+    // Connect API can be replied to.
+    enum class Source { StorePage = 0, PublicFeed = 1, ConnectApi = 2 };
+    // `reply_state` of a reply deleted here: kept with the moment of deletion, so that a merge
+    // with an older copy does not bring the reply back.
+    static const char *const kDeletedReplyState;
+    // The stored integer's source; anything unknown reads as the store page.
+    static Source sourceFromStored(int value);
+
     MDReview() = default;
     static MDReview initWithPrimaryKey(qint64 key, sqlite3 *db);
 
@@ -47,6 +56,31 @@ public:
     void setApplication(std::shared_ptr<MDApplication> application) { m_application = std::move(application); }
     bool isNew() const { return m_isNew; }
     void setIsNew(bool isNew) { m_isNew = isNew; }
+    // The store's id of the review; empty for reviews of the store page, which had none.
+    const QString &reviewId() const { return m_reviewId; }
+    void setReviewId(const QString &reviewId) { m_reviewId = reviewId; }
+    Source source() const { return m_source; }
+    void setSource(Source source) { m_source = source; }
+    bool canReply() const { return m_source == Source::ConnectApi && !m_reviewId.isEmpty(); }
+
+    // The seller's reply: its id at the service, text, last change (UTC) and state
+    // ("PENDING_PUBLISH", "PUBLISHED", or the deleted mark).
+    const QString &replyId() const { return m_replyId; }
+    void setReplyId(const QString &replyId) { m_replyId = replyId; }
+    const QString &replyText() const { return m_replyText; }
+    void setReplyText(const QString &replyText) { m_replyText = replyText; }
+    const QDateTime &replyDate() const { return m_replyDate; }
+    void setReplyDate(const QDateTime &replyDate) { m_replyDate = replyDate; }
+    const QString &replyState() const { return m_replyState; }
+    void setReplyState(const QString &replyState) { m_replyState = replyState; }
+    bool hasReply() const
+    {
+        return (!m_replyId.isEmpty() || !m_replyText.isEmpty()) && m_replyState != QLatin1String(kDeletedReplyState);
+    }
+
+    // How `reply_date` is stored: ISO 8601 in UTC, which orders as text; invalid reads as empty.
+    static QString replyDateText(const QDateTime &date);
+    static QDateTime replyDateFromText(const QString &text);
     sqlite3 *db() const { return m_db; }
     void setDb(sqlite3 *db) { m_db = db; }
 
@@ -61,5 +95,11 @@ private:
     std::shared_ptr<MDStore> m_store;
     std::shared_ptr<MDApplication> m_application;
     bool m_isNew = false;
+    QString m_reviewId;
+    Source m_source = Source::StorePage;
+    QString m_replyId;
+    QString m_replyText;
+    QDateTime m_replyDate;
+    QString m_replyState;
     sqlite3 *m_db = nullptr;
 };

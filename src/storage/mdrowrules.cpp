@@ -90,9 +90,11 @@ Fault checkReview(sqlite3_stmt *row, const QDate &today)
 
 Fault checkRating(sqlite3_stmt *row, const QDate &today)
 {
-    // store_id 0, application_id 1, stars_5 ... stars_1 2-6, average 7, date 8
+    // store_id 0, application_id 1, stars_5 ... stars_1 2-6, average 7, date 8. The five star
+    // counts are all known or, for a service that gives only the average and a count, all NULL.
+    const bool split = sqlite3_column_type(row, 2) != SQLITE_NULL;
     for (int c = 2; c <= 6; ++c)
-        if (!integerIn(row, c, 0, INT_MAX))
+        if (split ? !integerIn(row, c, 0, INT_MAX) : sqlite3_column_type(row, c) != SQLITE_NULL)
             return Fault::Stars;
     const int averageType = sqlite3_column_type(row, 7);
     if (averageType != SQLITE_NULL) {
@@ -227,6 +229,13 @@ MDRowRules::Fault MDRowRules::checkLine(std::string_view typeCode, qint64 units,
     if (!isCountryCode(country))
         return Fault::Country;
     return Fault::None;
+}
+
+MDRowRules::Fault MDRowRules::checkRatingCount(sqlite3_stmt *row, int column)
+{
+    if (sqlite3_column_type(row, column) == SQLITE_NULL)
+        return Fault::None;
+    return integerIn(row, column, 0, INT_MAX) ? Fault::None : Fault::Stars;
 }
 
 MDRowRules::Fault MDRowRules::checkRow(Table table, sqlite3_stmt *row, const QDate &today)

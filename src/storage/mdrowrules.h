@@ -69,8 +69,12 @@ public:
     // The current row of a statement that selected columns(table) first, as SQLite holds it:
     // the value types count (units must be an integer, amounts numbers), so a text or a blob
     // in a number's column is refused. The six converted amounts of a sale may be NULL (not
-    // converted yet), as may a rating's average.
+    // converted yet), as may a rating's average, or all five star counts of a rating (a service
+    // that gives only the average and the number of ratings).
     static Fault checkRow(Table table, sqlite3_stmt *row, const QDate &today);
+    // A rating's count of ratings (`rating_count`, not among the checked columns: older files
+    // lack it): NULL (unknown) or a star count's range.
+    static Fault checkRatingCount(sqlite3_stmt *row, int column);
 
     // Rows or lines left out, counted by fault.
     class Tally

@@ -219,6 +219,8 @@ MDUpdater::Step MDUpdater::stepFor(int version)
     case 159: return &MDUpdater::updateTo159;
     case 161: return &MDUpdater::updateTo161;
     case 162: return &MDUpdater::updateTo162;
+    case 163: return &MDUpdater::updateTo163;
+    case 164: return &MDUpdater::updateTo164;
     case 165: return &MDUpdater::updateTo165;
     default: return nullptr;
     }
@@ -243,17 +245,20 @@ std::optional<QString> MDUpdater::runStep(int version, Step step)
     return std::nullopt;
 }
 
-void MDUpdater::executeResourceFile(const QString &name) const
+QStringList MDUpdater::resourceLines(const QString &name)
 {
     const QString path = Paths::resource(name);
     if (path.isEmpty())
-        return;
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QString text = QString::fromUtf8(file.readAll());
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+}
+
+void MDUpdater::executeResourceFile(const QString &name) const
+{
+    for (const QString &line : resourceLines(name)) {
         if (!line.trimmed().isEmpty())
             sqlExec(m_db, line);
     }
@@ -512,6 +517,55 @@ void MDUpdater::updateTo162()
     exec("CREATE INDEX IF NOT EXISTS subscription_events_vr_index ON subscription_events (vendor, report_date)");
     exec("CREATE INDEX IF NOT EXISTS subscription_events_date_index ON subscription_events (event_date)");
     addSchema(15, QStringLiteral("1.6.2"));
+}
+
+void MDUpdater::updateTo163()
+{
+    // Reviews keep the store's own id, where they were read from and the seller's reply.
+    exec("ALTER TABLE reviews ADD COLUMN review_id TEXT");
+    exec("ALTER TABLE reviews ADD COLUMN source INTEGER");
+    exec("ALTER TABLE reviews ADD COLUMN reply_id TEXT");
+    exec("ALTER TABLE reviews ADD COLUMN reply_text TEXT");
+    exec("ALTER TABLE reviews ADD COLUMN reply_date TEXT");
+    exec("ALTER TABLE reviews ADD COLUMN reply_state TEXT");
+    exec("CREATE INDEX 'reviews_review_id_index' ON 'reviews' ('application_id', 'review_id')");
+    // Ratings of the lookup service have a count but no split by stars; older rows count their stars.
+    exec("ALTER TABLE ratings ADD COLUMN rating_count INTEGER");
+    exec("UPDATE ratings SET rating_count = stars_5 + stars_4 + stars_3 + stars_2 + stars_1");
+    // The public services name a storefront by its two-letter country code.
+    exec("ALTER TABLE stores ADD COLUMN country_code TEXT");
+    setStorefrontCodes(QStringLiteral("Storefronts.tsv"));
+    addSchema(16, QStringLiteral("1.6.3"));
+}
+
+void MDUpdater::setStorefrontCodes(const QString &name) const
+{
+    const QStringList lines = resourceLines(name);
+    const QStringList header = lines.value(0).trimmed().split(QLatin1Char('\t'));
+    const qsizetype idColumn = header.indexOf(QStringLiteral("id"));
+    const qsizetype codeColumn = header.indexOf(QStringLiteral("country_code"));
+    if (idColumn < 0 || codeColumn < 0)
+        return;
+    SqlStatement update(m_db, "UPDATE stores SET country_code = ? WHERE id = ?");
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList fields = lines.at(i).trimmed().split(QLatin1Char('\t'));
+        bool ok = false;
+        const qint64 id = fields.value(idColumn).toLongLong(&ok);
+        const QString code = fields.value(codeColumn);
+        if (!ok || code.size() != 2)
+            continue;
+        update.reset();
+        update.bind(1, code);
+        update.bind(2, id);
+        update.exec();
+    }
+}
+
+void MDUpdater::updateTo164()
+{
+    // The file's own vacuum mode records the conversion (Database::isConversionDue): a
+    // conversion that is killed leaves the file as it was, still due.
+    addSchema(17, QStringLiteral("1.6.4"));
 }
 
 void MDUpdater::updateTo165()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -61,6 +62,12 @@ public:
     void updateTo161();
     // The tables of the subscription reports and their indexes.
     void updateTo162();
+    // The store's review ids and replies, rating counts and storefront country codes.
+    void updateTo163();
+    // The file is to free its pages incrementally. The full VACUUM that converts it cannot run
+    // inside a step's transaction: the maintenance job (Database::compact) converts it later,
+    // whenever it finds the file not yet in that mode.
+    void updateTo164();
     // The summary tables of the sales rows and the triggers that keep them. Over existing rows
     // they are left Stale, to be filled by the start's rebuild job rather than inside the step.
     void updateTo165();
@@ -80,7 +87,12 @@ private:
     // Runs one step and its `schema` rows in one write transaction, unless the version is
     // recorded already. Answers an error text when the transaction could not be written.
     std::optional<QString> runStep(int version, Step step);
+    // The lines of a resource file; none when it is missing or unreadable.
+    static QStringList resourceLines(const QString &name);
     void executeResourceFile(const QString &name) const;
+    // Fills `stores`.`country_code` from a tab-separated resource with the columns "id" and
+    // "country_code"; a missing resource changes nothing.
+    void setStorefrontCodes(const QString &name) const;
     void exec(const char *sql) const;
 
     sqlite3 *m_db = nullptr;

@@ -14,7 +14,7 @@ thread_local bool t_holdsWriter = false;
 
 } // namespace
 
-MDWriteTransaction::MDWriteTransaction(sqlite3 *db)
+MDWriteTransaction::MDWriteTransaction(sqlite3 *db, Wait wait)
     : m_db(db)
 {
     if (!m_db) {
@@ -27,7 +27,12 @@ MDWriteTransaction::MDWriteTransaction(sqlite3 *db)
         m_error = QStringLiteral("A write transaction is already open on this thread.");
         return;
     }
-    writerLock().lock();
+    if (wait == Wait::ForWriters) {
+        writerLock().lock();
+    } else if (!writerLock().try_lock()) {
+        m_error = QStringLiteral("Another write is in progress.");
+        return;
+    }
     m_locked = true;
     t_holdsWriter = true;
     if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {

@@ -18,7 +18,9 @@
 class MDWriteTransaction
 {
 public:
-    explicit MDWriteTransaction(sqlite3 *db);
+    // Whether the constructor waits for another writer of the process to finish.
+    enum class Wait { ForWriters, No };
+    explicit MDWriteTransaction(sqlite3 *db, Wait wait = Wait::ForWriters);
     ~MDWriteTransaction();
 
     MDWriteTransaction(const MDWriteTransaction &) = delete;

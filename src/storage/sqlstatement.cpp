@@ -85,6 +85,14 @@ void SqlStatement::bindNull(int index)
         sqlite3_bind_null(m_stmt, index);
 }
 
+void SqlStatement::bindTextOrNull(int index, const QString &value)
+{
+    if (value.isEmpty())
+        bindNull(index);
+    else
+        bind(index, value);
+}
+
 void SqlStatement::bindUnowned(int index, std::string_view text)
 {
     if (m_stmt)

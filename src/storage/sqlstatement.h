@@ -33,6 +33,8 @@ public:
     void bind(int index, const QString &value);
     void bind(int index, const char *value);
     void bindNull(int index);
+    // An empty text as NULL: what is not known is stored as NULL, not as an empty text.
+    void bindTextOrNull(int index, const QString &value);
     // Binds the bytes without copying them: they must stay unchanged until the statement has
     // been stepped and reset (hot paths that bind fields of a buffer they hold).
     void bindUnowned(int index, std::string_view text);

@@ -1,10 +1,14 @@
 #include "mdrankparser.h"
 
+#include "mdstoreanswers.h"
+#include "mdstoreservice.h"
+
 #include "data/mddata.h"
 #include "platform/config.h"
 #include "platform/settings.h"
 #include "storage/mdcompare.h"
 #include "storage/mddate.h"
+#include "storage/mdrowrules.h"
 #include "storage/mdwritetransaction.h"
 #include "storage/sqlstatement.h"
 
@@ -245,6 +249,9 @@ bool MDRankParser::saveFinds(const MDTop &top, const QList<Find> &finds, QString
     for (const Find &find : finds) {
         if (!ok)
             break;
+        // A chart longer than asked for, or a page's odd position, is no place the database keeps.
+        if (find.place < 1 || find.place > MDRowRules::maxPlace)
+            continue;
         insert.reset();
         insert.bind(1, top.store()->identifier());
         insert.bind(2, top.category()->identifier());
@@ -289,16 +296,17 @@ bool MDRankParser::parse()
     QList<MDTop> entries = chartEntries();
     const QString resumeKey = Settings::stringValue(kResumeKey);
     MDData *data = MDData::sharedData();
-    QList<std::shared_ptr<MDPop>> pops;
+    Run run;
+    run.legacy = MDStoreService::current() == MDStoreService::Kind::Legacy;
     for (const MDPop &pop : data->pops())
-        pops.append(std::make_shared<MDPop>(pop));
-    QList<qint64> applications;
-    for (const MDApplication &application : data->applications())
-        applications.append(application.identifier());
+        run.pops.append(std::make_shared<MDPop>(pop));
+    for (const MDApplication &application : data->applications()) {
+        run.applications.append(application.identifier());
+        run.platforms.insert(application.identifier(), platformOf(application.type()));
+    }
+    if (!run.legacy)
+        run.storefronts = MDStorefronts::load(m_db);
 
-    int requests = 0;
-    int failures = 0;
-    QString lastFailure;
     const auto failRun = [&](const QString &message) {
         setIsCanceled(true);
         notify(QStringLiteral("Ranks"), message);
@@ -317,34 +325,11 @@ bool MDRankParser::parse()
             incrementProgressIndicatorBy(1);
             continue;
         }
-        bool canceled = false;
-        for (const auto &pop : std::as_const(pops)) {
-            entry.setPop(pop);
-            const HttpClient::Response response = http().get(requestAddress(entry), requestHeaders(entry));
-            if (response.canceled) {
-                setIsCanceled(true);
-                canceled = true;
-                break;
-            }
-            ++requests;
-            if (response.failed && !response.tooLarge)
-                return failRun(response.errorDescription); // the resume key stays
-            if (response.tooLarge) {
-                ++failures;
-                lastFailure = QStringLiteral("%1: %2").arg(entry.name(), response.errorDescription);
-                continue;
-            }
-            if (response.status < 200 || response.status > 299) {
-                ++failures;
-                lastFailure = QStringLiteral("%1: HTTP status %2").arg(entry.name()).arg(response.status);
-                continue;
-            }
-            const QList<Find> finds = scanPage(response.text(), applications);
-            QString error;
-            if (!saveFinds(entry, finds, &error))
-                return failRun(QStringLiteral("The ranks of %1 could not be stored: %2").arg(entry.name(), error)); // the resume key stays
-        }
-        if (canceled) {
+        const EntryResult result = run.legacy ? fetchLegacyEntry(entry, run) : fetchCurrentEntry(entry, run);
+        if (result.kind == EntryResult::Kind::Failed)
+            return failRun(result.message); // the resume key stays
+        if (result.kind == EntryResult::Kind::Canceled) {
+            setIsCanceled(true);
             Settings::setValue(kStatusKey, QStringLiteral("Canceled"));
             break;
         }
@@ -355,17 +340,181 @@ bool MDRankParser::parse()
 
     Settings::remove(kResumeKey);
     if (!isCanceled()) {
-        if (requests > 0 && failures == requests) {
-            return failRun(QStringLiteral("Ranks not checked: every request failed (%1)").arg(lastFailure));
+        // The legacy page is asked once per chart kind; the current services are counted by chart.
+        const QString counted = run.legacy ? QStringLiteral("requests") : QStringLiteral("charts");
+        if (run.requests > 0 && run.failures == run.requests) {
+            return failRun(QStringLiteral("Ranks not checked: every request failed (%1)").arg(run.lastFailure));
         }
-        if (failures > 0)
-            Settings::setValue(kStatusKey, QStringLiteral("Ranks checked with %1 of %2 requests failing (%3)")
-                                               .arg(failures)
-                                               .arg(requests)
-                                               .arg(lastFailure));
-        else
+        if (run.failures > 0) {
+            QString text = QStringLiteral("Ranks checked with %1 of %2 %3 failing").arg(run.failures).arg(run.requests).arg(counted);
+            if (run.throttled > 0)
+                text += QStringLiteral(", %1 \"too many requests\" answers").arg(run.throttled);
+            Settings::setValue(kStatusKey, QStringLiteral("%1 (%2)").arg(text, run.lastFailure));
+        } else {
             Settings::setValue(kStatusKey, QStringLiteral("Ranks checked successfully"));
+        }
     }
     Settings::sync();
     return true;
+}
+
+MDRankParser::EntryResult MDRankParser::fetchLegacyEntry(MDTop &entry, Run &run)
+{
+    for (const auto &pop : std::as_const(run.pops)) {
+        entry.setPop(pop);
+        const HttpClient::Response response = http().get(requestAddress(entry), requestHeaders(entry));
+        if (response.canceled)
+            return EntryResult{EntryResult::Kind::Canceled, {}};
+        ++run.requests;
+        if (response.failed && !response.tooLarge)
+            return EntryResult{EntryResult::Kind::Failed, response.errorDescription};
+        if (response.tooLarge) {
+            ++run.failures;
+            run.lastFailure = QStringLiteral("%1: %2").arg(entry.name(), response.errorDescription);
+            continue;
+        }
+        if (response.status < 200 || response.status > 299) {
+            ++run.failures;
+            run.lastFailure = QStringLiteral("%1: HTTP status %2").arg(entry.name()).arg(response.status);
+            continue;
+        }
+        const QList<Find> finds = scanPage(response.text(), run.applications);
+        QString error;
+        if (!saveFinds(entry, finds, &error))
+            return EntryResult{EntryResult::Kind::Failed,
+                               QStringLiteral("The ranks of %1 could not be stored: %2").arg(entry.name(), error)};
+    }
+    return EntryResult();
+}
+
+MDRankParser::EntryResult MDRankParser::fetchCurrentEntry(MDTop &entry, Run &run)
+{
+    const qint64 storeId = entry.store() ? entry.store()->identifier() : -1;
+    QString countryCode;
+    for (const MDStorefronts::Storefront &storefront : run.storefronts.all())
+        if (storefront.identifier == storeId)
+            countryCode = storefront.countryCode;
+    const int genre = entry.category() ? int(entry.category()->genre()) : 0;
+    const bool macStore = entry.category() && isMacCategory(*entry.category());
+    const QList<Platform> platforms = macStore ? QList<Platform>{Platform::Mac} : QList<Platform>{Platform::IPhone, Platform::IPad};
+
+    for (const auto &pop : std::as_const(run.pops)) {
+        entry.setPop(pop);
+        for (const Platform platform : platforms) {
+            const QString chart = chartName(pop->identifier(), platform);
+            QList<qint64> candidates;
+            for (qint64 application : std::as_const(run.applications))
+                if (run.platforms.value(application) == platform)
+                    candidates.append(application);
+            // A chart none of the applications can be in is not asked for.
+            if (chart.isEmpty() || candidates.isEmpty())
+                continue;
+            ++run.requests;
+            if (countryCode.isEmpty()) {
+                ++run.failures;
+                run.lastFailure = QStringLiteral("%1: the storefront has no country code").arg(entry.name());
+                continue;
+            }
+            std::optional<QList<qint64>> ids;
+            QString failure;
+            for (const bool olderFeed : {false, true}) {
+                const QString address = olderFeed ? chartFeedAddress(countryCode, feedName(pop->identifier(), platform), genre)
+                                                  : chartAddress(countryCode, genre, chart);
+                const Fetch fetched = fetch(HttpClient::Method::Get, address);
+                if (fetched.outcome == Fetch::Outcome::Canceled)
+                    return EntryResult{EntryResult::Kind::Canceled, {}};
+                if (fetched.outcome == Fetch::Outcome::Failed && !fetched.response.tooLarge)
+                    return EntryResult{EntryResult::Kind::Failed, fetched.response.errorDescription};
+                if (fetched.outcome == Fetch::Outcome::Throttled)
+                    ++run.throttled;
+                if (fetched.isSuccess())
+                    ids = olderFeed ? MDStoreAnswers::readChartFeed(fetched.response.body)
+                                    : MDStoreAnswers::readChartIds(fetched.response.body);
+                if (ids)
+                    break;
+                // Where the chart service answers nothing usable, the older feed is asked.
+                failure = fetched.outcome == Fetch::Outcome::Throttled ? QStringLiteral("too many requests")
+                          : fetched.response.tooLarge                   ? fetched.response.errorDescription
+                          : fetched.isSuccess()                         ? QStringLiteral("no chart in the answer")
+                                                                        : QStringLiteral("HTTP status %1").arg(fetched.response.status);
+            }
+            if (!ids) {
+                ++run.failures;
+                run.lastFailure = QStringLiteral("%1 (%2): %3").arg(entry.name(), pop->name(), failure);
+                continue;
+            }
+            QList<Find> finds;
+            for (qint64 application : std::as_const(candidates)) {
+                const qsizetype index = ids->indexOf(application);
+                if (index >= 0)
+                    finds.append(Find{application, int(index + 1)});
+            }
+            QString error;
+            if (!saveFinds(entry, finds, &error))
+                return EntryResult{EntryResult::Kind::Failed,
+                                   QStringLiteral("The ranks of %1 could not be stored: %2").arg(entry.name(), error)};
+        }
+    }
+    return EntryResult();
+}
+
+MDRankParser::Platform MDRankParser::platformOf(const QString &type)
+{
+    if (type == QLatin1String("mac"))
+        return Platform::Mac;
+    if (type == QLatin1String("ipad"))
+        return Platform::IPad;
+    return Platform::IPhone;
+}
+
+namespace {
+
+struct ChartNames
+{
+    qint64 pop;
+    const char *service[3]; // iPhone, iPad, Mac: the chart service's names
+    const char *feed[3];    // the same charts in the older feed
+};
+
+// Chart kinds 27, 30 and 38: free, paid and grossing.
+const ChartNames kChartNames[] = {
+    {27, {"freeAppsV2", "freeIpadApplications", "freeMacAppsV2"},
+     {"topfreeapplications", "topfreeipadapplications", "topfreemacapps"}},
+    {30, {"paidApplications", "paidIpadApplications", "toppaidmacapps"},
+     {"toppaidapplications", "toppaidipadapplications", "toppaidmacapps"}},
+    {38, {"appsByRevenue", "ipadAppsByRevenue", "topgrossingmacapps"},
+     {"topgrossingapplications", "topgrossingipadapplications", "topgrossingmacapps"}},
+};
+
+} // namespace
+
+QString MDRankParser::chartName(qint64 pop, Platform platform)
+{
+    for (const ChartNames &names : kChartNames)
+        if (names.pop == pop)
+            return QString::fromLatin1(names.service[int(platform)]);
+    return QString();
+}
+
+QString MDRankParser::feedName(qint64 pop, Platform platform)
+{
+    for (const ChartNames &names : kChartNames)
+        if (names.pop == pop)
+            return QString::fromLatin1(names.feed[int(platform)]);
+    return QString();
+}
+
+QString MDRankParser::chartAddress(const QString &countryCode, int genre, const QString &chart)
+{
+    return Config::itunesUrl()
+        + QStringLiteral("/WebObjects/MZStoreServices.woa/ws/charts?cc=%1&g=%2&name=%3&limit=200")
+              .arg(countryCode.toLower())
+              .arg(genre)
+              .arg(chart);
+}
+
+QString MDRankParser::chartFeedAddress(const QString &countryCode, const QString &feed, int genre)
+{
+    return Config::itunesUrl()
+        + QStringLiteral("/%1/rss/%2/limit=200/genre=%3/json").arg(countryCode.toLower(), feed).arg(genre);
 }

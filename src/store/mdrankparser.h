@@ -1,11 +1,13 @@
 #pragma once
 
+#include "mdstorefronts.h"
 #include "mdstoreworker.h"
 
 #include "platform/httpclient.h"
 #include "storage/mdtop.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -18,10 +20,17 @@
 #include <sqlite3.h>
 
 // Fetches the chosen charts ("Selected Tops" in the storefronts of "Selected Stores") in every
-// chart kind, finds the user's applications on each page and records their positions. A run
-// broken off by a network failure leaves the name of its last finished chart in
-// "Last Ranks Update Key", and a run started within the update period resumes from there.
-// Runs on the calling job's thread, one request at a time.
+// chart kind, finds the user's applications on each and records their positions. A run broken
+// off by a network failure leaves the name of its last finished chart in "Last Ranks Update
+// Key", and a run started within the update period resumes from there. Runs on the calling
+// job's thread, one request at a time.
+//
+// The setting "Store Service" chooses where charts come from. The current service is the chart
+// service of MARDEL_ITUNES_URL (the ordered ids of a chart; the place is the index + 1), or,
+// where it answers nothing usable, the older feed of the same chart. App Store charts are asked
+// for iPhone (iPhone and universal applications) and for iPad (iPad applications), Mac App
+// Store charts for Mac applications; a chart none of the applications can be in is not asked
+// for. The legacy service is the store's old chart page (MARDEL_CHARTS_URL).
 class MDRankParser : public MDStoreWorker
 {
 public:
@@ -54,6 +63,15 @@ public:
     static QString requestAddress(const MDTop &top);
     static HttpClient::Headers requestHeaders(const MDTop &top);
 
+    // The current service's charts by platform: the chart service's name of a chart kind
+    // (27 free, 30 paid, 38 grossing) and the older feed's; empty for other kinds.
+    enum class Platform { IPhone = 0, IPad = 1, Mac = 2 };
+    static Platform platformOf(const QString &applicationType);
+    static QString chartName(qint64 pop, Platform platform);
+    static QString feedName(qint64 pop, Platform platform);
+    static QString chartAddress(const QString &countryCode, int genre, const QString &chart);
+    static QString chartFeedAddress(const QString &countryCode, const QString &feed, int genre);
+
     // The applications found on a chart page, in page order and then in the order of the
     // identifiers given; an application found in several items is found once per item.
     static QList<Find> scanPage(const QString &page, const QList<qint64> &applications);
@@ -68,6 +86,29 @@ public:
     static QSet<QString> adamIds(QStringView piece);
 
 private:
+    // What a run knows and counted.
+    struct Run
+    {
+        bool legacy = false;
+        QList<std::shared_ptr<MDPop>> pops;
+        QList<qint64> applications;
+        QHash<qint64, Platform> platforms;
+        MDStorefronts storefronts;
+        int requests = 0;
+        int failures = 0;
+        int throttled = 0;
+        QString lastFailure;
+    };
+    // How one chart entry ended: done, cancelled, or the run fails with the message.
+    struct EntryResult
+    {
+        enum class Kind { Done, Canceled, Failed };
+        Kind kind = Kind::Done;
+        QString message;
+    };
+    EntryResult fetchLegacyEntry(MDTop &entry, Run &run);
+    EntryResult fetchCurrentEntry(MDTop &entry, Run &run);
+
     // Stores the finds of one page in one transaction; false with SQLite's message in error
     // when that failed.
     bool saveFinds(const MDTop &top, const QList<Find> &finds, QString *error);

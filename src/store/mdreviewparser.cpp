@@ -1,5 +1,10 @@
 #include "mdreviewparser.h"
 
+#include "mdreviewsource.h"
+#include "mdstoredreviews.h"
+#include "mdstorefronts.h"
+#include "mdstoreservice.h"
+
 #include "data/mddata.h"
 #include "platform/config.h"
 #include "platform/settings.h"
@@ -13,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QUrl>
 
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
@@ -337,6 +343,33 @@ bool MDReviewParser::importAnswers(qint64 application, const QList<StoreAnswer> 
 
 bool MDReviewParser::parse()
 {
+    m_lastRunLegacy = MDStoreService::current() == MDStoreService::Kind::Legacy;
+    m_addedReviews = 0;
+    if (m_lastRunLegacy)
+        return parseLegacy();
+    return parseCurrent();
+}
+
+int MDReviewParser::newReviewCount() const
+{
+    return m_lastRunLegacy ? MDData::sharedData()->newReviewsCount() : m_addedReviews;
+}
+
+int MDReviewParser::progressMaximum(bool ratingsOnly)
+{
+    MDData *data = MDData::sharedData();
+    const QVariantMap selected = Settings::mapValue(QStringLiteral("Selected Apps"));
+    if (MDStoreService::current() == MDStoreService::Kind::Legacy)
+        return int(selected.size() * data->stores().size());
+    // One step per application and storefront (an application read through the API advances
+    // as many at once), and one per storefront for the ratings.
+    const int served = int(MDStorefronts::load(Database::sharedDatabase()).withCountryCode().size());
+    const int applications = ratingsOnly ? 0 : int(selected.size());
+    return (applications + 1) * served;
+}
+
+bool MDReviewParser::parseLegacy()
+{
     Settings::setValue(QStringLiteral("Last Reviews Update"), now());
     Settings::setValue(kStatusKey, QStringLiteral("Unknown"));
     // The duplicate look-up of every answer needs its index.
@@ -424,5 +457,462 @@ bool MDReviewParser::parse()
             Settings::setValue(kStatusKey, QStringLiteral("Reviews updated successfully"));
     }
     Settings::sync();
+    return true;
+}
+
+// --- The current service ---------------------------------------------------------------------
+
+namespace {
+
+const QString kRatingsStatusDone = QStringLiteral("Ratings updated successfully");
+
+// Identifiers in addresses are the decimal numbers of the data layer; country codes two letters
+// of the storefront table. Neither can change what the address names.
+QString lowerCountry(const QString &countryCode)
+{
+    return countryCode.toLower();
+}
+
+bool isSuccess(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+// The next page of a list is asked for only at the API it came from: the signed token must
+// never go to another host.
+bool isSameService(const QString &address, const QString &base)
+{
+    const QUrl url(address);
+    const QUrl service(base);
+    return url.isValid() && !url.host().isEmpty() && url.scheme() == service.scheme() && url.host() == service.host()
+        && url.port(url.scheme() == QLatin1String("https") ? 443 : 80)
+               == service.port(service.scheme() == QLatin1String("https") ? 443 : 80)
+        && url.userInfo().isEmpty();
+}
+
+} // namespace
+
+QString MDReviewParser::feedAddress(const QString &countryCode, int page, qint64 application)
+{
+    return Config::itunesUrl()
+        + QStringLiteral("/%1/rss/customerreviews/page=%2/id=%3/sortby=mostrecent/json")
+              .arg(lowerCountry(countryCode))
+              .arg(page)
+              .arg(application);
+}
+
+QString MDReviewParser::customerReviewsAddress(qint64 application)
+{
+    // The replies come in the same answer ("include=response").
+    return Config::ascApiUrl()
+        + QStringLiteral("/v1/apps/%1/customerReviews?sort=-createdDate&limit=200&include=response").arg(application);
+}
+
+QString MDReviewParser::replyAddress(const QString &reviewId)
+{
+    return Config::ascApiUrl() + QStringLiteral("/v1/customerReviews/%1/response")
+                                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(reviewId)));
+}
+
+QString MDReviewParser::lookupAddress(const QList<qint64> &applications, const QString &countryCode)
+{
+    QStringList ids;
+    for (qint64 application : applications)
+        ids.append(QString::number(application));
+    return Config::itunesUrl()
+        + QStringLiteral("/lookup?id=%1&country=%2").arg(ids.join(QLatin1Char(',')), lowerCountry(countryCode));
+}
+
+void MDReviewParser::Tally::fail(const QString &what, bool tooManyRequests)
+{
+    ++failures;
+    if (tooManyRequests)
+        ++throttled;
+    lastFailure = what;
+}
+
+QList<MDApplication> MDReviewParser::chosenApplications() const
+{
+    const QVariantMap selected = Settings::mapValue(QStringLiteral("Selected Apps"));
+    QList<MDApplication> applications;
+    for (const MDApplication &application : MDData::sharedData()->applications()) {
+        if (selected.value(QString::number(application.identifier())).toBool())
+            applications.append(application);
+    }
+    return applications;
+}
+
+bool MDReviewParser::failRun(const QString &message)
+{
+    stopProgressAnimation();
+    notify(m_ratingsOnly ? QStringLiteral("Ratings") : QStringLiteral("Reviews"), message);
+    Settings::setValue(kStatusKey, message);
+    setIsCanceled(true);
+    Settings::sync();
+    return false;
+}
+
+bool MDReviewParser::parseCurrent()
+{
+    Settings::setValue(QStringLiteral("Last Reviews Update"), now());
+    Settings::setValue(kStatusKey, QStringLiteral("Unknown"));
+    Database::ensureStoreIndexes(m_db);
+
+    const QList<MDApplication> applications = chosenApplications();
+    const MDStorefronts storefronts = MDStorefronts::load(m_db);
+    const QList<MDApiKeyAccount> accounts = applications.isEmpty() ? QList<MDApiKeyAccount>() : MDApiKeyAccounts::accounts();
+    Tally tally;
+    Step step;
+
+    if (!m_ratingsOnly) {
+        for (const MDApplication &application : applications) {
+            if (isCanceled()) {
+                step.kind = Step::Kind::Canceled;
+                break;
+            }
+            const MDReviewSource::Choice source = MDReviewSource::forApplication(application, accounts);
+            bool useFeed = source.kind == MDReviewSource::Kind::PublicFeed;
+            if (!useFeed) {
+                step = readApiReviews(application, source.account, storefronts, tally, &useFeed);
+                if (step.kind == Step::Kind::Go && !useFeed)
+                    incrementProgressIndicatorBy(double(storefronts.withCountryCode().size()));
+            }
+            if (step.kind == Step::Kind::Go && useFeed)
+                step = readFeedReviews(application, storefronts, tally);
+            if (step.kind != Step::Kind::Go)
+                break;
+        }
+    }
+    if (step.kind == Step::Kind::Go && !isCanceled())
+        step = readRatings(applications, storefronts, tally);
+
+    if (step.kind == Step::Kind::Failed)
+        return failRun(step.message);
+    if (step.kind == Step::Kind::Canceled || isCanceled()) {
+        Settings::setValue(kStatusKey, QStringLiteral("Canceled"));
+        Settings::sync();
+        return true;
+    }
+    const QString what = m_ratingsOnly ? QStringLiteral("Ratings") : QStringLiteral("Reviews");
+    if (tally.requests > 0 && tally.failures == tally.requests)
+        return failRun(QStringLiteral("%1 not updated: every request failed (%2)").arg(what, tally.lastFailure));
+    if (tally.failures > 0) {
+        QString counted = QStringLiteral("%1 of %2 requests failing").arg(tally.failures).arg(tally.requests);
+        if (tally.throttled > 0)
+            counted += QStringLiteral(", %1 of them with \"too many requests\"").arg(tally.throttled);
+        Settings::setValue(kStatusKey, QStringLiteral("%1 updated with %2 (%3)").arg(what, counted, tally.lastFailure));
+    } else {
+        Settings::setValue(kStatusKey, m_ratingsOnly ? kRatingsStatusDone : QStringLiteral("Reviews updated successfully"));
+    }
+    Settings::sync();
+    return true;
+}
+
+std::optional<MDReviewParser::Step> MDReviewParser::endedStep(const Fetch &fetched, Tally &tally)
+{
+    if (fetched.outcome == Fetch::Outcome::Canceled)
+        return Step{Step::Kind::Canceled, {}};
+    // An answer too large is an answer: counted as a failed request, the run goes on.
+    if (fetched.outcome == Fetch::Outcome::Failed && !fetched.response.tooLarge)
+        return Step{Step::Kind::Failed, fetched.response.errorDescription};
+    ++tally.requests;
+    return std::nullopt;
+}
+
+bool MDReviewParser::refusedForStorefront(const Fetch &fetched, const QString &storefront, Tally &tally)
+{
+    if (fetched.outcome == Fetch::Outcome::Throttled) {
+        tally.fail(QStringLiteral("%1: too many requests (HTTP %2)").arg(storefront).arg(fetched.response.status), true);
+        return true;
+    }
+    if (fetched.isSuccess())
+        return false;
+    tally.fail(fetched.response.tooLarge ? QStringLiteral("%1: %2").arg(storefront, fetched.response.errorDescription)
+                                         : QStringLiteral("%1: HTTP status %2").arg(storefront).arg(fetched.response.status));
+    return true;
+}
+
+MDReviewParser::Step MDReviewParser::readFeedReviews(const MDApplication &application, const MDStorefronts &storefronts,
+                                                     Tally &tally)
+{
+    MDStoredReviews stored(m_db, application.identifier(), now());
+    int added = 0;
+    for (const MDStorefronts::Storefront &storefront : storefronts.withCountryCode()) {
+        if (isCanceled())
+            return Step{Step::Kind::Canceled, {}};
+        changePhaseWithMessage(QStringLiteral("%1 - %2").arg(application.name(), storefront.name));
+        for (int page = 1; page <= kFeedPages && added < kMaxNewReviews; ++page) {
+            const Fetch fetched = fetch(HttpClient::Method::Get, feedAddress(storefront.countryCode, page, application.identifier()));
+            if (const std::optional<Step> ended = endedStep(fetched, tally))
+                return *ended;
+            if (refusedForStorefront(fetched, storefront.name, tally))
+                break;
+            // Past the last page the feed answers an empty feed or plain text: the end.
+            const MDStoreAnswers::FeedPage answer = MDStoreAnswers::readReviewFeed(fetched.response.body);
+            if (!answer.isFeed || answer.reviews.isEmpty())
+                break;
+            QList<MDStoredReviews::Incoming> incoming;
+            for (const MDStoreAnswers::FeedReview &review : answer.reviews) {
+                MDStoredReviews::Incoming item;
+                item.reviewId = review.id;
+                item.source = MDReview::Source::PublicFeed;
+                item.store = storefront.identifier;
+                item.rating = review.rating;
+                item.title = review.title;
+                item.text = review.text;
+                item.name = review.name;
+                item.version = review.version;
+                item.date = review.updated;
+                incoming.append(item);
+            }
+            MDStoredReviews::Saved saved;
+            QString error;
+            if (!stored.save(incoming, &saved, &error))
+                return Step{Step::Kind::Failed,
+                            QStringLiteral("The reviews of %1 could not be stored: %2").arg(application.name(), error)};
+            added += saved.added;
+            m_addedReviews += saved.added;
+            // A page of nothing new: the rest of the feed is older still.
+            if (saved.added == 0)
+                break;
+        }
+        incrementProgressIndicatorBy(1);
+    }
+    return Step();
+}
+
+MDReviewParser::Step MDReviewParser::readApiReviews(const MDApplication &application, const MDApiKeyAccount &account,
+                                                    const MDStorefronts &storefronts, Tally &tally, bool *useFeed)
+{
+    changePhaseWithMessage(QStringLiteral("%1 - App Store Connect").arg(application.name()));
+    MDStoredReviews stored(m_db, application.identifier(), now());
+    QSet<QString> seen;
+    int added = 0;
+    bool answered = false;
+    QString address = customerReviewsAddress(application.identifier());
+    while (!address.isEmpty() && added < kMaxNewReviews) {
+        QString error;
+        const QString authorization = connectAuthorization(account, &error);
+        if (authorization.isEmpty()) {
+            tally.fail(QStringLiteral("%1: %2").arg(application.name(), error));
+            *useFeed = !answered;
+            return Step();
+        }
+        const Fetch fetched = fetch(HttpClient::Method::Get, address,
+                                    {{QStringLiteral("Authorization"), authorization},
+                                     {QStringLiteral("Accept"), QStringLiteral("application/json")}});
+        if (const std::optional<Step> ended = endedStep(fetched, tally))
+            return *ended;
+        const HttpClient::Response &response = fetched.response;
+        if (fetched.outcome == Fetch::Outcome::Throttled) {
+            tally.fail(QStringLiteral("%1: App Store Connect answered too many requests (HTTP %2)")
+                           .arg(application.name())
+                           .arg(response.status),
+                       true);
+            return Step();
+        }
+        if (response.tooLarge || !isSuccess(response.status)) {
+            const QString detail = response.tooLarge ? response.errorDescription : MDStoreAnswers::errorText(response.body);
+            tally.fail(QStringLiteral("%1: App Store Connect answered HTTP %2%3")
+                           .arg(application.name())
+                           .arg(response.status)
+                           .arg(detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
+            // A key that cannot read the application: its reviews come from the public feed.
+            *useFeed = !answered && (response.status == 401 || response.status == 403 || response.status == 404);
+            return Step();
+        }
+        const MDStoreAnswers::ApiPage page = MDStoreAnswers::readCustomerReviews(response.body);
+        if (!page.isList) {
+            tally.fail(QStringLiteral("%1: App Store Connect's answer is not a list of reviews").arg(application.name()));
+            return Step();
+        }
+        answered = true;
+        if (page.reviews.isEmpty())
+            break;
+        QList<MDStoredReviews::Incoming> incoming;
+        for (const MDStoreAnswers::ApiReview &review : page.reviews) {
+            MDStoredReviews::Incoming item;
+            item.reviewId = review.id;
+            item.source = MDReview::Source::ConnectApi;
+            // A territory without a storefront of ours keeps the review, without a storefront.
+            item.store = std::max<qint64>(0, storefronts.storeForTerritory(review.territory));
+            item.rating = review.rating;
+            item.title = review.title;
+            item.text = review.text;
+            item.name = review.name;
+            item.date = review.created.isValid() ? review.created.toLocalTime() : QDateTime();
+            item.reply = review.reply;
+            incoming.append(item);
+            seen.insert(review.id);
+        }
+        MDStoredReviews::Saved saved;
+        if (!stored.save(incoming, &saved, &error))
+            return Step{Step::Kind::Failed, QStringLiteral("The reviews of %1 could not be stored: %2").arg(application.name(), error)};
+        added += saved.added;
+        m_addedReviews += saved.added;
+        if (saved.added == 0)
+            break;
+        address = page.next;
+        if (!address.isEmpty() && !isSameService(address, Config::ascApiUrl())) {
+            tally.fail(QStringLiteral("%1: App Store Connect named a next page at another address").arg(application.name()));
+            break;
+        }
+    }
+    return refreshPendingReplies(application, account, seen, tally);
+}
+
+MDReviewParser::Step MDReviewParser::refreshPendingReplies(const MDApplication &application, const MDApiKeyAccount &account,
+                                                           const QSet<QString> &seen, Tally &tally)
+{
+    // Replies sent from here wait for the store's review; their reviews may be older than the
+    // pages read, so their state is asked for one by one.
+    QStringList pending;
+    {
+        SqlStatement select(m_db, "SELECT review_id FROM reviews WHERE application_id = ? AND source = ? "
+                                  "AND reply_state = 'PENDING_PUBLISH' AND review_id IS NOT NULL ORDER BY reply_date DESC LIMIT ?");
+        select.bind(1, application.identifier());
+        select.bind(2, int(MDReview::Source::ConnectApi));
+        select.bind(3, kMaxPendingReplies);
+        while (select.next())
+            if (!seen.contains(select.columnText(0)))
+                pending.append(select.columnText(0));
+    }
+    for (const QString &reviewId : std::as_const(pending)) {
+        if (isCanceled())
+            return Step{Step::Kind::Canceled, {}};
+        QString error;
+        const QString authorization = connectAuthorization(account, &error);
+        if (authorization.isEmpty())
+            return Step();
+        const Fetch fetched = fetch(HttpClient::Method::Get, replyAddress(reviewId),
+                                    {{QStringLiteral("Authorization"), authorization},
+                                     {QStringLiteral("Accept"), QStringLiteral("application/json")}});
+        if (const std::optional<Step> ended = endedStep(fetched, tally))
+            return *ended;
+        if (fetched.outcome == Fetch::Outcome::Throttled) {
+            tally.fail(QStringLiteral("%1: App Store Connect answered too many requests (HTTP %2)")
+                           .arg(application.name())
+                           .arg(fetched.response.status),
+                       true);
+            return Step();
+        }
+        if (!fetched.isSuccess()) {
+            tally.fail(QStringLiteral("%1: the state of a reply could not be read (HTTP %2)")
+                           .arg(application.name())
+                           .arg(fetched.response.status));
+            continue;
+        }
+        const MDStoreAnswers::ReplyAnswer answer = MDStoreAnswers::readReply(fetched.response.body);
+        if (!answer.isReply || !answer.reply)
+            continue; // nothing certain to write
+        SqlStatement update(m_db, "UPDATE reviews SET reply_id = ?, reply_text = ?, reply_date = ?, reply_state = ? "
+                                  "WHERE application_id = ? AND review_id = ?");
+        update.bind(1, answer.reply->id);
+        update.bind(2, answer.reply->text);
+        update.bind(3, MDReview::replyDateText(answer.reply->lastModified));
+        update.bind(4, answer.reply->state);
+        update.bind(5, application.identifier());
+        update.bind(6, reviewId);
+        if (!MDWriteTransaction::within(m_db, [&update] { return update.exec(); }))
+            return Step{Step::Kind::Failed, QStringLiteral("The reply of a review of %1 could not be stored: %2")
+                                                .arg(application.name(), QString::fromUtf8(sqlite3_errmsg(m_db)))};
+    }
+    return Step();
+}
+
+MDReviewParser::Step MDReviewParser::readRatings(const QList<MDApplication> &applications, const MDStorefronts &storefronts,
+                                                 Tally &tally)
+{
+    if (applications.isEmpty())
+        return Step();
+    QList<qint64> ids;
+    for (const MDApplication &application : applications)
+        ids.append(application.identifier());
+    for (const MDStorefronts::Storefront &storefront : storefronts.withCountryCode()) {
+        if (isCanceled())
+            return Step{Step::Kind::Canceled, {}};
+        changePhaseWithMessage(QStringLiteral("Ratings - %1").arg(storefront.name));
+        for (qsizetype first = 0; first < ids.size(); first += kLookupBatch) {
+            const QList<qint64> batch = ids.mid(first, kLookupBatch);
+            const Fetch fetched = fetch(HttpClient::Method::Get, lookupAddress(batch, storefront.countryCode));
+            if (const std::optional<Step> ended = endedStep(fetched, tally))
+                return *ended;
+            if (refusedForStorefront(fetched, storefront.name, tally))
+                continue;
+            const std::optional<QList<MDStoreAnswers::LookupResult>> results = MDStoreAnswers::readLookup(fetched.response.body);
+            if (!results) {
+                tally.fail(QStringLiteral("%1: the lookup answer is not readable").arg(storefront.name));
+                continue;
+            }
+            QString error;
+            if (!saveRatings(storefront.identifier, *results, QSet<qint64>(batch.cbegin(), batch.cend()), &error))
+                return Step{Step::Kind::Failed, QStringLiteral("The ratings could not be stored: %1").arg(error)};
+        }
+        incrementProgressIndicatorBy(1);
+    }
+    return Step();
+}
+
+bool MDReviewParser::saveRatings(qint64 store, const QList<MDStoreAnswers::LookupResult> &results, const QSet<qint64> &asked,
+                                 QString *error)
+{
+    QList<MDStoreAnswers::LookupResult> rated;
+    for (const MDStoreAnswers::LookupResult &result : results)
+        if (result.count && result.average && asked.contains(result.trackId))
+            rated.append(result);
+    if (rated.isEmpty())
+        return true;
+    MDWriteTransaction transaction(m_db);
+    if (!transaction.isActive()) {
+        *error = transaction.error();
+        return false;
+    }
+    const QString day = MDDate::dbDateRepresentation(now());
+    SqlStatement stored(m_db, "SELECT id, average, rating_count, stars_5 IS NULL, date FROM ratings "
+                              "WHERE application_id = ? AND store_id = ? ORDER BY id LIMIT 1");
+    // The lookup service gives no split by stars: the five counts are unknown.
+    SqlStatement insert(m_db, "INSERT INTO ratings (store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, "
+                              "average, date, rating_count) VALUES (?, ?, NULL, NULL, NULL, NULL, NULL, ?, ?, ?)");
+    SqlStatement update(m_db, "UPDATE ratings SET stars_5 = NULL, stars_4 = NULL, stars_3 = NULL, stars_2 = NULL, "
+                              "stars_1 = NULL, average = ?, date = ?, rating_count = ? WHERE id = ?");
+    bool ok = stored.isValid() && insert.isValid() && update.isValid();
+    for (const MDStoreAnswers::LookupResult &result : std::as_const(rated)) {
+        if (!ok)
+            break;
+        stored.reset();
+        stored.bind(1, result.trackId);
+        stored.bind(2, store);
+        if (stored.next()) {
+            const qint64 row = stored.columnInt64(0);
+            const bool same = stored.columnDouble(1) == *result.average && !stored.columnIsNull(2)
+                && stored.columnInt64(2) == *result.count && stored.columnInt(3) != 0 && stored.columnText(4) == day;
+            stored.reset();
+            if (same)
+                continue;
+            update.reset();
+            update.bind(1, *result.average);
+            update.bind(2, day);
+            update.bind(3, *result.count);
+            update.bind(4, row);
+            ok = update.exec();
+        } else {
+            ok = !stored.hasFailed();
+            insert.reset();
+            insert.bind(1, store);
+            insert.bind(2, result.trackId);
+            insert.bind(3, *result.average);
+            insert.bind(4, day);
+            insert.bind(5, *result.count);
+            ok = ok && insert.exec();
+        }
+    }
+    if (!ok) {
+        *error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        return false;
+    }
+    if (!transaction.commit()) {
+        *error = transaction.error();
+        return false;
+    }
     return true;
 }

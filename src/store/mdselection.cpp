@@ -1,5 +1,8 @@
 #include "mdselection.h"
 
+#include "mdreviewsource.h"
+#include "mdstoreservice.h"
+
 #include "data/mddata.h"
 #include "platform/settings.h"
 #include "storage/mdcategory.h"
@@ -96,18 +99,24 @@ QList<MDSelection::Row> MDSelection::rows() const
     QList<Row> rows;
     MDData *data = MDData::sharedData();
     switch (m_kind) {
-    case Kind::Apps:
-        for (const MDApplication &application : data->applications())
-            rows.append(Row{application.identifier(), application.name(), QString(), isSelected(application.identifier())});
+    case Kind::Apps: {
+        const bool legacy = MDStoreService::current() == MDStoreService::Kind::Legacy;
+        const QList<MDApiKeyAccount> accounts = legacy ? QList<MDApiKeyAccount>() : MDApiKeyAccounts::accounts();
+        for (const MDApplication &application : data->applications()) {
+            const QString source = legacy ? QStringLiteral("Store review page (legacy)")
+                                          : MDReviewSource::describe(MDReviewSource::forApplication(application, accounts));
+            rows.append(Row{application.identifier(), application.name(), QString(), source, isSelected(application.identifier())});
+        }
         break;
+    }
     case Kind::Tops:
         for (const MDCategory &category : data->categories())
-            rows.append(Row{category.identifier(), titleForCategory(category), storeForCategory(category),
+            rows.append(Row{category.identifier(), titleForCategory(category), storeForCategory(category), QString(),
                             isSelected(category.identifier())});
         break;
     case Kind::Stores:
         for (const MDStore &store : data->stores())
-            rows.append(Row{store.identifier(), store.name(), QString(), isSelected(store.identifier())});
+            rows.append(Row{store.identifier(), store.name(), QString(), QString(), isSelected(store.identifier())});
         break;
     }
     return rows;

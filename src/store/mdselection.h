@@ -21,6 +21,7 @@ public:
         qint64 identifier = -1;
         QString title;   // the product's or storefront's name; a category's title of its kind
         QString store;   // categories only: "App Store" or "Mac App Store"
+        QString source;  // applications only: where the chosen store service reads its reviews
         bool checked = false;
     };
 

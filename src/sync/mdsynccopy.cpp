@@ -3,6 +3,7 @@
 #include "platform/config.h"
 #include "storage/mdrowrepair.h"
 #include "storage/mdsummarytables.h"
+#include "storage/database.h"
 #include "storage/mdupdater.h"
 #include "storage/sqlstatement.h"
 
@@ -42,6 +43,8 @@ DbHandle open(const QString &path, int flags)
     if (rc != SQLITE_OK)
         return DbHandle();
     sqlite3_extended_result_codes(db, 1);
+    // A copy is as large as the database: the same memory bounds.
+    Database::boundMemory(db);
     return handle;
 }
 
@@ -86,6 +89,8 @@ bool runStep(MDUpdater &updater, int version)
         updater.addSchema(14, QStringLiteral("1.6.1"));
         return true;
     case 162: updater.updateTo162(); return true;
+    case 163: updater.updateTo163(); return true;
+    case 164: updater.updateTo164(); return true; // a private copy is never converted, only merged
     // The merge reads the copy's rows, never its summaries: they are made, and left Stale.
     case 165:
         MDSummaryTables::create(updater.db());

@@ -63,8 +63,24 @@ void bindColumnsInPlace(sqlite3_stmt *to, sqlite3_stmt *from, int count)
     }
 }
 
+// "INSERT INTO <table> (<its checked columns>[, <more>]) VALUES (?, ...)"; more names
+// moreCount further columns.
+QString insertInto(MDRowRules::Table table, const char *more = nullptr, int moreCount = 0)
+{
+    QString columns = QLatin1String(MDRowRules::columns(table));
+    if (more)
+        columns += QStringLiteral(", ") + QLatin1String(more);
+    QStringList marks;
+    for (int i = 0; i < MDRowRules::columnCount(table) + moreCount; ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(QLatin1String(MDRowRules::tableName(table)), columns, marks.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
 // A batch of whole units in one write transaction on the local connection.
-class Batch
+class MDSyncData::Batch
 {
 public:
     explicit Batch(sqlite3 *db) : m_db(db) {}
@@ -116,19 +132,6 @@ private:
     int m_rows = 0;
 };
 
-// "INSERT INTO <table> (<its checked columns>) VALUES (?, ...)".
-QString insertInto(MDRowRules::Table table)
-{
-    QStringList marks;
-    for (int i = 0; i < MDRowRules::columnCount(table); ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(QLatin1String(MDRowRules::tableName(table)), QLatin1String(MDRowRules::columns(table)),
-             marks.join(QStringLiteral(", ")));
-}
-
-} // namespace
-
 void MDSyncData::Counts::add(const Counts &other)
 {
     salesRows += other.salesRows;
@@ -158,15 +161,31 @@ MDSyncData::MDSyncData(sqlite3 *originalDB, sqlite3 *syncDB)
 {
 }
 
-QString MDSyncData::selectFromCopy(MDRowRules::Table table) const
+QString MDSyncData::selectFromCopy(MDRowRules::Table table, const char *more) const
 {
-    return QStringLiteral("SELECT %1 FROM %2")
-        .arg(QLatin1String(MDRowRules::columns(table)), QLatin1String(MDRowRules::tableName(table)));
+    QString columns = QLatin1String(MDRowRules::columns(table));
+    if (more)
+        columns += QStringLiteral(", ") + QLatin1String(more);
+    return QStringLiteral("SELECT %1 FROM %2").arg(columns, QLatin1String(MDRowRules::tableName(table)));
+}
+
+bool MDSyncData::nextRow(SqlStatement &rows, Batch &batch)
+{
+    if (!rows.next())
+        return false;
+    const Batch::Next next = batch.beforeRow(isCanceled());
+    if (next == Batch::Next::Failed)
+        fail(batch.error());
+    return next == Batch::Next::Row;
 }
 
 bool MDSyncData::accepts(MDRowRules::Table table, sqlite3_stmt *row)
 {
-    const MDRowRules::Fault fault = MDRowRules::checkRow(table, row, m_today);
+    return accepts(MDRowRules::checkRow(table, row, m_today));
+}
+
+bool MDSyncData::accepts(MDRowRules::Fault fault)
+{
     if (fault == MDRowRules::Fault::None)
         return true;
     ++m_counts.skippedRows;
@@ -307,33 +326,112 @@ void MDSyncData::syncReviews()
 {
     if (isCanceled() || !copyHasTable("reviews"))
         return;
-    // A review is the same when its store, product, title and name are.
-    copyMissingRows(MDRowRules::Table::Reviews,
-                    "SELECT 1 FROM reviews WHERE store_id IS ? AND application_id IS ? AND title IS ? AND name IS ? LIMIT 1",
-                    4, &m_counts.reviews);
+    // The look-ups need their indexes.
+    Database::ensureStoreIndexes(m_originalDB);
+    // Columns 0-8 those the rules check, 9 and 10 the store's review id and where it was read,
+    // 11-14 the reply.
+    constexpr MDRowRules::Table table = MDRowRules::Table::Reviews;
+    const char *const more = "review_id, source, reply_id, reply_text, reply_date, reply_state";
+    const int columns = MDRowRules::columnCount(table) + 6;
+    SqlStatement rows(m_syncDB, selectFromCopy(table, more));
+    // A review is the same when its product and the store's id of it are; failing that, when its
+    // store, product, title and name are (reviews stored before they had ids, or read from
+    // another service).
+    SqlStatement byId(m_originalDB, "SELECT id, source, reply_date FROM reviews WHERE application_id IS ? AND review_id = ? LIMIT 1");
+    SqlStatement byText(m_originalDB, "SELECT id, source, reply_date FROM reviews WHERE store_id IS ? AND application_id IS ? "
+                                      "AND title IS ? AND name IS ? LIMIT 1");
+    SqlStatement insert(m_originalDB, insertInto(table, more, 6));
+    SqlStatement adoptId(m_originalDB, "UPDATE reviews SET review_id = ?, source = ? WHERE id = ?");
+    SqlStatement takeReply(m_originalDB, "UPDATE reviews SET reply_id = ?, reply_text = ?, reply_date = ?, reply_state = ? WHERE id = ?");
+    if (!rows.isValid() || !byId.isValid() || !byText.isValid() || !insert.isValid() || !adoptId.isValid()
+        || !takeReply.isValid()) {
+        fail(rows.isValid() ? m_originalDB : m_syncDB);
+        return;
+    }
+    Batch batch(m_originalDB);
+    while (nextRow(rows, batch)) {
+        if (!accepts(table, rows.handle()))
+            continue;
+        const bool hasId = !rows.columnIsNull(9) && !rows.columnText(9).isEmpty();
+        int found = 0;
+        SqlStatement *local = nullptr;
+        if (hasId) {
+            copyColumns(byId, rows, 1, 1, 1);
+            copyColumns(byId, rows, 1, 2, 9);
+            found = lookUp(byId);
+            local = &byId;
+        }
+        if (found == 0) {
+            sqlite3_reset(byId.handle());
+            copyColumns(byText, rows, 4);
+            found = lookUp(byText);
+            local = &byText;
+        }
+        if (found < 0) {
+            fail(m_originalDB);
+            sqlite3_reset(local->handle());
+            continue;
+        }
+        bool ok = true;
+        bool changed = false;
+        if (found == 0) {
+            sqlite3_reset(local->handle());
+            copyColumns(insert, rows, columns);
+            ok = step(insert);
+            changed = true;
+        } else {
+            const qint64 id = local->columnInt64(0);
+            const int localSource = local->columnInt(1);
+            const bool localHasReply = !local->columnIsNull(2);
+            const QString localReplyDate = local->columnText(2);
+            sqlite3_reset(local->handle());
+            // The id of the richer service wins: the API's lets the seller reply.
+            if (hasId && local == &byText && rows.columnInt(10) > localSource) {
+                copyColumns(adoptId, rows, 2, 1, 9);
+                adoptId.bind(3, id);
+                ok = step(adoptId);
+                changed = true;
+            }
+            // The later reply wins, a deleted one (kept with the day of its deletion) included.
+            const bool otherHasReply = !rows.columnIsNull(13);
+            if (ok && otherHasReply && (!localHasReply || localReplyDate < rows.columnText(13))) {
+                copyColumns(takeReply, rows, 4, 1, 11);
+                takeReply.bind(5, id);
+                ok = step(takeReply);
+                changed = true;
+            }
+        }
+        if (!ok) {
+            fail(m_originalDB);
+            batch.rollback();
+            return;
+        }
+        if (changed) {
+            ++m_counts.reviews;
+            batch.added();
+        }
+    }
+    if (!batch.commit())
+        fail(batch.error());
 }
 
 void MDSyncData::syncRatings()
 {
     if (isCanceled() || !copyHasTable("ratings"))
         return;
+    // The star counts may be unknown (NULL) beside a count: copied as they are.
     constexpr MDRowRules::Table table = MDRowRules::Table::Ratings;
-    SqlStatement rows(m_syncDB, selectFromCopy(table));
+    SqlStatement rows(m_syncDB, selectFromCopy(table, "rating_count"));
     SqlStatement local(m_originalDB, "SELECT id, date FROM ratings WHERE store_id IS ? AND application_id IS ? ORDER BY date DESC LIMIT 1");
-    SqlStatement update(m_originalDB, "UPDATE ratings SET store_id = ?, application_id = ?, stars_5 = ?, stars_4 = ?, stars_3 = ?, stars_2 = ?, stars_1 = ?, average = ?, date = ? WHERE id = ?");
-    SqlStatement insert(m_originalDB, insertInto(table));
+    SqlStatement update(m_originalDB, "UPDATE ratings SET store_id = ?, application_id = ?, stars_5 = ?, stars_4 = ?, stars_3 = ?, stars_2 = ?, stars_1 = ?, average = ?, date = ?, rating_count = ? WHERE id = ?");
+    SqlStatement insert(m_originalDB, insertInto(table, "rating_count", 1));
     if (!rows.isValid() || !local.isValid() || !update.isValid() || !insert.isValid()) {
         fail(rows.isValid() ? m_originalDB : m_syncDB);
         return;
     }
     Batch batch(m_originalDB);
-    while (rows.next()) {
-        const Batch::Next next = batch.beforeRow(isCanceled());
-        if (next == Batch::Next::Failed)
-            fail(batch.error());
-        if (next != Batch::Next::Row)
-            break;
-        if (!accepts(table, rows.handle()))
+    while (nextRow(rows, batch)) {
+        if (!accepts(table, rows.handle()) || !accepts(MDRowRules::checkRatingCount(rows.handle(), MDRowRules::columnCount(table))))
             continue;
         copyColumns(local, rows, 2);
         const int found = lookUp(local);
@@ -352,13 +450,13 @@ void MDSyncData::syncRatings()
             const QString otherDate = rows.columnText(8);
             // The later day wins; an undated local rating loses to a dated one.
             if (otherHasDate && (!localHasDate || localDate < otherDate)) {
-                copyColumns(update, rows, 9);
-                update.bind(10, id);
+                copyColumns(update, rows, MDRowRules::columnCount(table) + 1);
+                update.bind(MDRowRules::columnCount(table) + 2, id);
                 write = &update;
             }
         } else {
             sqlite3_reset(local.handle());
-            copyColumns(insert, rows, 9);
+            copyColumns(insert, rows, MDRowRules::columnCount(table) + 1);
             write = &insert;
         }
         if (!write)
@@ -399,12 +497,7 @@ void MDSyncData::copyMissingRows(MDRowRules::Table table, const char *exists, in
         return;
     }
     Batch batch(m_originalDB);
-    while (rows.next()) {
-        const Batch::Next next = batch.beforeRow(isCanceled());
-        if (next == Batch::Next::Failed)
-            fail(batch.error());
-        if (next != Batch::Next::Row)
-            break;
+    while (nextRow(rows, batch)) {
         if (!accepts(table, rows.handle()))
             continue;
         copyColumns(lookUpRow, rows, keyColumns);

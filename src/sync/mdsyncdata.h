@@ -9,12 +9,17 @@
 
 #include <sqlite3.h>
 
+class SqlStatement;
+
 // Merges another copy of the database (read only) into the local one, table by table. Only rows
 // the import would take come over: a sale, review, rating or rank that fails MDRowRules (units
 // out of range, a day after tomorrow, a rank 0 ...) is left out and counted, whoever wrote it.
 // - sales by (day, product): a product's day that has no local row takes every row of that
 //   product and day from the copy; days already held locally stay as they are;
-// - reviews and ranks are added when the local database lacks them (compared NULL-safely);
+// - reviews are added when the local database lacks them (the same store review id, or for
+//   reviews without one the same store, product, title and name); of a review both hold, the
+//   later reply (or deletion of it) wins;
+// - ranks are added when the local database lacks them (compared NULL-safely);
 // - ratings: one per store and product, the later date wins;
 // - products: the copy's name, type and account win, except where the copy's value is empty
 //   and the local one is not.
@@ -74,15 +79,22 @@ public:
     int salesForDate(const QString &day) const;
 
 private:
+    class Batch;
+
     bool isCanceled() const { return m_cancelFlag && m_cancelFlag->load(); }
     // Marks the merge incomplete, keeping the first reason: the text, or db's last message.
     void fail(const QString &reason);
     void fail(sqlite3 *db);
     bool copyHasTable(const char *name) const;
-    // The copy's rows of a table in MDRowRules' column order (the sales by day and product).
-    QString selectFromCopy(MDRowRules::Table table) const;
+    // The copy's rows of a table in MDRowRules' column order, then the columns more names.
+    QString selectFromCopy(MDRowRules::Table table, const char *more = nullptr) const;
     // Whether the copy's current row may come over; counts it when not.
     bool accepts(MDRowRules::Table table, sqlite3_stmt *row);
+    // The same for a fault found otherwise.
+    bool accepts(MDRowRules::Fault fault);
+    // Steps to the copy's next row inside a batch of writes; false at the end of the rows, on a
+    // cancel, or when a batch could not be committed or begun (the merge then failed).
+    bool nextRow(SqlStatement &rows, Batch &batch);
     // Inserts the copy's rows of the table that the local database lacks: exists looks up the
     // first keyColumns of a row (in MDRowRules' column order) NULL-safely. Counted in *copied.
     void copyMissingRows(MDRowRules::Table table, const char *exists, int keyColumns, qint64 *copied);

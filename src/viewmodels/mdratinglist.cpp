@@ -6,6 +6,8 @@
 #include "data/mddata.h"
 #include "storage/mdutilites.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -22,6 +24,8 @@ Compare comparisonFor(const QString &column)
         return [](const MDRating &a, const MDRating &b) { return a.compareStore(b); };
     if (column == QLatin1String("average"))
         return [](const MDRating &a, const MDRating &b) { return a.compareAverage(b); };
+    if (column == QLatin1String("count"))
+        return [](const MDRating &a, const MDRating &b) { return a.compareCount(b); };
     if (column == QLatin1String("stars_5"))
         return [](const MDRating &a, const MDRating &b) { return a.compareStars5(b); };
     if (column == QLatin1String("stars_4"))
@@ -56,8 +60,9 @@ int starCount(const MDRating &rating, const QString &column)
 
 QStringList MDRatingList::columns()
 {
-    return {QStringLiteral("icon"),    QStringLiteral("store"),   QStringLiteral("average"), QStringLiteral("stars_5"),
-            QStringLiteral("stars_4"), QStringLiteral("stars_3"), QStringLiteral("stars_2"), QStringLiteral("stars_1")};
+    return {QStringLiteral("icon"),    QStringLiteral("store"),   QStringLiteral("average"), QStringLiteral("count"),
+            QStringLiteral("stars_5"), QStringLiteral("stars_4"), QStringLiteral("stars_3"), QStringLiteral("stars_2"),
+            QStringLiteral("stars_1")};
 }
 
 void MDRatingList::setRatings(const QList<MDRating> &ratings)
@@ -122,7 +127,12 @@ QString MDRatingList::cellText(qsizetype row, const QString &column) const
     const MDRating &rating = m_ratings.at(row);
     if (column == QLatin1String("store"))
         return rating.store() ? rating.store()->name() : QString();
+    if (column == QLatin1String("count"))
+        return QLocale().toString(rating.count());
     if (column.startsWith(QLatin1String("stars_"))) {
+        // The lookup service gives no split by stars.
+        if (!rating.hasStarCounts())
+            return QStringLiteral("\u2014");
         const int count = starCount(rating, column);
         return count == 0 ? QStringLiteral("-") : QString::number(count);
     }
@@ -133,17 +143,19 @@ QString MDRatingList::headerLine()
 {
     return MDCsv::line({QStringLiteral("STORE"), QStringLiteral("AVERAGE"), QStringLiteral("5 STARS"),
                         QStringLiteral("4 STARS"), QStringLiteral("3 STARS"), QStringLiteral("2 STARS"),
-                        QStringLiteral("1 STAR")});
+                        QStringLiteral("1 STAR"), QStringLiteral("COUNT")});
 }
 
 QString MDRatingList::csv() const
 {
     QString text = headerLine();
     for (const MDRating &rating : m_ratings) {
+        // Unknown star counts are empty fields, not 0.
+        const auto stars = [&rating](int count) { return rating.hasStarCounts() ? QString::number(count) : QString(); };
         text += MDCsv::line({rating.store() ? rating.store()->name() : QString(),
-                             QString::asprintf("%.2f", rating.average()), QString::number(rating.stars5()),
-                             QString::number(rating.stars4()), QString::number(rating.stars3()),
-                             QString::number(rating.stars2()), QString::number(rating.stars1())});
+                             QString::asprintf("%.2f", rating.average()), stars(rating.stars5()), stars(rating.stars4()),
+                             stars(rating.stars3()), stars(rating.stars2()), stars(rating.stars1()),
+                             QString::number(rating.count())});
     }
     return text;
 }

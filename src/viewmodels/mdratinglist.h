@@ -9,7 +9,7 @@
 // What the ratings table shows of one product: one row per storefront in display order, the
 // cells and the CSV text. No widgets: the view and the command line both use it.
 //
-// Columns "icon", "store", "average", "stars_5" … "stars_1"; the sort is kept under "Ratings
+// Columns "icon", "store", "average", "count", "stars_5" … "stars_1"; the sort is kept under "Ratings
 // Sorting Column" and "Ratings Sort Order". A column without an order (the default, "date",
 // and "icon") leaves the rows as they came before the flag reverses them.
 class MDRatingList
@@ -32,7 +32,8 @@ public:
     static int roundedStars(double average);
     // The average with two decimals, in the user's locale.
     static QString averageText(double average);
-    // "store", the counts ("-" for none); empty for the image columns and others.
+    // "store", "count" (grouped as the user's locale writes it), the star counts ("-" for none,
+    // "—" when the service gave no split by stars); empty for the image columns and others.
     QString cellText(qsizetype row, const QString &column) const;
 
     static QString headerLine();

@@ -150,6 +150,9 @@ QString MDReviewList::cellText(qsizetype row, const QString &column) const
 
 bool MDReviewList::isSameReview(const MDReview &a, const MDReview &b)
 {
+    // The store's id names a review whatever the service changed in it.
+    if (!a.reviewId().isEmpty() && !b.reviewId().isEmpty())
+        return a.identifier() == b.identifier() && a.reviewId() == b.reviewId();
     const qint64 storeA = a.store() ? a.store()->identifier() : -1;
     const qint64 storeB = b.store() ? b.store()->identifier() : -1;
     return a.identifier() == b.identifier() && storeA == storeB && a.title() == b.title() && a.name() == b.name();
@@ -199,10 +202,28 @@ QString MDReviewList::escaped(const QString &text)
 
 QString MDReviewList::pageHtml(const MDReview &review)
 {
+    // Store text is data: escaped, with its line breaks kept as breaks.
+    const auto paragraphs = [](const QString &text) { return escaped(text).replace(QLatin1Char('\n'), QLatin1String("<br>")); };
+    QString reply;
+    if (review.hasReply()) {
+        QString about = replyStateText(review.replyState());
+        if (review.replyDate().isValid())
+            about += QStringLiteral(", ") + mediumDate(review.replyDate().toLocalTime());
+        reply = QStringLiteral("<hr><p><b>Your reply</b> (%1)</p><p>%2</p>").arg(escaped(about), paragraphs(review.replyText()));
+    }
     return QStringLiteral("<html><head><style>body { color: #000000; background-color: #ffffff; font-size: 12px; "
                           "font-family: \"Helvetica Neue\", \"Tahoma\", sans-serif; line-height: 1.6em; }</style>"
-                          "</head><body><h2>%1</h2>%2</body></html>")
-        .arg(escaped(review.title()), escaped(review.text()));
+                          "</head><body><h2>%1</h2>%2%3</body></html>")
+        .arg(escaped(review.title()), paragraphs(review.text()), reply);
+}
+
+QString MDReviewList::replyStateText(const QString &state)
+{
+    if (state == QLatin1String("PUBLISHED"))
+        return QStringLiteral("published");
+    if (state == QLatin1String("PENDING_PUBLISH"))
+        return QStringLiteral("waiting for App Store review");
+    return state.toLower();
 }
 
 QString MDReviewList::mediumDate(const QDateTime &date)
@@ -231,7 +252,7 @@ QString MDReviewList::spreadsheetText(const QString &text)
 QString MDReviewList::headerLine()
 {
     return MDCsv::line({QStringLiteral("DATE"), QStringLiteral("STARS"), QStringLiteral("STORE"), QStringLiteral("NICK"),
-                        QStringLiteral("TITLE"), QStringLiteral("REVIEW")});
+                        QStringLiteral("TITLE"), QStringLiteral("REVIEW"), QStringLiteral("REVIEW ID"), QStringLiteral("REPLY")});
 }
 
 QString MDReviewList::csv() const
@@ -241,7 +262,9 @@ QString MDReviewList::csv() const
         QString body = review.text();
         body.replace(QLatin1Char('"'), QLatin1Char('\''));
         text += MDCsv::line({mediumDate(review.date()), QString::number(review.rating()), storeName(review),
-                             spreadsheetText(review.name()), spreadsheetText(review.title()), spreadsheetText(body)});
+                             spreadsheetText(review.name()), spreadsheetText(review.title()), spreadsheetText(body),
+                             spreadsheetText(review.reviewId()),
+                             spreadsheetText(review.hasReply() ? review.replyText() : QString())});
     }
     return text;
 }

@@ -46,10 +46,14 @@ public:
     // False when the row was read already or the write changed nothing.
     bool markRead(qsizetype row);
 
-    // The review page: title as a heading, then the text, both escaped, no base address.
+    // The review page: title as a heading, then the text, then the seller's reply with its state
+    // and date; all store text escaped, no base address.
     static QString pageHtml(const MDReview &review);
+    // "published", "waiting for App Store review", or the state as the service names it.
+    static QString replyStateText(const QString &state);
     static QString escaped(const QString &text);
 
+    // DATE, STARS, STORE, NICK, TITLE, REVIEW, then the store's review id and the reply.
     static QString headerLine();
     QString csv() const;
     // What the view exports for a product in the saved order. For the command line.

@@ -88,13 +88,15 @@ QVariant MDRatingsController::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         if (identifier == QLatin1String("average"))
             return MDRatingList::averageText(m_list.ratings().at(index.row()).average());
+        if (identifier.startsWith(QLatin1String("stars_")) && !m_list.ratings().at(index.row()).hasStarCounts())
+            return tr("The store gives the average and the number of ratings, not the count of each star rating.");
         return QVariant();
     case MDStarsDelegate::StarsRole:
         if (identifier == QLatin1String("average"))
             return m_list.starsName(index.row());
         return QVariant();
     case Qt::TextAlignmentRole:
-        if (identifier.startsWith(QLatin1String("stars_")))
+        if (identifier.startsWith(QLatin1String("stars_")) || identifier == QLatin1String("count"))
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant();
     default:
@@ -106,18 +108,20 @@ QVariant MDRatingsController::headerData(int section, Qt::Orientation orientatio
 {
     if (orientation != Qt::Horizontal)
         return QVariant();
-    if (role == Qt::TextAlignmentRole && section >= 3)
+    const QString identifier = columnIdentifiers().value(section);
+    if (role == Qt::TextAlignmentRole && (identifier == QLatin1String("count") || identifier.startsWith(QLatin1String("stars_"))))
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return QVariant();
-    switch (section) {
-    case 1: return tr("Store");
-    case 2: return tr("Average");
-    case 3: return tr("5 Stars");
-    case 4: return tr("4 Stars");
-    case 5: return tr("3 Stars");
-    case 6: return tr("2 Stars");
-    case 7: return tr("1 Star");
-    default: return QString();
-    }
+    if (identifier == QLatin1String("store"))
+        return tr("Store");
+    if (identifier == QLatin1String("average"))
+        return tr("Average");
+    if (identifier == QLatin1String("count"))
+        return tr("Count");
+    if (identifier == QLatin1String("stars_1"))
+        return tr("1 Star");
+    if (identifier.startsWith(QLatin1String("stars_")))
+        return tr("%1 Stars").arg(identifier.mid(6));
+    return QString();
 }

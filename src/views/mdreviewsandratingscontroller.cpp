@@ -12,10 +12,12 @@
 #include "platform/settings.h"
 
 #include <QFrame>
+#include <QAction>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -50,6 +52,8 @@ MDReviewsAndRatingsController::MDReviewsAndRatingsController(QObject *parent)
     m_reviews = new MDReviewsController(this);
     m_ratings = new MDRatingsController(this);
     connect(m_reviews, &MDReviewsController::reviewRead, this, [this] { emit reviewRead(m_product); });
+    // A reply sent, changed or deleted: the page shows the stored reply.
+    connect(m_reviews, &MDReviewsController::replyChanged, this, &MDReviewsAndRatingsController::refresh);
 }
 
 MDReviewsAndRatingsController::~MDReviewsAndRatingsController()
@@ -113,11 +117,29 @@ QWidget *MDReviewsAndRatingsController::loadView()
     m_reviewsPart->setObjectName(QStringLiteral("ReviewsPart"));
     m_reviewsPart->setChildrenCollapsible(false);
     m_reviewsTable = makeTable(QStringLiteral("ReviewsTable"), m_reviewsPart);
-    m_page = new MDReviewPage(m_reviewsPart);
+    // Under the table: the reply commands of the selected review, then its page.
+    auto *pagePart = new QWidget(m_reviewsPart);
+    auto *pageLayout = new QVBoxLayout(pagePart);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    auto *replyBar = new QWidget(pagePart);
+    replyBar->setObjectName(QStringLiteral("ReplyBar"));
+    auto *replyLayout = new QHBoxLayout(replyBar);
+    replyLayout->setContentsMargins(8, 4, 8, 4);
+    for (QAction *action : {m_reviews->replyAction(), m_reviews->editReplyAction(), m_reviews->deleteReplyAction()}) {
+        auto *button = new QToolButton(replyBar);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        replyLayout->addWidget(button);
+    }
+    replyLayout->addStretch(1);
+    pageLayout->addWidget(replyBar);
+    m_page = new MDReviewPage(pagePart);
     m_page->setObjectName(QStringLiteral("ReviewPage"));
     m_page->setMinimumHeight(120);
+    pageLayout->addWidget(m_page, 1);
     m_reviewsPart->addWidget(m_reviewsTable);
-    m_reviewsPart->addWidget(m_page);
+    m_reviewsPart->addWidget(pagePart);
     m_reviewsPart->setStretchFactor(0, 3);
     m_reviewsPart->setStretchFactor(1, 2);
     m_reviews->attachView(m_reviewsTable, m_page);
@@ -143,7 +165,7 @@ QWidget *MDReviewsAndRatingsController::loadView()
     // The stars and the counts as wide as their headers and figures: fixed widths cut the last
     // column's text at larger fonts and scales. The storefronts take the rest; what does not
     // fit scrolls.
-    for (int column = 2; column < 8; ++column)
+    for (int column = 2; column < header->count(); ++column)
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     new MDFillColumn(m_ratingsTable, 1, m_ratingsTable->fontMetrics().horizontalAdvance(QStringLiteral("United Kingdom")) + 24);
     m_parts->addWidget(m_ratingsTable);

@@ -1,12 +1,16 @@
 #include "mdreviewscontroller.h"
 
 #include "mdperiodgrouping.h"
+#include "mdreplydialog.h"
+#include "mdreplytask.h"
 #include "mdreviewicons.h"
 #include "mdreviewpage.h"
 #include "mdstarsdelegate.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMessageBox>
 #include <QTextDocument>
 
 #include <optional>
@@ -14,6 +18,76 @@
 MDReviewsController::MDReviewsController(QObject *parent)
     : QAbstractTableModel(parent)
 {
+    m_replyAction = new QAction(tr("Reply…"), this);
+    m_replyAction->setObjectName(QStringLiteral("replyAction"));
+    m_editReplyAction = new QAction(tr("Edit Reply…"), this);
+    m_editReplyAction->setObjectName(QStringLiteral("editReplyAction"));
+    m_deleteReplyAction = new QAction(tr("Delete Reply"), this);
+    m_deleteReplyAction->setObjectName(QStringLiteral("deleteReplyAction"));
+    connect(m_replyAction, &QAction::triggered, this, &MDReviewsController::replyToSelected);
+    connect(m_editReplyAction, &QAction::triggered, this, &MDReviewsController::replyToSelected);
+    connect(m_deleteReplyAction, &QAction::triggered, this, &MDReviewsController::deleteReplyOfSelected);
+    updateReplyActions();
+}
+
+void MDReviewsController::updateReplyActions()
+{
+    const int row = selectedRow();
+    const bool selected = row >= 0 && row < m_list.count();
+    const bool canReply = selected && m_list.reviews().at(row).canReply();
+    const bool hasReply = canReply && m_list.reviews().at(row).hasReply();
+    const bool idle = !m_deleteTask || !m_deleteTask->isRunning();
+    m_replyAction->setEnabled(canReply && !hasReply && idle);
+    m_editReplyAction->setEnabled(hasReply && idle);
+    m_deleteReplyAction->setEnabled(hasReply && idle);
+    const QString why = selected && !canReply
+                            ? tr("Only reviews read through an App Store Connect API key account can be answered.")
+                            : QString();
+    for (QAction *action : {m_replyAction, m_editReplyAction, m_deleteReplyAction})
+        action->setToolTip(why.isEmpty() ? action->text() : why);
+}
+
+void MDReviewsController::replyToSelected()
+{
+    const int row = selectedRow();
+    if (row < 0 || row >= m_list.count() || !m_list.reviews().at(row).canReply())
+        return;
+    auto *dialog = new MDReplyDialog(m_list.reviews().at(row), m_view ? m_view->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &MDReplyDialog::replied, this, &MDReviewsController::replyChanged);
+    dialog->open();
+}
+
+void MDReviewsController::deleteReplyOfSelected()
+{
+    const int row = selectedRow();
+    if (row < 0 || row >= m_list.count() || !m_list.reviews().at(row).hasReply() || (m_deleteTask && m_deleteTask->isRunning()))
+        return;
+    const MDReview &review = m_list.reviews().at(row);
+    const QString question = tr("Delete your reply to “%1”? It is removed from the App Store.").arg(review.title());
+    const bool confirmed = m_confirmer ? m_confirmer(question)
+                                       : QMessageBox::question(m_view ? m_view->window() : nullptr, tr("Delete Reply"), question,
+                                                               QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel)
+                                             == QMessageBox::Yes;
+    if (!confirmed)
+        return;
+    if (!m_deleteTask) {
+        m_deleteTask = new MDReplyTask(this);
+        connect(m_deleteTask, &MDReplyTask::finished, this, [this](bool ok, const QString &message) {
+            updateReplyActions();
+            if (ok) {
+                emit replyChanged();
+                return;
+            }
+            if (m_alerter)
+                m_alerter(message);
+            else
+                QMessageBox::warning(m_view ? m_view->window() : nullptr, tr("Delete Reply"), message);
+        });
+    }
+    m_deleteTask->start(review.identifier(), MDReviewReply::Action::Delete);
+    updateReplyActions();
 }
 
 const QStringList &MDReviewsController::columnIdentifiers()
@@ -36,6 +110,7 @@ void MDReviewsController::keepingSelection(Change change)
     const qsizetype after = selected ? m_list.indexOf(*selected) : -1;
     selectRow(int(after));
     m_restoring = false;
+    updateReplyActions();
     updateSortIndicator();
     // The page follows the selection: the same review again, or blank when it is gone.
     showReview(int(after));
@@ -96,6 +171,7 @@ int MDReviewsController::selectedRow() const
 
 void MDReviewsController::selectionDidChange()
 {
+    updateReplyActions();
     if (m_restoring)
         return;
     showReview(selectedRow());
@@ -116,6 +192,8 @@ void MDReviewsController::attachView(QTreeView *table, MDReviewPage *page)
             [this](int section) { sortByColumn(columnIdentifiers().value(section)); });
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MDReviewsController::selectionDidChange);
+    table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    table->addActions({m_replyAction, m_editReplyAction, m_deleteReplyAction});
     updateSortIndicator();
 }
 

@@ -6,11 +6,19 @@
 #include <QPointer>
 #include <QTreeView>
 
+#include <functional>
+
+class MDReplyTask;
 class MDReviewPage;
+class QAction;
 
 // The reviews table and the review page. Showing a review clears its unread mark (that flag
 // alone). After a reload or a re-sort the selection stays on the same review, or is cleared when
 // that review is gone, so a review the user did not pick is never shown and marked read.
+//
+// Reviews read through the App Store Connect API can be answered: "Reply…", "Edit Reply…" and
+// "Delete Reply" act on the selected review (in the table's context menu and the bar above the
+// page); the page shows the reply under the review.
 class MDReviewsController : public QAbstractTableModel
 {
     Q_OBJECT
@@ -37,6 +45,18 @@ public:
     QTreeView *view() const { return m_view; }
     MDReviewPage *printableView() const { return m_page; }
 
+    QAction *replyAction() const { return m_replyAction; }
+    QAction *editReplyAction() const { return m_editReplyAction; }
+    QAction *deleteReplyAction() const { return m_deleteReplyAction; }
+    // Opens the reply editor on the selected review (a new reply, or its reply to change).
+    void replyToSelected();
+    // Deletes the selected review's reply once the user confirmed, in the background.
+    void deleteReplyOfSelected();
+    // How a deletion is confirmed and a refusal shown; message boxes by default.
+    void setConfirmer(std::function<bool(const QString &question)> confirmer) { m_confirmer = std::move(confirmer); }
+    void setAlerter(std::function<void(const QString &message)> alerter) { m_alerter = std::move(alerter); }
+    MDReplyTask *deleteTask() const { return m_deleteTask; }
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -45,6 +65,8 @@ public:
 signals:
     // A review's unread mark was cleared.
     void reviewRead();
+    // A reply was sent, changed or deleted: the reviews are to be read again.
+    void replyChanged();
 
 private:
     // Runs a change of the rows, then puts the selection back on the review it was on.
@@ -52,9 +74,16 @@ private:
     void keepingSelection(Change change);
     void selectionDidChange();
     void updateSortIndicator();
+    void updateReplyActions();
 
     MDReviewList m_list;
     QPointer<QTreeView> m_view;
     QPointer<MDReviewPage> m_page;
     bool m_restoring = false;
+    QAction *m_replyAction = nullptr;
+    QAction *m_editReplyAction = nullptr;
+    QAction *m_deleteReplyAction = nullptr;
+    MDReplyTask *m_deleteTask = nullptr;
+    std::function<bool(const QString &)> m_confirmer;
+    std::function<void(const QString &)> m_alerter;
 };

@@ -72,8 +72,9 @@ TEST_F(OutsideChanges, ACommitOfAnotherConnectionReloadsAndRefreshes)
     EXPECT_EQ(log.events(), (QStringList{"refresh", "refreshSelectedItem"}));
     EXPECT_TRUE(knowsProduct());
     EXPECT_EQ(MDData::sharedData()->totalDownloads(), 41);
-    // Whatever the other process wrote counts for the compaction at quit.
-    EXPECT_TRUE(Database::needsCompaction());
+    // Seeing another process's commit makes no work: the other process notes its own imports
+    // for the rebuild of the indexes, and nothing is compacted at quit.
+    EXPECT_FALSE(Database::isReindexDue());
 
     // Seen once.
     EXPECT_FALSE(delegate->checkForOutsideChanges());

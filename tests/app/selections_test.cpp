@@ -75,10 +75,10 @@ TEST_F(Selections, TablesShowTheDataLayersRowsWithTheirTitles)
         const char *what;
         std::function<MDSelectionController *()> make;
         QStringList names;
-        QStringList stores; // the "type" column, charts only
+        QStringList stores; // the second column: the charts' store, the chosen applications' review source
     };
     const QList<Case> cases = {
-        {"applications: no in-app purchases", [] { return new MDAppsController; }, {"Atlas", "Puzzle"}, {}},
+        {"applications: no in-app purchases", [] { return new MDAppsController; }, {"Atlas", "Puzzle"}, {"", ""}},
         {"charts with their store", [] { return new MDTopsController; },
          {"All", "Games - Action", "Business", "Games - Arcade"},
          {"App Store", "App Store", "Mac App Store", "Mac App Store"}},
@@ -99,6 +99,41 @@ TEST_F(Selections, TablesShowTheDataLayersRowsWithTheirTitles)
         EXPECT_EQ(stores, c.stores);
         EXPECT_EQ(controller->objectValue(QStringLiteral("other"), 0), QVariant());
     }
+}
+
+// Per chosen application, where the chosen store service reads its reviews.
+TEST_F(Selections, TheReviewsPaneShowsWhereReviewsComeFrom)
+{
+    sqlite3 *db = Database::sharedDatabase();
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE applications SET account = '85012345' WHERE id = 400100;"
+                               "UPDATE applications SET account = 'seller@example.com' WHERE id = 400200;",
+                           nullptr, nullptr, nullptr), SQLITE_OK);
+    MDData::sharedData()->reloadData();
+    Settings::setValue(QStringLiteral("API Key Accounts"),
+                       QVariantList{QVariantMap{{QStringLiteral("issuer"), QStringLiteral("69a6de70-03db-47e3-e053-5b8c7c11a4d1")},
+                                                {QStringLiteral("key"), QStringLiteral("KEY2024AB")},
+                                                {QStringLiteral("vendor"), QStringLiteral("85012345")}}});
+    Settings::setValue(QStringLiteral("Selected Apps"), QVariantMap{{key(kPuzzle), true}, {key(kAtlas), true}});
+    MDPrefsController prefs;
+    prefs.refresh();
+    MDAppsController *apps = prefs.appsController();
+    const auto sources = [&] {
+        return QStringList{apps->objectValue(QStringLiteral("source"), rowOf(*apps, kAtlas)).toString(),
+                           apps->objectValue(QStringLiteral("source"), rowOf(*apps, kPuzzle)).toString()};
+    };
+    EXPECT_EQ(prefs.storeServiceChoice()->currentText(), QStringLiteral("Current"));
+    EXPECT_EQ(sources(), (QStringList{"Public reviews feed", "App Store Connect API (key KEY2024AB)"}));
+    EXPECT_EQ(apps->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Reviews From"));
+
+    // An application no longer chosen shows none.
+    apps->setObjectValue(false, QStringLiteral("name"), rowOf(*apps, kAtlas));
+    EXPECT_EQ(sources(), (QStringList{"", "App Store Connect API (key KEY2024AB)"}));
+
+    prefs.storeServiceChoice()->setCurrentIndex(1);
+    emit prefs.storeServiceChoice()->activated(1);
+    EXPECT_EQ(Settings::stringValue(QStringLiteral("Store Service")), QStringLiteral("Legacy"));
+    EXPECT_EQ(sources(), (QStringList{"", "Store review page (legacy)"}));
+    EXPECT_TRUE(prefs.pane(QStringLiteral("TOOLBAR_APPS"))->isAncestorOf(prefs.storeServiceChoice()));
 }
 
 TEST_F(Selections, CheckingAndUncheckingKeepsOnlyChosenKeys)

@@ -164,7 +164,7 @@ TEST_F(StartUp, TheFirstStartSetsAsideRowsNoFigureCanCountAndSaysSo)
                             "currency_code, country_code, price, royalty, date) VALUES "
                             "('Dev', 'App', 'SKU', '400100', '1', 3, 'USD', 'US', 0.99, 0.7, '2012-12-05'), "
                             "('Dev', 'App', 'SKU', '400100', '1', 9223372036854775807, 'USD', 'US', 0.99, 0.7, '9999-12-31');"
-                            // As a database of the release before left it.
+                            // As a database of a release before the rules left it.
                             "DROP TABLE sales_set_aside; DROP TABLE reviews_set_aside; DROP TABLE ratings_set_aside; "
                             "DROP TABLE ranks_set_aside; DELETE FROM schema WHERE id >= 14;"));
     Database::close();

@@ -1,7 +1,9 @@
-// The reviews and ranks jobs with the real store parsers against a fake store on 127.0.0.1,
+// The reviews, ratings and ranks jobs with the real store parsers against fakes on 127.0.0.1
+// (the store's old pages for the legacy service, today's services for the current one),
 // started from their commands; the download lock shared by every download job.
 #include "apptestfixture.h"
 
+#include "../store/fakeservices.h"
 #include "../store/fakestore.h"
 
 #include "mdmessagebar.h"
@@ -9,6 +11,9 @@
 #include "data/mddata.h"
 #include "platform/mddownloadlock.h"
 #include "storage/sqlstatement.h"
+#include "store/mdrankparser.h"
+#include "store/mdreviewparser.h"
+#include "store/mdstoreservice.h"
 
 #include <QAction>
 #include <QToolButton>
@@ -41,6 +46,9 @@ protected:
                                 "INSERT INTO applications (id, name, type, account) VALUES (400100, 'Puzzle', 'iphone', '');"));
         qputenv("MARDEL_REVIEWS_URL", server.baseUrl().toUtf8());
         qputenv("MARDEL_CHARTS_URL", server.baseUrl().toUtf8());
+        qputenv("MARDEL_ITUNES_URL", server.baseUrl().toUtf8());
+        qputenv("MARDEL_ASC_API_URL", server.baseUrl().toUtf8());
+        MDStoreService::setCurrent(MDStoreService::Kind::Legacy);
         Settings::setValue(QStringLiteral("Selected Apps"), QVariantMap{{QString::number(kPuzzle), true}});
         Settings::setValue(QStringLiteral("Selected Tops"), QVariantMap{{QString::number(kAll), true}});
         Settings::setValue(QStringLiteral("Selected Stores"),
@@ -70,6 +78,8 @@ protected:
         delegate.reset();
         qunsetenv("MARDEL_REVIEWS_URL");
         qunsetenv("MARDEL_CHARTS_URL");
+        qunsetenv("MARDEL_ITUNES_URL");
+        qunsetenv("MARDEL_ASC_API_URL");
         Database::close();
     }
 
@@ -103,6 +113,7 @@ protected:
 
     HttpServer server;
     FakeStore store{server};
+    FakeServices services{server};
     EventLog log;
     double lastProgress = 0;
     std::unique_ptr<AppDelegate> delegate;
@@ -271,4 +282,76 @@ TEST_F(StoreJobs, AnotherDownloadKeepsEachJobFromRunning)
     delegate->updateRanks();
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(notices(), QStringList{QStringLiteral("notify:Ranks:Ranks checked successfully")});
+}
+
+// The current service: the public feed, the lookup service and the chart service.
+class CurrentStoreJobs : public StoreJobs
+{
+protected:
+    void SetUp() override
+    {
+        StoreJobs::SetUp();
+        MDStoreService::setCurrent(MDStoreService::Kind::Current);
+        ASSERT_TRUE(sqlExec(Database::sharedDatabase(), "UPDATE stores SET country_code = 'US' WHERE id = 143441;"
+                                                        "UPDATE stores SET country_code = 'FR' WHERE id = 143442;"
+                                                        "UPDATE stores SET country_code = 'DE' WHERE id = 143443;"));
+        delegate->reviewParser()->pacer().setInterval(0);
+        delegate->rankParser()->pacer().setInterval(0);
+    }
+
+    QStringList asked(const char *pattern) const
+    {
+        QStringList found;
+        for (const HttpServer::Request &r : server.requests())
+            if (r.path.contains(QRegularExpression(QLatin1String(pattern))))
+                found << r.path;
+        return found;
+    }
+};
+
+TEST_F(CurrentStoreJobs, ReviewsRatingsAndRanksFromTheirCommands)
+{
+    services.setFeed(kPuzzle, QStringLiteral("us"), {FakeServices::review(QStringLiteral("1"), 5, QStringLiteral("Great")),
+                                                     FakeServices::review(QStringLiteral("2"), 2, QStringLiteral("Meh"))});
+    services.setRating(kPuzzle, QStringLiteral("us"), 4.5, 120);
+    services.setChart(QStringLiteral("fr"), 36, QStringLiteral("freeAppsV2"), {9, kPuzzle});
+    MDMainWindow *w = delegate->mainWindow();
+
+    // Reviews, then the ratings of the same run: one step per application and storefront, one
+    // per storefront for the ratings.
+    w->downloadReviewItem()->trigger();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(log.events().contains(QStringLiteral("progress:Updating reviews...:6"))) << log.events().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(lastProgress, 6);
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("notify:Reviews:You have 2 new reviews")});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM reviews WHERE source = 1 AND store_id = 143441"), 2);
+    EXPECT_EQ(rows("SELECT rating_count FROM ratings WHERE store_id = 143441"), 120);
+
+    // The ratings alone.
+    log.clear();
+    server.clearRequests();
+    w->downloadRatingItem()->trigger();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(log.events().contains(QStringLiteral("progress:Updating ratings...:3"))) << log.events().join(u'|').toStdString();
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("notify:Ratings:Ratings updated successfully")});
+    EXPECT_EQ(asked("/lookup").size(), 3);
+    EXPECT_TRUE(asked("customerreviews").isEmpty());
+
+    // Nothing new: the notice says so, and the stored rows stay as they were.
+    log.clear();
+    const int firstId = rows("SELECT MIN(id) FROM reviews");
+    w->downloadReviewItem()->trigger();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("notify:Reviews:No new reviews")});
+    EXPECT_EQ(rows("SELECT MIN(id) FROM reviews"), firstId);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM reviews"), 2);
+
+    log.clear();
+    w->downloadRanksItem()->trigger();
+    ASSERT_TRUE(waitIdle());
+    // The fake knows one of the six charts: the others are failed requests, and the notice says so.
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("notify:Ranks:Ranks checked with 5 of 6 charts failing (App Store - All - "
+                                                    "United States (Top Paid): no chart in the answer)")})
+        << notices().join(u'|').toStdString();
+    EXPECT_EQ(rows("SELECT place FROM ranks WHERE store_id = 143442 AND pop_id = 27 AND application_id = 400100"), 2);
 }

@@ -1,6 +1,7 @@
 // mardel-cli run as a child process, in the test's private home (data and settings folders).
 
 #include "httpserver.h"
+#include "olddatabase.h"
 #include "testhome.h"
 
 #include "platform/ktkeychain.h"
@@ -283,6 +284,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndNeverWaitForInput)
         {QStringLiteral("account"), QStringLiteral("add"), QStringLiteral("only-id@example.com")},
         {QStringLiteral("account"), QStringLiteral("forget"), QStringLiteral("x")},
         {QStringLiteral("download"), QStringLiteral("now")},
+        {QStringLiteral("compact"), QStringLiteral("now")},
     };
     for (const QStringList &args : wrong) {
         const CliRun run = cli(args);
@@ -735,8 +737,8 @@ TEST_F(CliTest, MoneyPrintsTheThreeTables)
               2);
 }
 
-// A command that wrote rows leaves the mark that makes the window's next quit re-index and
-// compact; one that wrote nothing leaves none.
+// A command that wrote rows leaves the mark that has the window rebuild the indexes once it is
+// idle; one that wrote nothing leaves none.
 TEST_F(CliTest, ImportThatWroteRowsMarksTheDatabaseForCompaction)
 {
     const auto marked = [] {
@@ -786,4 +788,37 @@ TEST_F(CliTest, CheckFindsASummaryChangedBehindItsBackAndRepairRebuildsIt)
     EXPECT_EQ(sound.exitCode, 0) << sound.out.toStdString();
     EXPECT_TRUE(sound.out.contains(QStringLiteral("Summaries: equal to the rows."))) << sound.out.toStdString();
     EXPECT_EQ(cli({"totals", "--from", "2012-12-01", "--to", "2012-12-31"}).out, totals);
+}
+
+// A whole compaction on demand: the file of an older release converted, free pages gone, the
+// rows and figures kept, the rebuild mark cleared, the progress printed in tenths.
+TEST_F(CliTest, CompactConvertsAnOlderFileAndKeepsItsFigures)
+{
+    Database::close();
+    ASSERT_EQ(writePre164Database(Database::defaultPath(),
+                                  "CREATE TABLE scratch (x TEXT);"
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                                  "INSERT INTO scratch SELECT printf('%0999d', i) FROM n;"
+                                  "DROP TABLE scratch;"),
+              QString());
+    importTwoDays();
+    const QString totals = cli({QStringLiteral("totals"), QStringLiteral("--from"), QStringLiteral("2012-12-01"),
+                                QStringLiteral("--to"), QStringLiteral("2012-12-31")})
+                               .out;
+    ASSERT_TRUE(setting(QStringLiteral("Database Needs Compaction")).toBool());
+    const qint64 before = QFileInfo(Database::defaultPath()).size();
+
+    const CliRun run = cli({QStringLiteral("compact")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\n10%\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\n100%\nCompacted: "))) << run.out.toStdString();
+    EXPECT_LT(QFileInfo(Database::defaultPath()).size(), before);
+    EXPECT_FALSE(setting(QStringLiteral("Database Needs Compaction")).toBool());
+    sqlite3 *db = Database::sharedDatabase();
+    EXPECT_TRUE(Database::isIncremental(db));
+    EXPECT_EQ(Database::freePageCount(db), 0);
+    EXPECT_EQ(cli({QStringLiteral("totals"), QStringLiteral("--from"), QStringLiteral("2012-12-01"),
+                   QStringLiteral("--to"), QStringLiteral("2012-12-31")})
+                  .out,
+              totals);
 }

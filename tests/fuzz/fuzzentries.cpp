@@ -9,6 +9,7 @@
 #include "storage/mdstore.h"
 #include "storage/sqlstatement.h"
 #include "store/mdrankparser.h"
+#include "store/mdstoreanswers.h"
 #include "store/mdreviewparser.h"
 #include "sync/mdoauthsigner.h"
 #include "viewmodels/mdcsv.h"
@@ -136,6 +137,34 @@ int reviewAnswer(const uint8_t *data, size_t size)
     return 0;
 }
 
+// Every reader of today's store services on the same bytes: what they keep must be usable.
+int storeAnswers(const uint8_t *data, size_t size)
+{
+    const QByteArray input = bytes(data, size);
+    const MDStoreAnswers::FeedPage feed = MDStoreAnswers::readReviewFeed(input);
+    for (const MDStoreAnswers::FeedReview &review : feed.reviews)
+        if (review.id.isEmpty() || review.rating < 1 || review.rating > 5)
+            broken("a feed review without an id or a rating of 1 to 5");
+    if (!feed.isFeed && (!feed.reviews.isEmpty() || feed.skipped != 0))
+        broken("reviews read from what is no feed");
+    const MDStoreAnswers::ApiPage page = MDStoreAnswers::readCustomerReviews(input);
+    for (const MDStoreAnswers::ApiReview &review : page.reviews)
+        if (review.id.isEmpty() || review.rating < 1 || review.rating > 5 || (review.reply && review.reply->id.isEmpty()))
+            broken("an API review without an id, a rating of 1 to 5, or with a reply without an id");
+    if (const auto results = MDStoreAnswers::readLookup(input))
+        for (const MDStoreAnswers::LookupResult &result : *results)
+            if (result.count.has_value() != result.average.has_value() || (result.count && *result.count < 0))
+                broken("a lookup rating with a count but no average, or a negative count");
+    for (const auto &ids : {MDStoreAnswers::readChartIds(input), MDStoreAnswers::readChartFeed(input)})
+        if (ids && ids->isEmpty())
+            broken("an empty chart counted as usable");
+    const MDStoreAnswers::ReplyAnswer reply = MDStoreAnswers::readReply(input);
+    if (reply.reply && (!reply.isReply || reply.reply->id.isEmpty()))
+        broken("a reply without an id");
+    (void)MDStoreAnswers::errorText(input);
+    return 0;
+}
+
 int chartPage(const uint8_t *data, size_t size)
 {
     // The first bytes pick the identifiers looked for; the rest is the page.
@@ -229,7 +258,7 @@ const Target *targets(size_t *count)
 {
     static const Target list[] = {
         {"report-parser", reportParser}, {"gzip", gzip}, {"zip-reader", zipReader},
-        {"review-answer", reviewAnswer}, {"chart-page", chartPage}, {"csv-quoting", csvQuoting},
+        {"review-answer", reviewAnswer}, {"store-answers", storeAnswers}, {"chart-page", chartPage}, {"csv-quoting", csvQuoting},
         {"api-key", apiKey}, {"oauth-token", oauthToken},
     };
     *count = sizeof list / sizeof list[0];

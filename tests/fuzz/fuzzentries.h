@@ -14,6 +14,7 @@ int reportParser(const uint8_t *data, size_t size);
 int gzip(const uint8_t *data, size_t size);
 int zipReader(const uint8_t *data, size_t size);
 int reviewAnswer(const uint8_t *data, size_t size);
+int storeAnswers(const uint8_t *data, size_t size);
 int chartPage(const uint8_t *data, size_t size);
 int csvQuoting(const uint8_t *data, size_t size);
 int apiKey(const uint8_t *data, size_t size);

@@ -282,8 +282,11 @@ TEST_F(HttpClientTest, EveryMethodIsSentAsItselfWithItsBody)
         {HttpClient::Method::Put, "PUT", QByteArray("whole file\n\0bytes", 17)},
         {HttpClient::Method::Get, "GET", QByteArray()},
         {HttpClient::Method::Post, "POST", QByteArray("a=1")},
+        // A delete sends no body, even one handed to it, and no method of the request before.
+        {HttpClient::Method::Delete, "DELETE", QByteArray()},
         {HttpClient::Method::Put, "PUT", QByteArray()},
         {HttpClient::Method::Post, "POST", QByteArray()},
+        {HttpClient::Method::Get, "GET", QByteArray()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 // The short form of the kill tests (mardel-reliability runs the long one): mardel-cli killed at
-// seeded random moments of an import, of an old database's update and of a sync folder's merge.
+// seeded random moments of an import, of an old database's update, of a sync folder's merge and
+// of the compaction of an older file.
 
 #include "killscenarios.h"
 
@@ -55,6 +56,15 @@ TEST(KillTest, MergeOfAPeersCopyKilledAnywhereKeepsWholeDaysAndFinishesOnTheNext
     QDir().mkpath(reports);
     ASSERT_EQ(writeSampleReports(QStringLiteral(MARDEL_SAMPLEDATA_PATH), reports, 60, 6), QString());
     MergeKillScenario scenario(QStringLiteral(MARDEL_CLI_PATH), QStringLiteral(MARDEL_SAMPLEDATA_PATH), reports, 15);
+    const KillRunResult result = killRun(scenario, work.path(), 4, 20261214);
+    EXPECT_TRUE(result.ok()) << result.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(result.kills, 4);
+}
+
+TEST(KillTest, CompactionOfAnOlderFileKilledAnywhereLosesNothing)
+{
+    QTemporaryDir work;
+    CompactKillScenario scenario(60, 1500);
     const KillRunResult result = killRun(scenario, work.path(), 4, 20261214);
     EXPECT_TRUE(result.ok()) << result.failures.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(result.kills, 4);

@@ -1,5 +1,7 @@
 #include "killscenarios.h"
 
+#include "olddatabase.h"
+
 #include "storage/sqlstatement.h"
 
 #include <QDateTime>
@@ -261,4 +263,74 @@ QString MergeKillScenario::checkInterrupted(const QString &home, const KillFigur
     if (!others.isEmpty())
         return QStringLiteral("the sync folder holds %1 besides the shared copy").arg(others.join(QStringLiteral(", ")));
     return {};
+}
+
+CompactKillScenario::CompactKillScenario(int days, int salesPerDay)
+    : m_days(days)
+    , m_salesPerDay(salesPerDay)
+{
+}
+
+QString CompactKillScenario::prepare(const QString &home)
+{
+    const QString target = databasePath(home);
+    QDir().mkpath(QFileInfo(target).path());
+    if (!m_pristine.isEmpty() && QFileInfo::exists(m_pristine))
+        return QFile::copy(m_pristine, target) ? QString() : QStringLiteral("cannot copy the old file");
+
+    // Days of sales, and as many pages again freed by a table dropped.
+    const QByteArray fill = QStringLiteral(
+        "BEGIN;"
+        "WITH RECURSIVE days(d) AS (SELECT 0 UNION ALL SELECT d + 1 FROM days WHERE d < %1), "
+        "lines(l) AS (SELECT 0 UNION ALL SELECT l + 1 FROM lines WHERE l < %2) "
+        "INSERT INTO sales (developer, application_name, application_id, apple_id, type_id, units, currency_code, "
+        "country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, "
+        "royalty_in_aud, royalty_in_cad) "
+        "SELECT 'Dev', 'App ' || (l % 9), 'SKU', 100 + l % 9, '1', 1 + (d * 31 + l) % 17, 'USD', printf('C%03d', l % 150), "
+        "0.99, 0.7, date('2012-01-01', '+' || d || ' days'), 0.7, 0.5, 0.4, 60, 0.8, 0.7 FROM days, lines;"
+        "CREATE TABLE scratch (x TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %3) "
+        "INSERT INTO scratch SELECT printf('%0999d', i) FROM n;"
+        "DROP TABLE scratch;"
+        "COMMIT;")
+                               .arg(m_days - 1)
+                               .arg(m_salesPerDay - 1)
+                               .arg(m_days * m_salesPerDay / 10)
+                               .toUtf8();
+    const QString error = writePre164Database(target, fill.constData());
+    if (!error.isEmpty())
+        return error;
+    m_pristine = home + QStringLiteral("/../compact-pristine.sqlite");
+    QFile::remove(m_pristine);
+    QFile::copy(target, m_pristine);
+    QString readError;
+    m_rowsDigest = readFiguresAt(m_pristine, true, &readError).digest;
+    return readError;
+}
+
+QStringList CompactKillScenario::arguments(const QString &) const
+{
+    return {QStringLiteral("compact")};
+}
+
+QString CompactKillScenario::checkInterrupted(const QString &home, const KillFigures &) const
+{
+    const QString path = databasePath(home);
+    const QString check = integrity(path);
+    if (check != QLatin1String("ok"))
+        return QStringLiteral("integrity check: %1").arg(check);
+    QString error;
+    if (readFigures(home, true, &error).digest != m_rowsDigest)
+        return error.isEmpty() ? QStringLiteral("the rows differ from the old file's") : error;
+    return {};
+}
+
+KillFigures CompactKillScenario::figures(const QString &home, QString *error) const
+{
+    KillFigures figures = readFigures(home, true, error);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(databasePath(home)).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        figures.digest += "\nauto_vacuum " + rows(db, QStringLiteral("PRAGMA auto_vacuum"), error).join(u',').toUtf8();
+    sqlite3_close(db);
+    return figures;
 }

@@ -74,5 +74,28 @@ private:
     QString m_pristinePeer;
 };
 
+// mardel-cli compact on a database as a release before 1.6.4 left it (no incremental vacuum,
+// free pages): killed at any moment, the file is whole and holds exactly its rows, in either
+// vacuum mode; the next run converts it.
+class CompactKillScenario : public KillScenario
+{
+public:
+    // days × salesPerDay rows in the file.
+    CompactKillScenario(int days, int salesPerDay);
+    QString name() const override { return QStringLiteral("compact"); }
+    QString prepare(const QString &home) override;
+    QStringList arguments(const QString &home) const override;
+    // The rows are the old file's, whichever vacuum mode the file is in.
+    QString checkInterrupted(const QString &home, const KillFigures &reference) const override;
+    // The rows, and the file's vacuum mode.
+    KillFigures figures(const QString &home, QString *error) const override;
+
+private:
+    int m_days;
+    int m_salesPerDay;
+    QString m_pristine; // the old file, written once and copied into each home
+    QByteArray m_rowsDigest;
+};
+
 // Writes `days` daily reports ending 2012-06-30 with mardel-sampledata into folder.
 QString writeSampleReports(const QString &sampledata, const QString &folder, int days, quint32 seed);

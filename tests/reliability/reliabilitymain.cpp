@@ -1,6 +1,6 @@
 // mardel-reliability: the long form of the kill tests. Runs mardel-cli's import, the update of an
-// old database and the merge of a peer's copy from a sync folder, kills each at seeded random
-// moments and checks what every kill left behind.
+// old database, the merge of a peer's copy from a sync folder and the compaction of an older
+// file, kills each at seeded random moments and checks what every kill left behind.
 
 #include "killscenarios.h"
 
@@ -14,7 +14,7 @@
 namespace {
 
 const char *const kHelp =
-    "Usage: mardel-reliability [--kills N] [--seed S] [--scenario import|update|merge|all] [--days D]\n"
+    "Usage: mardel-reliability [--kills N] [--seed S] [--scenario import|update|merge|compact|all] [--days D]\n"
     "                          [--merge-days M]\n"
     "\n"
     "Starts mardel-cli N times per scenario (default 200) and kills it with SIGKILL at a random\n"
@@ -93,6 +93,8 @@ int main(int argc, char **argv)
         scenarios.push_back(std::make_unique<MergeKillScenario>(QStringLiteral(MARDEL_CLI_PATH), QStringLiteral(MARDEL_SAMPLEDATA_PATH),
                                                                 peerReports, mergeDays / 10));
     }
+    if (only == QLatin1String("all") || only == QLatin1String("compact"))
+        scenarios.push_back(std::make_unique<CompactKillScenario>(120, 2000));
     if (scenarios.empty()) {
         std::fprintf(stderr, "%s", kHelp);
         return 2;

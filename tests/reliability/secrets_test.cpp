@@ -8,7 +8,7 @@
 #include "httpserver.h"
 #include "testhome.h"
 
-#include "store/fakestore.h"
+#include "store/fakeservices.h"
 #include "sync/fakedropbox.h"
 
 #include "platform/ktkeychain.h"
@@ -135,7 +135,6 @@ QString fakeSystemctl(const QString &folder)
 const QString kIssuer = QStringLiteral("69a6de70-03db-47e3-e053-5b8c7c11a4d1");
 constexpr qint64 kApp = 400100;
 constexpr qint64 kUS = 143441;
-constexpr qint64 kTopFree = 27;
 constexpr qint64 kAll = 36;
 
 } // namespace
@@ -164,14 +163,14 @@ TEST(SecretsTest, NoPasswordKeyOrTokenIsWrittenOrPrintedByTheDownloadsOrTheSync)
     env.insert(QStringLiteral("MARDEL_AUTOINGESTION_URL"), server.baseUrl());
     env.insert(QStringLiteral("MARDEL_ASC_API_URL"), server.baseUrl());
     env.insert(QStringLiteral("MARDEL_RATES_URL"), server.url(QStringLiteral("/rates.zip")));
-    // The store answers one review and one chart place; Dropbox grants access at once.
-    FakeStore store(server);
-    store.setReviews(kApp, kUS, {200, FakeStore::reviewJson({{QStringLiteral("Fine"), QStringLiteral("Works"), QStringLiteral("reader"), 5,
-                                                              QStringLiteral("Dec 5, 2012")}})});
-    store.setChart(kAll, kTopFree, kUS, {200, FakeStore::chartPage({{kApp, 8}})});
+    // The store answers one review and one chart place; Dropbox grants access at once. The
+    // review comes through App Store Connect, signed with the API key (the current service).
+    FakeServices services(server);
+    services.setBaseUrl(server.baseUrl());
+    services.setApiReviews(kApp, {FakeServices::review(QStringLiteral("rev-1"), 5, QStringLiteral("Fine"), QStringLiteral("reader"))});
+    services.setChart(QStringLiteral("us"), 36, QStringLiteral("freeAppsV2"), {kApp});
     FakeDropbox dropbox(server);
-    env.insert(QStringLiteral("MARDEL_REVIEWS_URL"), server.baseUrl());
-    env.insert(QStringLiteral("MARDEL_CHARTS_URL"), server.baseUrl());
+    env.insert(QStringLiteral("MARDEL_ITUNES_URL"), server.baseUrl());
     for (const char *name : {"MARDEL_DROPBOX_API_URL", "MARDEL_DROPBOX_WEB_URL", "MARDEL_DROPBOX_CONTENT_URL"})
         env.insert(QString::fromLatin1(name), server.baseUrl());
     env.insert(QStringLiteral("MARDEL_DROPBOX_KEY"), FakeDropbox::consumerKey());
@@ -212,10 +211,13 @@ TEST(SecretsTest, NoPasswordKeyOrTokenIsWrittenOrPrintedByTheDownloadsOrTheSync)
     {
         sqlite3 *db = Database::sharedDatabase();
         ASSERT_NE(db, nullptr);
-        ASSERT_TRUE(sqlExec(db, "INSERT OR REPLACE INTO stores (id, name) VALUES (143441, 'United States');"
-                                "INSERT OR REPLACE INTO pops (id, name) VALUES (27, 'Top Free');"
+        // Only the United States, Top Free: one request each. The product came with the API key's
+        // vendor number, so its reviews are read with the key.
+        ASSERT_TRUE(sqlExec(db, "DELETE FROM stores; DELETE FROM pops;"
+                                "INSERT INTO stores (id, name, country_code) VALUES (143441, 'United States', 'US');"
+                                "INSERT INTO pops (id, name) VALUES (27, 'Top Free');"
                                 "INSERT OR REPLACE INTO categories (id, genre_id, name, type_id) VALUES (36, 36, 'All', 0);"
-                                "INSERT OR REPLACE INTO applications (id, name, type, account) VALUES (400100, 'Puzzle', 'iphone', '80012345');"));
+                                "INSERT OR REPLACE INTO applications (id, name, type, account) VALUES (400100, 'Puzzle', 'iphone', '80054321');"));
         Database::close();
     }
     const std::pair<const char *, qint64> selections[] = {{"apps", kApp}, {"stores", kUS}, {"tops", kAll}};

@@ -63,13 +63,14 @@ TEST_F(TemplateTest, TablesHaveTheDocumentedColumns)
                   "country_code price royalty date royalty_in_usd royalty_in_eur royalty_in_gbp "
                   "royalty_in_jpy royalty_in_aud royalty_in_cad"},
         {"applications", "id name type account"},
-        {"stores", "id name"},
+        {"stores", "id name country_code"},
         {"pops", "id name"},
         {"countries", "code name"},
         {"categories", "id genre_id name type_id"},
         {"ranks", "id store_id category_id pop_id application_id place date"},
-        {"ratings", "id store_id application_id stars_5 stars_4 stars_3 stars_2 stars_1 average date"},
-        {"reviews", "id store_id application_id title name text rating version date is_new"},
+        {"ratings", "id store_id application_id stars_5 stars_4 stars_3 stars_2 stars_1 average date rating_count"},
+        {"reviews", "id store_id application_id title name text rating version date is_new review_id source reply_id "
+                    "reply_text reply_date reply_state"},
         {"currencies", "currency_code tier_currency_code version"},
         {"tiers", "tier currency_code price royalty royalty_in_usd royalty_in_eur royalty_in_gbp "
                   "royalty_in_jpy royalty_in_aud royalty_in_cad from_date to_date version"},
@@ -116,7 +117,11 @@ TEST_F(TemplateTest, ColumnsAreDeclaredWithTheTypesTheCodeUses)
                                "sales|date|TEXT",     "tiers|tier|TEXT",      "tiers|royalty|REAL",
                                "tiers|royalty_in_jpy|REAL", "tiers|version|INTEGER",
                                "currencies|version|INTEGER", "ratings|average|REAL",
-                               "reviews|is_new|INTEGER", "categories|type_id|INTEGER"};
+                               "reviews|is_new|INTEGER", "categories|type_id|INTEGER",
+                               // The store's review ids are texts (API ids are not numbers); the
+                               // reply's moment is ISO 8601 text, which orders as text.
+                               "reviews|review_id|TEXT", "reviews|source|INTEGER", "reviews|reply_date|TEXT",
+                               "ratings|rating_count|INTEGER", "stores|country_code|TEXT"};
     for (const QString &c : cases) {
         const QStringList parts = c.split(u'|');
         EXPECT_EQ(db().value("SELECT type FROM pragma_table_info(?) WHERE name = ?", {parts[0], parts[1]}).toString(),
@@ -150,6 +155,7 @@ TEST_F(TemplateTest, IndexesHaveTheirNamesAndColumns)
         "ranks_scapd_index|ranks|store_id,category_id,application_id,pop_id,date",
         "ratings_app_index|ratings|application_id",
         "reviews_app_index|reviews|application_id",
+        "reviews_review_id_index|reviews|application_id,review_id",
         "sales_ad_index|sales|apple_id,date",
         "sales_by_day_product_ad_index|sales_by_day_product|apple_id,date",
         "sales_cd_index|sales|country_code,date",
@@ -169,9 +175,19 @@ TEST_F(TemplateTest, SchemaRecordsEveryStepUpToTheCurrentVersion)
 {
     EXPECT_EQ(texts("SELECT id, version FROM schema ORDER BY id"),
               QStringList({"1|1.3.9", "2|1.4.0", "3|1.4.1", "4|1.4.3", "5|1.4.6", "8|1.5.0", "9|1.5.1",
-                           "10|1.5.2", "11|1.5.3", "12|1.5.9", "14|1.6.1", "15|1.6.2", "18|1.6.5"}));
+                           "10|1.5.2", "11|1.5.3", "12|1.5.9", "14|1.6.1", "15|1.6.2", "16|1.6.3", "17|1.6.4", "18|1.6.5"}));
     // The updater's own version query must read the application's version, so it leaves the file alone.
     EXPECT_EQ(texts("SELECT MAX(id), version FROM schema"), QStringList{"18|1.6.5"});
+}
+
+// A new database frees its pages incrementally from the start, and has none to free: its first
+// start has nothing to convert or compact.
+TEST_F(TemplateTest, FreesPagesIncrementallyAndHasNoneFree)
+{
+    const TestDb file = TestDb::onFile(templatePath);
+    ASSERT_TRUE(file.isOpen()) << file.error().toStdString();
+    EXPECT_EQ(file.value(QStringLiteral("PRAGMA auto_vacuum")).toInt(), 2);
+    EXPECT_EQ(file.value(QStringLiteral("PRAGMA freelist_count")).toInt(), 0);
 }
 
 TEST_F(TemplateTest, HoldsNoUserData)
@@ -190,6 +206,10 @@ TEST_F(TemplateTest, StorefrontsChartKindsAndCategoriesAreTheStoresOwn)
     EXPECT_EQ(db().value("SELECT COUNT(*) FROM stores").toInt(), 115);
     EXPECT_EQ(texts("SELECT id, name FROM stores WHERE id IN (143441, 143444, 143462, 143465) ORDER BY id"),
               QStringList({"143441|United States", "143444|United Kingdom", "143462|Japan", "143465|China"}));
+    // The public services name storefronts by country: every one has its code.
+    EXPECT_EQ(texts("SELECT id, country_code FROM stores WHERE id IN (143441, 143444, 143462, 143465) ORDER BY id"),
+              QStringList({"143441|US", "143444|GB", "143462|JP", "143465|CN"}));
+    EXPECT_EQ(db().value("SELECT COUNT(DISTINCT country_code) FROM stores WHERE length(country_code) = 2").toInt(), 115);
     EXPECT_EQ(texts("SELECT id, name FROM pops ORDER BY id"),
               QStringList({"27|Top Free", "30|Top Paid", "38|Top Grossing"}));
     EXPECT_EQ(texts("SELECT id, genre_id, name, type_id FROM categories WHERE id IN (36, 39, 6014, 12201) ORDER BY id"),

@@ -83,6 +83,19 @@ TestDb TestDb::copyOf(const QString &path)
     return result;
 }
 
+TestDb TestDb::onFile(const QString &path)
+{
+    TestDb result;
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    result.m_db.reset(raw);
+    if (rc != SQLITE_OK) {
+        result.m_error = path + QStringLiteral(": cannot open");
+        result.m_db.reset();
+    }
+    return result;
+}
+
 QList<QVariantList> TestDb::rows(const QString &sql, const QVariantList &params) const
 {
     QList<QVariantList> result;

@@ -15,6 +15,8 @@ class TestDb
 public:
     // An in-memory copy of the database file at path; not open when the file cannot be read.
     static TestDb copyOf(const QString &path);
+    // The file at path itself, read-only: for what only the file knows (its vacuum mode).
+    static TestDb onFile(const QString &path);
     static TestDb empty();
 
     bool isOpen() const { return m_db != nullptr; }

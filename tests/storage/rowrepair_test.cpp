@@ -80,6 +80,18 @@ TEST_F(RowRepairTest, RefusedRowsAreSetAsideUnchangedAndCountedOnce)
     EXPECT_EQ(count(m_db, "SELECT COUNT(*) FROM sales_set_aside"), 2);
 }
 
+// The lookup service gives an average and a count without the split by stars.
+TEST_F(RowRepairTest, RatingsWithoutAStarSplitStay)
+{
+    exec("INSERT INTO ratings (store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date, rating_count) "
+         "VALUES (143441, 100, NULL, NULL, NULL, NULL, NULL, 4.25, '2012-12-05', 120), "
+         "(143444, 100, 3, NULL, NULL, NULL, NULL, 4.0, '2012-12-05', 3)");
+    const MDRowRepair::Findings repaired = MDRowRepair::repair(m_db, kToday);
+    ASSERT_TRUE(repaired.ok()) << repaired.error.toStdString();
+    EXPECT_EQ(repaired.text(), QStringLiteral("1 rating (star counts out of range)"));
+    EXPECT_EQ(rows("SELECT store_id, average, rating_count FROM ratings"), QStringList{"143441|4.25|120"});
+}
+
 TEST_F(RowRepairTest, ARepairThatCannotWriteLeavesEveryRowWhereItWas)
 {
     fill();
@@ -94,12 +106,11 @@ TEST_F(RowRepairTest, ARepairThatCannotWriteLeavesEveryRowWhereItWas)
 }
 
 // A database from before the rules (1.5.9) is repaired by the update of the next start, which
-// says how many rows it set aside.
+// says how many rows it set aside; the later steps then run on the repaired tables.
 TEST_F(RowRepairTest, TheUpdateOfAnOlderDatabaseSetsTheRowsAsideAndSaysSo)
 {
+    exec(layoutOf("1.5.9").constData());
     fill();
-    exec("DROP TABLE sales_set_aside; DROP TABLE reviews_set_aside; DROP TABLE ratings_set_aside; "
-         "DROP TABLE ranks_set_aside; DELETE FROM schema WHERE id >= 14");
     const MDUpdateResult updated = MDUpdater(m_db).update();
     ASSERT_TRUE(updated.ok()) << updated.message.toStdString();
     EXPECT_EQ(count(m_db, "SELECT COUNT(*) FROM sales"), 1);
@@ -107,6 +118,8 @@ TEST_F(RowRepairTest, TheUpdateOfAnOlderDatabaseSetsTheRowsAsideAndSaysSo)
     EXPECT_TRUE(updated.notice.contains(QStringLiteral("2 sales rows (units out of range (1), date out of range (1))")))
         << updated.notice.toStdString();
     EXPECT_EQ(count(m_db, "SELECT COUNT(*) FROM schema WHERE id = 14 AND version = '1.6.1'"), 1);
+    EXPECT_EQ(count(m_db, "SELECT MAX(id) FROM schema"), 18);
+    EXPECT_EQ(rows("SELECT title, review_id FROM reviews"), QStringList{"Good|<null>"});
 
     // The next start finds the layout current and says nothing.
     EXPECT_TRUE(MDUpdater(m_db).update().notice.isEmpty());

@@ -91,6 +91,35 @@ TEST(RowRulesTest, StoredValuesAreJudgedByRangeAndType)
     sqlite3_close(db);
 }
 
+// Services that give only an average and a number of ratings leave all five star counts unknown.
+TEST(RowRulesTest, RatingsWithoutAStarSplitAndTheirCounts)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    struct Case { const char *what; const char *stars; const char *count; Fault fault; };
+    const Case cases[] = {
+        {"a split and its count", "9, 3, 1, 0, 2", "15", Fault::None},
+        {"a split of a file without counts", "9, 3, 1, 0, 2", "NULL", Fault::None},
+        {"no split, a count", "NULL, NULL, NULL, NULL, NULL", "120", Fault::None},
+        {"no split, no count", "NULL, NULL, NULL, NULL, NULL", "NULL", Fault::None},
+        {"a split with a gap", "9, NULL, 1, 0, 2", "12", Fault::Stars},
+        {"one star count alone", "NULL, NULL, NULL, NULL, 2", "2", Fault::Stars},
+        {"a negative count", "NULL, NULL, NULL, NULL, NULL", "-1", Fault::Stars},
+        {"a count past the integers", "NULL, NULL, NULL, NULL, NULL", "4294967296", Fault::Stars},
+        {"a count as text", "NULL, NULL, NULL, NULL, NULL", "'120'", Fault::Stars},
+    };
+    for (const Case &c : cases) {
+        SqlStatement row(db, QStringLiteral("SELECT 143441, 400100, %1, 4.25, '2012-12-05', %2")
+                                 .arg(QLatin1String(c.stars), QLatin1String(c.count)));
+        ASSERT_TRUE(row.next()) << row.errorMessage().toStdString();
+        Fault fault = MDRowRules::checkRow(Table::Ratings, row.handle(), kToday);
+        if (fault == Fault::None)
+            fault = MDRowRules::checkRatingCount(row.handle(), MDRowRules::columnCount(Table::Ratings));
+        EXPECT_EQ(fault, c.fault) << c.what;
+    }
+    sqlite3_close(db);
+}
+
 TEST(RowRulesTest, TalliesNameTheirReasons)
 {
     MDRowRules::Tally one;

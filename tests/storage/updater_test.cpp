@@ -1,5 +1,7 @@
 #include "storagefixture.h"
 
+#include "olddatabase.h"
+
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "storage/mdupdater.h"
@@ -157,7 +159,7 @@ protected:
     }
 };
 
-// A database as 1.4.6 left it: without what the steps 1.5.0 to 1.6.1 add.
+// A database as 1.4.6 left it: without what the steps 1.5.0 to 1.6.3 add.
 static const char *const kDowngradeTo146 =
     "DELETE FROM schema WHERE id >= 8;"
     "DELETE FROM categories WHERE id = 29721;"
@@ -196,7 +198,7 @@ TEST_F(UpdaterTest, From146RunsTheLaterStepsInOrderAndMatchesTheTemplate)
     installTemplate(kDowngradeTo146);
     const QStringList statements = runUpdate();
     EXPECT_EQ(recordedVersions(statements),
-              (QStringList{"1.5.0", "1.5.1", "1.5.2", "1.5.3", "1.5.9", "1.6.1", "1.6.2", "1.6.5"}));
+              (QStringList{"1.5.0", "1.5.1", "1.5.2", "1.5.3", "1.5.9", "1.6.1", "1.6.2", "1.6.3", "1.6.4", "1.6.5"}));
     sqlite3 *db = Database::sharedDatabase();
     EXPECT_EQ(rows(db, kCurrencyRows), rows(templateDb(), kCurrencyRows));
     EXPECT_EQ(rows(db, kTierRows), rows(templateDb(), kTierRows));
@@ -206,18 +208,60 @@ TEST_F(UpdaterTest, From146RunsTheLaterStepsInOrderAndMatchesTheTemplate)
     EXPECT_TRUE(Settings::boolValue(QString::fromLatin1(MDUpdater::sendsProfileSetting())));
 }
 
-// A database as 1.5.9 left it gets the subscription tables, and keeps its sales.
-TEST_F(UpdaterTest, From159AddsTheSubscriptionTables)
+// A database as 1.6.1 left it gets the subscription tables, and keeps its sales.
+TEST_F(UpdaterTest, From161AddsTheSubscriptionTables)
 {
-    installTemplate("DROP TABLE subscription_reports; DROP TABLE subscription_snapshots; DROP TABLE subscription_events;"
-                    "DELETE FROM schema WHERE id >= 15;"
-                    "INSERT INTO sales (apple_id, type_id, units, date) VALUES ('5', '1', 3, '2012-12-05');");
-    EXPECT_EQ(recordedVersions(runUpdate()), (QStringList{"1.6.2", "1.6.5"}));
+    installTemplate((layoutOf("1.6.1") + "INSERT INTO sales (apple_id, type_id, units, date) VALUES ('5', '1', 3, '2012-12-05');").constData());
+    EXPECT_EQ(recordedVersions(runUpdate()), (QStringList{"1.6.2", "1.6.3", "1.6.4", "1.6.5"}));
     EXPECT_EQ(m_result.status, MDUpdateResult::Status::Updated);
     sqlite3 *db = Database::sharedDatabase();
     const char *const layout = "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE tbl_name LIKE 'subscription%' ORDER BY name";
     EXPECT_EQ(rows(db, layout), rows(templateDb(), layout));
     EXPECT_EQ(count(db, "SELECT SUM(units) FROM sales"), 3);
+}
+
+// A file as 1.6.2 left it: the step records 1.6.4 in its transaction and changes nothing else;
+// the conversion to incremental vacuum stays due, for the maintenance job.
+TEST_F(UpdaterTest, From159RecordsTheVersionAndLeavesTheConversionDue)
+{
+    ASSERT_EQ(writePre164Database(dataFile(QStringLiteral("Database.sqlite")),
+                                  "INSERT INTO sales (apple_id, type_id, units, date) VALUES ('5', '1', 3, '2012-12-05')"),
+              QString());
+    const QStringList statements = runUpdate();
+    EXPECT_EQ(m_result.status, MDUpdateResult::Status::Updated) << m_result.message.toStdString();
+    EXPECT_EQ(recordedVersions(statements), (QStringList{"1.6.4", "1.6.5"}));
+    sqlite3 *db = Database::sharedDatabase();
+    EXPECT_EQ(rows(db, "SELECT id, version FROM schema ORDER BY id"),
+              rows(templateDb(), "SELECT id, version FROM schema ORDER BY id"));
+    EXPECT_TRUE(Database::isConversionDue(db));
+    EXPECT_EQ(count(db, "SELECT SUM(units) FROM sales"), 3);
+
+    // Converted later, the file is current: the next update runs nothing.
+    ASSERT_TRUE(Database::compact().ok());
+    EXPECT_EQ(runUpdate(), QStringList{QStringLiteral("SELECT MAX(id), version FROM schema")});
+}
+
+// A review and a rating of 1.6.2's time.
+static const char *const kReviewAndRatingOf162 =
+    "INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new)"
+    " VALUES (143441, 7, 'Fine', 'ann', 'Works', 4, '', '2012-12-05', 1);"
+    "INSERT INTO ratings (store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date)"
+    " VALUES (143441, 7, 10, 0, 2, 5, 40, 2.1, '2012-12-05');";
+
+TEST_F(UpdaterTest, From162AddsReviewIdsRepliesRatingCountsAndStorefrontCodes)
+{
+    installTemplate((layoutOf("1.6.2") + kReviewAndRatingOf162).constData());
+    const QStringList statements = runUpdate();
+    EXPECT_EQ(recordedVersions(statements), (QStringList{"1.6.3", "1.6.4", "1.6.5"}));
+    sqlite3 *db = Database::sharedDatabase();
+    EXPECT_EQ(rows(db, "SELECT title, is_new, review_id, source, reply_id, reply_text, reply_date, reply_state FROM reviews"),
+              QStringList{"Fine|1|NULL|NULL|NULL|NULL|NULL|NULL"});
+    EXPECT_EQ(rows(db, "SELECT stars_1, rating_count FROM ratings"), QStringList{"40|57"});
+    const char *const codes = "SELECT id, country_code FROM stores ORDER BY id";
+    EXPECT_EQ(rows(db, codes), rows(templateDb(), codes));
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM stores WHERE length(country_code) = 2"), 115);
+    EXPECT_EQ(rows(db, "SELECT sql FROM sqlite_master WHERE name = 'reviews_review_id_index'"),
+              rows(templateDb(), "SELECT sql FROM sqlite_master WHERE name = 'reviews_review_id_index'"));
 }
 
 TEST_F(UpdaterTest, StepKilledHalfWayIsRepeatedWithoutDuplicates)
@@ -303,6 +347,8 @@ TEST_F(UpdaterTest, FileOlderThan139IsBackedUpAndRebuilt)
               (QStringList{"111|Paid App|iphone|seller@example.com", "222|Free App|universal|"}));
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM schema WHERE version = '1.3.9'"), 1);
     EXPECT_EQ(rows(db, "SELECT version FROM schema ORDER BY id DESC LIMIT 1"), QStringList{"1.6.5"});
+    // Rebuilt from the template: incremental from the start.
+    EXPECT_TRUE(Database::isIncremental(db));
     EXPECT_GT(count(db, "SELECT COUNT(*) FROM stores"), 100);
 }
 
@@ -311,7 +357,6 @@ TEST_F(UpdaterTest, FileOlderThan139IsBackedUpAndRebuilt)
 TEST_F(UpdaterTest, LockedDatabaseIsLeftWithAllItsSales)
 {
     installTemplate("INSERT INTO sales (apple_id, type_id, units, date) VALUES ('5', '1', 3, '2012-12-05'), ('5', '1', 4, '2012-12-06');"
-                    "INSERT INTO schema (id, version) VALUES (16, '1.7.0');"
                     "DELETE FROM schema WHERE id >= 12;");
     sqlite3 *db = Database::sharedDatabase();
     sqlite3_busy_timeout(db, 100);

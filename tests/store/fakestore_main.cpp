@@ -1,13 +1,17 @@
-// mardel-fakestore: the tests' fake store, run by hand to try the reviews and ranks downloads
-// without the real store. It answers every application in every storefront with a few
-// reviews and star counts, and every chart with a page on which the applications given with
-// --apps stand at made-up positions.
+// mardel-fakestore: the tests' fakes of the store, run by hand to try the reviews, ratings, ranks
+// and replies without the real services. The store's old pages answer every application in
+// every storefront with a few reviews and star counts, and every chart with a page on which the
+// applications given with --apps stand at made-up positions; today's services answer the same
+// from the public feed, the lookup and chart services, and App Store Connect lists a few reviews
+// of each application given with --apps and takes replies to them (it checks no signature).
 //
 //   mardel-fakestore [--apps ID,ID,...]
 
+#include "fakeservices.h"
 #include "fakestore.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QStringList>
 
 #include <csignal>
@@ -80,10 +84,52 @@ int main(int argc, char **argv)
         return FakeStore::Answer{200, FakeStore::chartPage(items)};
     });
 
+    FakeServices services(server);
+    services.setBaseUrl(server.baseUrl());
+    const char *const titles[] = {"Love it", "Crashes on start", "Good value", "Needs dark mode", "Five stars"};
+    const char *const territories[] = {"USA", "GBR", "DEU", "FRA", "JPN"};
+    services.setFeedMaker([&titles](qint64 application, const QString &cc) {
+        QList<FakeServices::Review> reviews;
+        const quint32 seed = mix(application, qHash(cc));
+        for (quint32 r = 0; r < seed % 4; ++r)
+            reviews << FakeServices::review(QStringLiteral("%1%2").arg(seed % 100000).arg(r), int(1 + mix(seed, r) % 5),
+                                            QString::fromLatin1(titles[mix(seed, r, 3) % 5]),
+                                            QStringLiteral("Reviewer %1").arg(mix(seed, r, 5) % 1000));
+        return reviews;
+    });
+    services.setRatingMaker([](qint64 application, const QString &cc) {
+        const quint32 seed = mix(application, qHash(cc), 11);
+        return std::optional(qMakePair(1.0 + (seed % 40) / 10.0, qint64(seed % 5000)));
+    });
+    services.setChartMaker([applications](const QString &cc, const QString &name) {
+        QList<qint64> chart;
+        for (int place = 0; place < 200; ++place)
+            chart << 900000 + place;
+        for (qint64 application : applications) {
+            const quint32 place = mix(application, qHash(cc), qHash(name)) % 300;
+            if (place < 200)
+                chart[int(place)] = application;
+        }
+        return chart;
+    });
+    for (qint64 application : applications) {
+        QList<FakeServices::Review> reviews;
+        for (int r = 0; r < 5; ++r) {
+            FakeServices::Review review = FakeServices::review(QStringLiteral("%1-%2").arg(application).arg(r), 1 + r,
+                                                               QString::fromLatin1(titles[r]), QStringLiteral("Nick %1").arg(r));
+            review.territory = QString::fromLatin1(territories[r]);
+            review.created = QDateTime::currentDateTimeUtc().addDays(-r).toString(Qt::ISODate);
+            reviews << review;
+        }
+        services.setApiReviews(application, reviews);
+    }
+
     std::printf("Fake store listening on %s\n"
                 "  export MARDEL_REVIEWS_URL=%s MARDEL_CHARTS_URL=%s\n"
+                "  export MARDEL_ITUNES_URL=%s MARDEL_ASC_API_URL=%s\n"
                 "Stop it with Ctrl+C.\n",
-                qPrintable(server.baseUrl()), qPrintable(server.baseUrl()), qPrintable(server.baseUrl()));
+                qPrintable(server.baseUrl()), qPrintable(server.baseUrl()), qPrintable(server.baseUrl()),
+                qPrintable(server.baseUrl()), qPrintable(server.baseUrl()));
     std::fflush(stdout);
 
     int signal = 0;

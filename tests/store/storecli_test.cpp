@@ -4,6 +4,7 @@
 #include "storefixture.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QProcessEnvironment>
 
 namespace {
@@ -20,16 +21,19 @@ struct CliRun
 class StoreCliTest : public StoreTest
 {
 protected:
-    CliRun cli(const QStringList &arguments)
+    CliRun cli(const QStringList &arguments, const QByteArray &input = QByteArray())
     {
         Settings::sync();
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("MARDEL_REVIEWS_URL"), server.baseUrl());
         env.insert(QStringLiteral("MARDEL_CHARTS_URL"), server.baseUrl());
+        env.insert(QStringLiteral("MARDEL_ITUNES_URL"), server.baseUrl());
+        env.insert(QStringLiteral("MARDEL_ASC_API_URL"), server.baseUrl());
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(MARDEL_CLI_PATH), arguments);
         EXPECT_TRUE(process.waitForStarted(10000));
+        process.write(input);
         process.closeWriteChannel();
         EXPECT_TRUE(process.waitForFinished(120000));
         CliRun run;
@@ -120,4 +124,87 @@ TEST_F(StoreCliTest, RanksRunsTheUpdate)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_FALSE(run.out.contains(QStringLiteral("Ranks: Ranks checked successfully")));
     EXPECT_EQ(Settings::stringValue(QStringLiteral("Last Ranks Update Key")), QStringLiteral("App Store - All - France"));
+}
+
+TEST_F(StoreCliTest, ReviewsAndRanksUseTheCurrentService)
+{
+    MDStoreService::setCurrent(MDStoreService::Kind::Current);
+    select(QStringLiteral("Selected Apps"), {kPuzzle});
+    select(QStringLiteral("Selected Tops"), {kAll});
+    select(QStringLiteral("Selected Stores"), {kGermany});
+    services.setFeed(kPuzzle, QStringLiteral("de"), {FakeServices::review(QStringLiteral("9"), 4, QStringLiteral("Gut"))});
+    services.setRating(kPuzzle, QStringLiteral("de"), 4.0, 3);
+    services.setChart(QStringLiteral("de"), 36, QStringLiteral("paidApplications"), {kPuzzle});
+
+    CliRun run = cli({QStringLiteral("reviews"), QStringLiteral("--no-notifications")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Puzzle - Germany\n")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Reviews: You have new review\n")));
+    EXPECT_TRUE(run.out.endsWith(QStringLiteral("Status: Reviews updated successfully\n"))) << run.out.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM reviews WHERE review_id = '9' AND store_id = 143443")), 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT rating_count FROM ratings WHERE store_id = 143443")), 3);
+
+    run = cli({QStringLiteral("ranks"), QStringLiteral("--no-notifications"), QStringLiteral("--quiet")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT place FROM ranks WHERE pop_id = 30 AND store_id = 143443")), 1);
+}
+
+TEST_F(StoreCliTest, ReplyFromAFileOrStandardInputAndDelete)
+{
+    ASSERT_NO_FATAL_FAILURE(addApiAccount(kPuzzle));
+    if (IsSkipped())
+        return;
+    ASSERT_TRUE(sqlExec(db, "INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new,"
+                            " review_id, source) VALUES (143441, 400100, 'Crash', 'ann', 'On start', 1, '', '2024-03-01', 1, 'rev-1', 2),"
+                            " (143441, 400100, 'Feed', 'bob', 'ok', 3, '', '2024-03-01', 1, '6504352127', 1);"));
+    services.setApiReviews(kPuzzle, {FakeServices::review(QStringLiteral("rev-1"), 1, QStringLiteral("Crash"), QStringLiteral("ann"))});
+    const auto stored = [this] {
+        SqlStatement s(db, "SELECT reply_text, reply_state FROM reviews WHERE review_id = 'rev-1'");
+        return s.next() ? s.columnText(0) + QLatin1Char('|') + s.columnText(1) : QString();
+    };
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("reply.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Fixed in 2.0.\nThank you!\n");
+    file.close();
+
+    CliRun run = cli({QStringLiteral("reply"), QStringLiteral("rev-1"), QStringLiteral("--text-file"), file.fileName()});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(stored(), QStringLiteral("Fixed in 2.0.\nThank you!|PENDING_PUBLISH"));
+
+    run = cli({QStringLiteral("reply"), QStringLiteral("rev-1"), QStringLiteral("-")}, QString(FakeServices::kMaxReply + 1, QLatin1Char('y')).toUtf8());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("The response body is too long"))) << run.err.toStdString();
+    EXPECT_EQ(stored(), QStringLiteral("Fixed in 2.0.\nThank you!|PENDING_PUBLISH"));
+
+    run = cli({QStringLiteral("reply"), QStringLiteral("rev-1"), QStringLiteral("-")}, "Changed\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(stored(), QStringLiteral("Changed|PENDING_PUBLISH"));
+
+    run = cli({QStringLiteral("reply"), QStringLiteral("rev-1"), QStringLiteral("--delete")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(stored(), QStringLiteral("|DELETED"));
+    EXPECT_FALSE(services.reply(QStringLiteral("rev-1")).has_value());
+
+    struct Case
+    {
+        QStringList arguments;
+        int exitCode;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{"reply", "6504352127", "-"}, 1, "Only reviews read through the App Store Connect API"},
+        {{"reply", "no-such-review", "--delete"}, 1, "no stored review has the id no-such-review"},
+        {{"reply", "rev-1"}, 2, "--text-file FILE or -"},
+        {{"reply", "rev-1", "-", "--delete"}, 2, "one of them"},
+        {{"reply", "rev-1", "--text-file", "/nonexistent/reply.txt"}, 1, "cannot be read"},
+        {{"reply"}, 2, "REVIEW_ID"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        run = cli(c.arguments, "Hi");
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << run.err.toStdString();
+    }
+    EXPECT_EQ(stored(), QStringLiteral("|DELETED"));
 }

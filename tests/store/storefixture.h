@@ -1,11 +1,16 @@
 #pragma once
 
 #include "../storage/storagefixture.h"
+#include "fakeservices.h"
 #include "fakestore.h"
+#include "../api/apitestsupport.h"
 
 #include "data/mddata.h"
+#include "platform/ktkeychain.h"
 #include "platform/mdworker.h"
 #include "platform/settings.h"
+#include "reports/mdapikeyaccounts.h"
+#include "store/mdstoreservice.h"
 
 #include <QStringList>
 
@@ -46,7 +51,9 @@ struct Notice
 };
 
 // A database with a few products, three storefronts, three chart kinds and four categories (one
-// of each kind), and a fake store on 127.0.0.1 behind both store addresses.
+// of each kind), and on 127.0.0.1 a fake of the store's old pages behind both legacy addresses
+// and a fake of today's services behind the public and the App Store Connect addresses. The
+// "Store Service" is "Legacy"; tests of the current service choose "Current".
 class StoreTest : public StorageTest
 {
 protected:
@@ -72,7 +79,8 @@ protected:
         ASSERT_NE(db, nullptr);
         ASSERT_TRUE(sqlExec(db, "DELETE FROM stores; DELETE FROM pops; DELETE FROM categories; DELETE FROM applications; "
                                 "DELETE FROM reviews; DELETE FROM ratings; DELETE FROM ranks;"));
-        ASSERT_TRUE(sqlExec(db, "INSERT INTO stores (id, name) VALUES (143441, 'United States'), (143442, 'France'), (143443, 'Germany');"
+        ASSERT_TRUE(sqlExec(db, "INSERT INTO stores (id, name, country_code) VALUES (143441, 'United States', 'US'), (143442, 'France', 'FR'),"
+                                " (143443, 'Germany', 'DE');"
                                 "INSERT INTO pops (id, name) VALUES (27, 'Top Free'), (30, 'Top Paid'), (38, 'Top Grossing');"
                                 "INSERT INTO categories (id, genre_id, name, type_id) VALUES (36, 36, 'All', 0), (7001, 7001, 'Action', 1),"
                                 " (12001, 12001, 'Business', 2), (12201, 12201, 'Arcade', 3);"
@@ -81,11 +89,17 @@ protected:
         MDData::sharedData()->reloadData();
         qputenv("MARDEL_REVIEWS_URL", server.baseUrl().toUtf8());
         qputenv("MARDEL_CHARTS_URL", server.baseUrl().toUtf8());
+        qputenv("MARDEL_ITUNES_URL", server.baseUrl().toUtf8());
+        qputenv("MARDEL_ASC_API_URL", server.baseUrl().toUtf8());
+        services.setBaseUrl(server.baseUrl());
+        MDStoreService::setCurrent(MDStoreService::Kind::Legacy);
     }
     void TearDown() override
     {
         qunsetenv("MARDEL_REVIEWS_URL");
         qunsetenv("MARDEL_CHARTS_URL");
+        qunsetenv("MARDEL_ITUNES_URL");
+        qunsetenv("MARDEL_ASC_API_URL");
         StorageTest::TearDown();
     }
 
@@ -95,6 +109,23 @@ protected:
         for (qint64 id : ids)
             map.insert(QString::number(id), true);
         Settings::setValue(key, map);
+    }
+
+    // An API key account in the keyring whose vendor number brought in the application. Skips
+    // the test without a Secret Service: callers go on only when IsSkipped() is false.
+    void addApiAccount(qint64 application)
+    {
+        if (!KTKeychain::isAvailable())
+            GTEST_SKIP() << "no Secret Service on the session bus; run under scripts/with-test-services";
+        const MDApiKeyAccount account{QStringLiteral("69a6de70-03db-47e3-e053-5b8c7c11a4d1"), QStringLiteral("KEY2024AB"),
+                                      QStringLiteral("85012345")};
+        QString error;
+        ASSERT_TRUE(MDApiKeyAccounts::add(account, ApiTest::generateKey().privatePem, &error)) << error.toStdString();
+        SqlStatement s(db, "UPDATE applications SET account = ? WHERE id = ?");
+        s.bind(1, account.vendor);
+        s.bind(2, application);
+        ASSERT_TRUE(s.exec());
+        MDData::sharedData()->reloadData();
     }
 
     int rows(const QString &sql)
@@ -115,6 +146,7 @@ protected:
 
     HttpServer server;
     FakeStore store{server};
+    FakeServices services{server};
     RecordingDelegate delegate;
     std::vector<Notice> notices;
     sqlite3 *db = nullptr;

@@ -214,6 +214,15 @@ TEST_F(SyncCliTest, HostileCopiesLeaveTheLocalFiguresAsTheyWere)
                      "VALUES (143441, 100, 0, 0, 0, 0, -5, 1.0, '2012-12-01')");
          },
          0, QStringLiteral("2 rows of the shared copy were not merged: rating out of range (1), star counts out of range (1)")},
+        {"a review of today's services with seven stars, a rating counted below zero",
+         [&](sqlite3 *c) {
+             exec(c, "INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new, review_id, "
+                     "source, reply_id, reply_text, reply_date, reply_state) VALUES (143441, 100, 'Seven', 'eve', 'x', 7, '1.0', "
+                     "'2012-12-01', 1, 'r9', 2, 'p9', 'Thanks', '2012-12-02T10:00:00Z', 'PUBLISHED')");
+             exec(c, "INSERT INTO ratings (store_id, application_id, average, date, rating_count) "
+                     "VALUES (143441, 100, 4.5, '2012-12-01', -3)");
+         },
+         0, QStringLiteral("2 rows of the shared copy were not merged: rating out of range (1), star counts out of range (1)")},
         {"rank 0", [&](sqlite3 *c) { addRank(c, 6014, 0, day(1)); },
          0, QStringLiteral("1 row of the shared copy was not merged: place out of range")},
     };

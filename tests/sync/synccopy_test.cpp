@@ -100,6 +100,28 @@ TEST_F(SyncCopyTest, AnOlderCopyIsBroughtUpToDateWithoutTouchingTheSettings)
     EXPECT_EQ(count(local, "SELECT COUNT(*) FROM sales"), 3);
 }
 
+// A copy written before reviews had ids and ratings counts: the 1.6.3 step adds them first.
+TEST_F(SyncCopyTest, AnOlderCopyGainsTheReviewAndRatingColumnsBeforeTheMerge)
+{
+    sqlite3 *local = machine(QStringLiteral("local"));
+    sqlite3 *old = machine(QStringLiteral("old"));
+    addSales(old, "100", 1, 1);
+    exec(old, "DELETE FROM schema WHERE id >= 16");
+    exec(old, "DROP INDEX reviews_review_id_index");
+    for (const char *column : {"review_id", "source", "reply_id", "reply_text", "reply_date", "reply_state"})
+        exec(old, QStringLiteral("ALTER TABLE reviews DROP COLUMN %1").arg(QLatin1String(column)));
+    exec(old, "ALTER TABLE ratings DROP COLUMN rating_count");
+    addReview(old, "Old", "ann");
+    addRating(old, "2012-12-05", 7);
+    const QString file = copyOf(old, QStringLiteral("old-copy.sqlite"));
+
+    MDSyncData::Counts counts;
+    ASSERT_EQ(MDSyncCopy::merge(local, file, nullptr, &counts).status, MDSyncCopy::Ready);
+    EXPECT_TRUE(counts.complete);
+    EXPECT_EQ(rows(local, "SELECT title, review_id, reply_state FROM reviews"), QStringList({"Old|<null>|<null>"}));
+    EXPECT_EQ(rows(local, "SELECT stars_5, rating_count FROM ratings"), QStringList({"7|7"}));
+}
+
 TEST_F(SyncCopyTest, SnapshotHoldsCommittedDataOnly)
 {
     sqlite3 *local = machine(QStringLiteral("local"));

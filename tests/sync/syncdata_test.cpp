@@ -111,6 +111,39 @@ TEST_F(SyncDataTest, TableRules)
                        QStringList({"100|Great|ann|0", "100|<null>|bob|0", "100|Great|cid|1", "200|Great|ann|1"}));
              EXPECT_EQ(c.reviews, 2);
          }},
+        {"a review is the same by the store's id; the later reply wins, a deletion too",
+         [](sqlite3 *l, sqlite3 *o) {
+             addIdentifiedReview(l, QStringLiteral("r1"), QStringLiteral("Great"), 2, QStringLiteral("Old"), QStringLiteral("2024-03-01T10:00:00Z"),
+                                 QStringLiteral("PUBLISHED"));
+             addIdentifiedReview(o, QStringLiteral("r1"), QStringLiteral("Great, edited"), 2, QStringLiteral("New"),
+                                 QStringLiteral("2024-03-05T10:00:00Z"), QStringLiteral("PENDING_PUBLISH"));
+             addIdentifiedReview(l, QStringLiteral("r2"), QStringLiteral("Two"), 2, QVariant(), QStringLiteral("2024-03-06T10:00:00Z"),
+                                 QStringLiteral("DELETED"));
+             addIdentifiedReview(o, QStringLiteral("r2"), QStringLiteral("Two"), 2, QStringLiteral("Back?"), QStringLiteral("2024-03-02T10:00:00Z"),
+                                 QStringLiteral("PUBLISHED"));
+             // Read from the feed here, through the API there: the API's id is kept.
+             addIdentifiedReview(l, QStringLiteral("6504352127"), QStringLiteral("Three"), 1);
+             addIdentifiedReview(o, QStringLiteral("a3"), QStringLiteral("Three"), 2);
+             addIdentifiedReview(o, QStringLiteral("r4"), QStringLiteral("Four"), 2, QStringLiteral("Hi"), QStringLiteral("2024-03-03T10:00:00Z"),
+                                 QStringLiteral("PUBLISHED"));
+         },
+         [&](sqlite3 *l, const MDSyncData::Counts &c) {
+             EXPECT_EQ(rows(l, "SELECT review_id, source, title, reply_text, reply_state FROM reviews ORDER BY review_id"),
+                       QStringList({"a3|2|Three|<null>|<null>", "r1|2|Great|New|PENDING_PUBLISH", "r2|2|Two|<null>|DELETED",
+                                    "r4|2|Four|Hi|PUBLISHED"}));
+             EXPECT_EQ(c.reviews, 3);
+         }},
+        {"a rating of the lookup service keeps its count and its unknown stars",
+         [](sqlite3 *l, sqlite3 *o) {
+             addRating(l, "2012-12-03", 10);
+             exec(o, QStringLiteral("INSERT INTO ratings (store_id, application_id, average, date, rating_count) "
+                                    "VALUES (143441, 100, 4.25, '2012-12-05', 120)"));
+         },
+         [&](sqlite3 *l, const MDSyncData::Counts &c) {
+             EXPECT_EQ(rows(l, "SELECT stars_5, stars_1, average, rating_count, date FROM ratings"),
+                       QStringList({"<null>|<null>|4.25|120|2012-12-05"}));
+             EXPECT_EQ(c.ratings, 1);
+         }},
         {"the later rating wins, an earlier one changes nothing",
          [](sqlite3 *l, sqlite3 *o) {
              addRating(l, "2012-12-03", 10, 143441, 100);

@@ -144,6 +144,17 @@ protected:
         exec(db, QStringLiteral("INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new) VALUES (?, ?, ?, ?, 'Text', 5, '1.0', '2012-12-01', ?)"),
              {store, app, title, nickname, isNew});
     }
+    // A review with the store's id, as today's services give them, with its reply.
+    static void addIdentifiedReview(sqlite3 *db, const QString &reviewId, const QString &title, int source,
+                                    const QVariant &replyText = QVariant(), const QVariant &replyDate = QVariant(),
+                                    const QVariant &replyState = QVariant())
+    {
+        exec(db, QStringLiteral("INSERT INTO reviews (store_id, application_id, title, name, text, rating, version, date, is_new, "
+                                "review_id, source, reply_id, reply_text, reply_date, reply_state) "
+                                "VALUES (143441, 100, ?, 'ann', 'Text', 5, '', '2024-03-01', 1, ?, ?, ?, ?, ?, ?)"),
+             {title, reviewId, source, replyText.isValid() ? QVariant(QStringLiteral("reply-") + reviewId) : QVariant(), replyText,
+              replyDate, replyState});
+    }
     static void addRating(sqlite3 *db, const QString &date, int fiveStars, int store = 143441, int app = 100)
     {
         exec(db, QStringLiteral("INSERT INTO ratings (store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date) VALUES (?, ?, ?, 0, 0, 0, 0, 5.0, ?)"),
@@ -187,8 +198,10 @@ protected:
     {
         QStringList all;
         all += rows(db, QStringLiteral("SELECT * FROM sales ORDER BY apple_id, date, country_code, units"));
-        all += rows(db, QStringLiteral("SELECT store_id, application_id, title, name, text, rating, version, date, is_new FROM reviews ORDER BY 1, 2, 3, 4"));
-        all += rows(db, QStringLiteral("SELECT store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date FROM ratings ORDER BY 1, 2"));
+        all += rows(db, QStringLiteral("SELECT store_id, application_id, title, name, text, rating, version, date, is_new, review_id, source, "
+                                       "reply_id, reply_text, reply_date, reply_state FROM reviews ORDER BY 1, 2, 3, 4"));
+        all += rows(db, QStringLiteral("SELECT store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, average, date, "
+                                       "rating_count FROM ratings ORDER BY 1, 2"));
         all += rows(db, QStringLiteral("SELECT store_id, category_id, pop_id, application_id, place, date FROM ranks ORDER BY 1, 2, 3, 4, 6"));
         all += rows(db, QStringLiteral("SELECT * FROM applications ORDER BY id"));
         return all;

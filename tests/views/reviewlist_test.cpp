@@ -4,6 +4,8 @@
 #include "viewmodels/mdreviewlist.h"
 #include "views/mdsettings.h"
 
+#include <QLocale>
+
 namespace {
 
 QStringList names(const MDReviewList &list)
@@ -165,10 +167,10 @@ TEST_F(ReviewListTest, ReviewsCsv)
 
     MDReviewList list;
     list.setReviews(data->reviewListForApplication(500), 2012);
-    const QString header = QStringLiteral("\"DATE\",\"STARS\",\"STORE\",\"NICK\",\"TITLE\",\"REVIEW\"\n");
+    const QString header = QStringLiteral("\"DATE\",\"STARS\",\"STORE\",\"NICK\",\"TITLE\",\"REVIEW\",\"REVIEW ID\",\"REPLY\"\n");
     const QString body =
-        QStringLiteral("\"%1\",\"5\",\"United States\",\"'=cmd|' /C calc'!A0\",\"Say \"\"hi\"\"\",\"It's 'great',\nreally\"\n"
-                       "\"%2\",\"1\",\"Germany\",\"plain\",\"'-minus\",\"'@at the start\"\n")
+        QStringLiteral("\"%1\",\"5\",\"United States\",\"'=cmd|' /C calc'!A0\",\"Say \"\"hi\"\"\",\"It's 'great',\nreally\",\"\",\"\"\n"
+                       "\"%2\",\"1\",\"Germany\",\"plain\",\"'-minus\",\"'@at the start\",\"\",\"\"\n")
             .arg(MDReviewList::mediumDate(day(2012, 3, 2)), MDReviewList::mediumDate(day(2011, 12, 31)));
     EXPECT_EQ(list.csv(), header + body);
     if (MDDate::userLocaleName() == "en_US") {
@@ -206,16 +208,19 @@ TEST_F(ReviewListTest, RatingsTableAndCsv)
     for (auto [average, stars] : {std::pair{0.0, 0}, {0.5, 1}, {2.5, 3}, {3.49, 3}, {3.5, 4}, {4.99, 5}})
         EXPECT_EQ(MDRatingList::roundedStars(average), stars) << average;
 
-    EXPECT_EQ(list.csv(), QStringLiteral("\"STORE\",\"AVERAGE\",\"5 STARS\",\"4 STARS\",\"3 STARS\",\"2 STARS\",\"1 STAR\"\n"
-                                         "\"Austria\",\"4.00\",\"0\",\"0\",\"0\",\"0\",\"0\"\n"
-                                         "\"Germany\",\"3.49\",\"2\",\"4\",\"6\",\"8\",\"1\"\n"
-                                         "\"United States\",\"3.50\",\"10\",\"5\",\"3\",\"1\",\"0\"\n"));
+    EXPECT_EQ(list.csv(), QStringLiteral("\"STORE\",\"AVERAGE\",\"5 STARS\",\"4 STARS\",\"3 STARS\",\"2 STARS\",\"1 STAR\",\"COUNT\"\n"
+                                         "\"Austria\",\"4.00\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\"\n"
+                                         "\"Germany\",\"3.49\",\"2\",\"4\",\"6\",\"8\",\"1\",\"21\"\n"
+                                         "\"United States\",\"3.50\",\"10\",\"5\",\"3\",\"1\",\"0\",\"19\"\n"));
+    // Ratings stored before counts were kept count their stars.
+    EXPECT_EQ(list.cellText(1, QStringLiteral("count")), QLocale().toString(21));
 
     struct Step {
         const char *click;
         QStringList order;
     };
-    for (const Step &step : {Step{"average", {"Austria", "United States", "Germany"}},
+    for (const Step &step : {Step{"count", {"Germany", "United States", "Austria"}},
+                             Step{"average", {"Austria", "United States", "Germany"}},
                              Step{"average", {"Germany", "United States", "Austria"}},
                              Step{"stars_1", {"Germany", "Austria", "United States"}},
                              Step{"store", {"United States", "Germany", "Austria"}},
@@ -223,4 +228,79 @@ TEST_F(ReviewListTest, RatingsTableAndCsv)
         list.clickColumn(QString::fromLatin1(step.click));
         EXPECT_EQ(stores(list), step.order) << step.click;
     }
+}
+
+// The lookup service gives an average and a count, no split by stars: the stars are unknown,
+// shown as "—" and exported as empty fields, never as 0.
+TEST_F(ReviewListTest, RatingsWithoutStarCountsShowTheirCount)
+{
+    addReferences();
+    addRating(500, 143443, 4.0, {1, 1, 1, 1, 1});
+    SqlStatement lookup(db, "INSERT INTO ratings (store_id, application_id, average, date, rating_count) "
+                            "VALUES (143441, 500, 4.5, '2024-03-09', 822399)");
+    ASSERT_TRUE(lookup.exec());
+
+    MDRatingList list;
+    list.setRatings(data->ratingListForApplication(500));
+    ASSERT_EQ(stores(list), (QStringList{"United States", "Germany"}));
+    EXPECT_EQ(list.cellText(0, QStringLiteral("count")), QLocale().toString(822399));
+    for (const char *column : {"stars_5", "stars_3", "stars_1"})
+        EXPECT_EQ(list.cellText(0, QString::fromLatin1(column)), QStringLiteral("\u2014")) << column;
+    EXPECT_EQ(list.cellText(1, QStringLiteral("stars_1")), QStringLiteral("1"));
+    EXPECT_EQ(list.starsName(0), QStringLiteral("Stars5"));
+    EXPECT_TRUE(list.csv().endsWith(QStringLiteral("\"United States\",\"4.50\",\"\",\"\",\"\",\"\",\"\",\"822399\"\n"
+                                                   "\"Germany\",\"4.00\",\"1\",\"1\",\"1\",\"1\",\"1\",\"5\"\n")))
+        << list.csv().toStdString();
+    // Unknown counts sort before every known one.
+    list.clickColumn(QStringLiteral("stars_1"));
+    list.clickColumn(QStringLiteral("stars_1"));
+    EXPECT_EQ(stores(list), (QStringList{"United States", "Germany"}));
+}
+
+// The seller's reply is shown under the review, escaped like the review, with its state and
+// day; a deleted reply is not; the export carries the store's review id and the reply.
+TEST_F(ReviewListTest, RepliesOnThePageAndInTheExport)
+{
+    addReferences();
+    const qint64 replied = addReview(500, 143441, QStringLiteral("ann"), QStringLiteral("Crash"), QStringLiteral("Line one\nLine two"),
+                                     2, "2024-03-01", false);
+    const qint64 deleted = addReview(500, 143443, QStringLiteral("bob"), QStringLiteral("Old"), QStringLiteral("Fine"), 4,
+                                     "2024-02-01", false);
+    SqlStatement reply(db, "UPDATE reviews SET review_id = ?, source = 2, reply_id = ?, reply_text = ?, reply_date = ?, "
+                           "reply_state = ? WHERE id = ?");
+    const auto setReply = [&](qint64 row, const char *reviewId, const QVariant &text, const char *state) {
+        reply.reset();
+        reply.bind(1, reviewId);
+        if (text.isValid()) {
+            reply.bind(2, QStringLiteral("r-") + QLatin1String(reviewId));
+            reply.bind(3, text.toString());
+        } else {
+            reply.bindNull(2);
+            reply.bindNull(3);
+        }
+        reply.bind(4, "2024-03-02T12:00:00Z");
+        reply.bind(5, state);
+        reply.bind(6, row);
+        ASSERT_TRUE(reply.exec());
+    };
+    setReply(replied, "00000028-b08c", QStringLiteral("Fixed in <2.0> & \"soon\""), "PUBLISHED");
+    setReply(deleted, "00000029-c19d", QVariant(), "DELETED");
+
+    MDReviewList list;
+    list.setReviews(data->reviewListForApplication(500), 2024);
+    ASSERT_EQ(names(list), (QStringList{"ann", "bob"}));
+    const MDReview &first = list.reviews().at(0);
+    ASSERT_TRUE(first.hasReply() && first.canReply());
+    const QString page = MDReviewList::pageHtml(first);
+    EXPECT_TRUE(page.contains(QStringLiteral("Line one<br>Line two"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("<hr><p><b>Your reply</b> (published, %1)</p><p>Fixed in &lt;2.0&gt; &amp; &quot;soon&quot;</p>")
+                                  .arg(MDReviewList::mediumDate(QDateTime(QDate(2024, 3, 2), QTime(12, 0), Qt::UTC).toLocalTime()))))
+        << page.toStdString();
+    EXPECT_FALSE(list.reviews().at(1).hasReply());
+    EXPECT_FALSE(MDReviewList::pageHtml(list.reviews().at(1)).contains(QStringLiteral("Your reply")));
+
+    const QStringList lines = list.csv().split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.at(1).endsWith(QStringLiteral("\"Line one")));
+    EXPECT_TRUE(lines.at(2).endsWith(QStringLiteral("Line two\",\"00000028-b08c\",\"Fixed in <2.0> & \"\"soon\"\"\""))) << lines.at(2).toStdString();
+    EXPECT_TRUE(lines.at(3).endsWith(QStringLiteral("\"Fine\",\"00000029-c19d\",\"\""))) << lines.at(3).toStdString();
 }

@@ -271,7 +271,7 @@ TEST_F(StoreViewsTest, SwitchIsRememberedPerApplicationAndExportFollowsIt)
     view.initialization();
     view.refresh();
     EXPECT_EQ(view.viewIndex(), 0);
-    EXPECT_EQ(view.csv(), QStringLiteral("\"DATE\",\"STARS\",\"STORE\",\"NICK\",\"TITLE\",\"REVIEW\"\n"));
+    EXPECT_EQ(view.csv(), QStringLiteral("\"DATE\",\"STARS\",\"STORE\",\"NICK\",\"TITLE\",\"REVIEW\",\"REVIEW ID\",\"REPLY\"\n"));
 
     view.setApplication(product(500));
     view.initialization();

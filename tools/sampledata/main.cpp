@@ -45,7 +45,7 @@ const char *const kHelp =
     "  --rates FILE     Write made-up euro reference rates for the days (in the bank's\n"
     "                   layout, without the tenge), for a demonstration without network\n"
     "\n"
-    "With --store-data, writes reviews (several languages, some unread), star ratings per\n"
+    "With --store-data, writes reviews (several languages, some unread, some answered), star ratings per\n"
     "storefront and N days (default 120) of chart ranks for every application of DATABASE\n"
     "(a Mardel database with imported reports), replacing the store data they had.\n"
     "  -h, --help       Show this help\n";
@@ -67,7 +67,7 @@ int writeStoreData(const QString &path, const QDate &end, int days, quint32 seed
         printError(QStringLiteral("mardel-sampledata: %1").arg(error));
         return 1;
     }
-    std::printf("%d reviews, %d ratings, %d ranks written to %s\n", counts.reviews, counts.ratings, counts.ranks,
+    std::printf("%d reviews (%d answered), %d ratings, %d ranks written to %s\n", counts.reviews, counts.replies, counts.ratings, counts.ranks,
                 path.toUtf8().constData());
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "storage/sqlstatement.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QRandomGenerator>
 
@@ -45,6 +46,20 @@ const ReviewText kReviews[] = {
     {"pt", "Excelente", "Uso todos os dias, muito útil para o meu trabalho.", 4},
 };
 
+// The seller's answers to some of the reviews, in the review's language.
+struct ReplyText
+{
+    const char *language;
+    const char *text;
+};
+const ReplyText kReplies[] = {
+    {"en", "Thank you! A widget is on our list for the next version."},
+    {"en", "Sorry about that: version 1.5.1 fixes the crash in the settings. Please update."},
+    {"de", "Danke für die Rückmeldung! Der Export nach Excel kommt mit dem nächsten Update."},
+    {"fr", "Merci ! La synchronisation arrive dans la prochaine version."},
+    {"ja", "ご要望ありがとうございます。次のバージョンで対応予定です。"},
+};
+
 const char *const kNames[] = {"Anna K.", "mike_77", "Jörg", "Élodie", "たろう", "Lucía", "Marco", "João",
                               "<script>nick</script>", "Sam & Alex"};
 
@@ -75,10 +90,12 @@ bool SampleStoreData::write(sqlite3 *db, const QDate &end, int rankDays, Counts 
     SqlStatement clearReviews(db, "DELETE FROM reviews WHERE application_id = ?");
     SqlStatement clearRatings(db, "DELETE FROM ratings WHERE application_id = ?");
     SqlStatement clearRanks(db, "DELETE FROM ranks WHERE application_id = ?");
-    SqlStatement review(db, "INSERT INTO reviews (store_id, application_id, title, name, text, version, rating, date, is_new) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    // Read through App Store Connect, so each has the store's id and may be answered.
+    SqlStatement review(db, "INSERT INTO reviews (store_id, application_id, title, name, text, version, rating, date, is_new, "
+                            "review_id, source, reply_id, reply_text, reply_date, reply_state) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 2, ?, ?, ?, ?)");
     SqlStatement rating(db, "INSERT INTO ratings (store_id, application_id, stars_5, stars_4, stars_3, stars_2, stars_1, "
-                            "average, date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                            "average, date, rating_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     SqlStatement rank(db, "INSERT INTO ranks (store_id, category_id, application_id, pop_id, place, date) "
                           "VALUES (?, ?, ?, ?, ?, ?)");
     Counts written;
@@ -107,8 +124,25 @@ bool SampleStoreData::write(sqlite3 *db, const QDate &end, int rankDays, Counts 
                 review.bind(5, QString::fromUtf8(text.text));
                 review.bind(6, QStringLiteral("1.%1").arg(random.bounded(6)));
                 review.bind(7, text.stars);
-                review.bind(8, end.addDays(-(index * 9 + random.bounded(9))).toString(QStringLiteral("yyyy-MM-dd")));
+                const QDate day = end.addDays(-(index * 9 + random.bounded(9)));
+                review.bind(8, day.toString(QStringLiteral("yyyy-MM-dd")));
                 review.bind(9, random.bounded(5) == 0 ? 1 : 0);
+                review.bind(10, QStringLiteral("%1-%2-%3").arg(app).arg(store.id).arg(index));
+                // About one review in four has an answer, most of them published.
+                const ReplyText *reply = nullptr;
+                for (const ReplyText &candidate : kReplies)
+                    if (!reply && qstrcmp(candidate.language, store.language) == 0 && random.bounded(4) == 0)
+                        reply = &candidate;
+                if (reply) {
+                    review.bind(11, QStringLiteral("reply-%1-%2-%3").arg(app).arg(store.id).arg(index));
+                    review.bind(12, QString::fromUtf8(reply->text));
+                    review.bind(13, QDateTime(day.addDays(1), QTime(9, 30), Qt::UTC).toString(Qt::ISODate));
+                    review.bind(14, random.bounded(4) == 0 ? QStringLiteral("PENDING_PUBLISH") : QStringLiteral("PUBLISHED"));
+                    ++written.replies;
+                } else {
+                    for (int column = 11; column <= 14; ++column)
+                        review.bindNull(column);
+                }
                 run(review);
                 ++written.reviews;
                 ++index;
@@ -128,6 +162,7 @@ bool SampleStoreData::write(sqlite3 *db, const QDate &end, int rankDays, Counts 
                 rating.bind(3 + s, stars[s]);
             rating.bind(8, total > 0 ? double(weighted) / double(total) : 0.0);
             rating.bind(9, end.toString(QStringLiteral("yyyy-MM-dd")));
+            rating.bind(10, total);
             run(rating);
             ++written.ratings;
         }

@@ -7,7 +7,8 @@
 
 // Reviews, star ratings and chart ranks for the applications of a database, as the store
 // downloads would leave them: reviews in several languages (some unread, some with markup
-// characters in their text), ratings per storefront and months of ranks in several charts.
+// characters in their text, some answered by the seller), ratings per storefront and months of
+// ranks in several charts.
 // For demonstrations; the same seed writes the same rows.
 class SampleStoreData
 {
@@ -15,6 +16,7 @@ public:
     struct Counts
     {
         int reviews = 0;
+        int replies = 0;
         int ratings = 0;
         int ranks = 0;
     };

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <sqlite3.h>
+
+// The statements that take away what 1.6.5 added: the summary tables of the sales rows, their
+// triggers and the schema row.
+inline const char *const kDropSalesSummaries =
+    "DROP TRIGGER IF EXISTS sales_summary_insert; DROP TRIGGER IF EXISTS sales_summary_delete;"
+    "DROP TRIGGER IF EXISTS sales_summary_update; DROP TRIGGER IF EXISTS sales_summary_unbounded_insert;"
+    "DROP TRIGGER IF EXISTS sales_summary_unbounded_update;"
+    "DROP TABLE IF EXISTS sales_by_day_product; DROP TABLE IF EXISTS sales_by_day_country;"
+    "DROP TABLE IF EXISTS sales_summary_state; DROP TABLE IF EXISTS sales_summary_dirty;"
+    "DELETE FROM schema WHERE id = 18;";
+
+// Writes at path a database as releases before 1.6.4 left it: the template's tables and rows,
+// without the incremental-vacuum mode, the 1.6.4 row and what 1.6.5 added. Then runs fill on it (rows, or
+// a table dropped to leave free pages). Answers an error text, empty on success.
+inline QString writePre164Database(const QString &path, const char *fill = nullptr)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
+    if (!QFile::copy(Paths::resource(QStringLiteral("Database.sqlite")), path))
+        return QStringLiteral("cannot copy the template");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return QStringLiteral("cannot open the copy");
+    }
+    char *message = nullptr;
+    QString error;
+    if (sqlite3_exec(db, kDropSalesSummaries, nullptr, nullptr, &message) != SQLITE_OK
+        || sqlite3_exec(db, "DELETE FROM schema WHERE id = 17; PRAGMA auto_vacuum = NONE; VACUUM;", nullptr, nullptr,
+                        &message) != SQLITE_OK
+        || (fill && sqlite3_exec(db, fill, nullptr, nullptr, &message) != SQLITE_OK))
+        error = QString::fromUtf8(message ? message : "cannot write the copy");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return error;
+}
