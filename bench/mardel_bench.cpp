@@ -59,7 +59,7 @@ int productCount()
 }
 constexpr int kDays = 3 * 365;
 constexpr double kCountriesPerProduct = 16.0;
-constexpr int kImportDays = 60;
+constexpr int kImportDays = 365; // a year of reports
 const QDate kFirstDay(2013, 1, 1);
 
 const char *const kInsertSql =
@@ -260,15 +260,15 @@ void clearScratch(sqlite3 *db)
 }
 
 // The writing benchmarks take an argument: 1 writes as the application does, keeping the
-// summary tables; 0 drops their triggers first, to show what the upkeep costs.
+// summary tables; 0 drops their triggers and the index they sum a day by first, to show what
+// the upkeep costs.
 void keepSummaries(sqlite3 *db, bool keep)
 {
     if (keep)
         MDSummaryTables::create(db);
     else
         sqlExec(db, "DROP TRIGGER IF EXISTS sales_summary_insert; DROP TRIGGER IF EXISTS sales_summary_delete; "
-                    "DROP TRIGGER IF EXISTS sales_summary_update; DROP TRIGGER IF EXISTS sales_summary_unbounded_insert; "
-                    "DROP TRIGGER IF EXISTS sales_summary_unbounded_update;");
+                    "DROP TRIGGER IF EXISTS sales_summary_update; DROP INDEX IF EXISTS sales_date_index;");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -939,6 +939,10 @@ void AppDelegate::reloadAfterOutsideChange()
     // Products may have come or gone: the whole data layer, as after a sync.
     MDData::sharedData()->reloadData();
     refreshMenu();
+    // An older release writes rows without summing their days: the figures read the rows until
+    // the job has.
+    if (MDSummaryTables::hasMarkedDays(Database::sharedDatabase()))
+        m_jobs->start(summariesJob());
 }
 
 // --- Badge ---
@@ -1126,7 +1130,7 @@ MDJob AppDelegate::summariesJob()
         jobs.changePhaseWithMessage(tr("Summing the sales of every day"));
         MDJobResult result;
         QString error;
-        if (MDSummaryTables::rebuild(Database::sharedDatabase(), &error))
+        if (MDSummaryTables::catchUp(Database::sharedDatabase(), &error))
             result.changedData = true;
         else
             jobs.setProblem({QStringLiteral("Figures"),

@@ -51,7 +51,7 @@ double checkedRevenue(double revenue)
 }
 
 // A sum of the summary tables is an integer; a stored figure that left the 64-bit range became a
-// real number in the trigger's addition, and fails the query as the rows' SUM would.
+// real number in the addition, and fails the query as the rows' SUM would.
 bool summedInteger(const SqlStatement &row, int column)
 {
     if (row.columnType(column) != SQLITE_FLOAT)

@@ -14,7 +14,7 @@ using Group = MDProductTypes::Group;
 const char *const kCurrencies[] = {"usd", "eur", "gbp", "jpy", "aud", "cad"};
 
 // One summed column: its name and the value a sales row adds to it, written for the row
-// `p` ("new", "old" in a trigger, "s" in a grouped statement).
+// `p` ("s" in the grouped statements that sum the days).
 struct Column
 {
     QString name;
@@ -26,8 +26,8 @@ QString amount(const QString &p, const QString &column)
     return QStringLiteral("IFNULL(%1.units * CAST(round(%1.%2 * 1000000) AS INTEGER), 0)").arg(p, column);
 }
 
-// Whether the row's type code is in the group. Spelled as comparisons, not as `IN (...)`: a
-// trigger would build the list's look-up table afresh for every row it runs for.
+// Whether the row's type code is in the group. Spelled as comparisons, not as `IN (...)`: the
+// grouped statements that sum a day run faster so.
 QString typeIn(const QString &p, Group group)
 {
     QStringList tests;
@@ -112,42 +112,8 @@ QString keyOf(const QString &p, const QString &key)
     return QStringLiteral("IFNULL(%1.%2, '')").arg(p, key);
 }
 
-// Adds the row `new` to its key.
-QString addRow(const Table &table)
-{
-    QStringList names = table.keys;
-    QStringList values;
-    for (const QString &key : table.keys)
-        values << keyOf(QStringLiteral("new"), key);
-    names << QStringLiteral("rows");
-    values << QStringLiteral("1");
-    QStringList sets = {QStringLiteral("rows = rows + 1")};
-    for (const Column &c : table.columns(QStringLiteral("new"))) {
-        names << c.name;
-        values << c.value;
-        sets << QStringLiteral("%1 = %1 + excluded.%1").arg(c.name);
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO UPDATE SET %5;")
-        .arg(QLatin1String(table.name), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
-             table.keys.join(QStringLiteral(", ")), sets.join(QStringLiteral(", ")));
-}
-
-// Takes the row `old` away from its key, and the key away when it has no rows left.
-QString removeRow(const Table &table)
-{
-    QStringList match;
-    for (const QString &key : table.keys)
-        match << QStringLiteral("%1 = %2").arg(key, keyOf(QStringLiteral("old"), key));
-    const QString where = match.join(QStringLiteral(" AND "));
-    QStringList sets = {QStringLiteral("rows = rows - 1")};
-    for (const Column &c : table.columns(QStringLiteral("old")))
-        sets << QStringLiteral("%1 = %1 - %2").arg(c.name, c.value);
-    return QStringLiteral("DELETE FROM %1 WHERE %2 AND rows <= 1; UPDATE %1 SET %3 WHERE %2;")
-        .arg(QLatin1String(table.name), where, sets.join(QStringLiteral(", ")));
-}
-
-// The statement that computes a table from the rows.
-QString recompute(const Table &table)
+// The statement that computes a table from the rows (those `where` picks, all without it).
+QString recompute(const Table &table, const QString &where = QString())
 {
     QStringList selected;
     for (const QString &key : table.keys)
@@ -158,8 +124,8 @@ QString recompute(const Table &table)
     QStringList positions;
     for (int i = 1; i <= table.keys.size(); ++i)
         positions << QString::number(i);
-    return QStringLiteral("SELECT %1 FROM sales s GROUP BY %2")
-        .arg(selected.join(QStringLiteral(", ")), positions.join(QStringLiteral(", ")));
+    return QStringLiteral("SELECT %1 FROM sales s %2 GROUP BY %3")
+        .arg(selected.join(QStringLiteral(", ")), where, positions.join(QStringLiteral(", ")));
 }
 
 QString storedColumns(const Table &table)
@@ -194,23 +160,21 @@ QString unbounded(const QString &p)
 QStringList schemaStatements()
 {
     QStringList statements;
-    QString added;
-    QString removed;
-    for (const Table &table : tables()) {
+    for (const Table &table : tables())
         statements << createTable(table) + QLatin1Char(';');
-        added += addRow(table) + QLatin1Char(' ');
-        removed += removeRow(table) + QLatin1Char(' ');
-    }
     statements << QStringLiteral("CREATE INDEX IF NOT EXISTS sales_by_day_product_ad_index ON sales_by_day_product (apple_id, date);");
     statements << QStringLiteral("CREATE TABLE IF NOT EXISTS sales_summary_state (id INTEGER PRIMARY KEY CHECK (id = 1), is_current INTEGER NOT NULL);");
-    statements << QStringLiteral("CREATE TRIGGER IF NOT EXISTS sales_summary_insert AFTER INSERT ON sales BEGIN %1END;").arg(added);
-    statements << QStringLiteral("CREATE TRIGGER IF NOT EXISTS sales_summary_delete AFTER DELETE ON sales BEGIN %1END;").arg(removed);
+    // The days a write touched, until the end of its transaction sums them again.
+    statements << QStringLiteral("CREATE TABLE IF NOT EXISTS sales_summary_dirty (date TEXT NOT NULL PRIMARY KEY) WITHOUT ROWID;");
+    // What the summing of a day reads by.
+    statements << QStringLiteral("CREATE INDEX IF NOT EXISTS sales_date_index ON sales (date);");
+    const auto mark = [](const char *row) {
+        return QStringLiteral("INSERT OR IGNORE INTO sales_summary_dirty (date) VALUES (IFNULL(%1.date, '')); ").arg(QLatin1String(row));
+    };
+    statements << QStringLiteral("CREATE TRIGGER IF NOT EXISTS sales_summary_insert AFTER INSERT ON sales BEGIN %1END;").arg(mark("new"));
+    statements << QStringLiteral("CREATE TRIGGER IF NOT EXISTS sales_summary_delete AFTER DELETE ON sales BEGIN %1END;").arg(mark("old"));
     statements << QStringLiteral("CREATE TRIGGER IF NOT EXISTS sales_summary_update AFTER UPDATE OF %1 ON sales BEGIN %2%3END;")
-                      .arg(QLatin1String(kReadColumns), removed, added);
-    for (const char *event : {"INSERT", "UPDATE"})
-        statements << QStringLiteral("CREATE TRIGGER IF NOT EXISTS sales_summary_unbounded_%1 AFTER %2 ON sales WHEN %3 "
-                                     "BEGIN UPDATE sales_summary_state SET is_current = 0; END;")
-                          .arg(QString::fromLatin1(event).toLower(), QLatin1String(event), unbounded(QStringLiteral("new")));
+                      .arg(QLatin1String(kReadColumns), mark("old"), mark("new"));
     return statements;
 }
 
@@ -245,17 +209,19 @@ QString MDSummaryTables::schemaSql()
 MDSummaryTables::State MDSummaryTables::state(sqlite3 *db)
 {
     SqlStatement s(db, "SELECT is_current, (SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN "
-                       "('sales_summary_insert', 'sales_summary_delete', 'sales_summary_update', 'sales_summary_unbounded_insert', "
-                       "'sales_summary_unbounded_update')) "
+                       "('sales_summary_insert', 'sales_summary_delete', 'sales_summary_update')), "
+                       "EXISTS (SELECT 1 FROM sales_summary_dirty) "
                        "FROM sales_summary_state WHERE id = 1");
     if (!s.isValid())
         return State::Missing;
     if (!s.next())
         return s.hasFailed() ? State::Missing : State::Stale;
     // Without all their triggers the tables fall behind the rows.
-    if (s.columnInt(1) != 5)
+    if (s.columnInt(1) != 3)
         return State::Missing;
-    return s.columnInt(0) == 1 ? State::Current : State::Stale;
+    // Days marked by a write not summed again (another program's, or an older release's) are
+    // behind their rows.
+    return s.columnInt(0) == 1 && s.columnInt(2) == 0 ? State::Current : State::Stale;
 }
 
 bool MDSummaryTables::create(sqlite3 *db, QString *error)
@@ -280,28 +246,70 @@ bool MDSummaryTables::markStale(sqlite3 *db, QString *error)
 
 bool MDSummaryTables::rebuild(sqlite3 *db, QString *error)
 {
+    return MDWriteTransaction::within(db, [&] { return create(db, error) && resum(db, Days::All, error); });
+}
+
+bool MDSummaryTables::hasMarkedDays(sqlite3 *db)
+{
+    SqlStatement marked(db, "SELECT EXISTS (SELECT 1 FROM sales_summary_dirty)");
+    // A file without the tables (before its update, or a copy being read) has none.
+    return marked.isValid() && marked.next() && marked.columnInt(0) == 1;
+}
+
+bool MDSummaryTables::settle(sqlite3 *db, QString *error)
+{
+    return !hasMarkedDays(db) || resum(db, Days::Marked, error);
+}
+
+bool MDSummaryTables::catchUp(sqlite3 *db, QString *error)
+{
     return MDWriteTransaction::within(db, [&] {
-        if (!sqlExec(db, "SAVEPOINT summary_rebuild")) {
-            if (error)
-                *error = QString::fromUtf8(sqlite3_errmsg(db));
-            return false;
-        }
-        bool done = create(db, error);
-        for (const Table &table : tables()) {
-            done = done && run(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table.name)), error)
-                && run(db, QStringLiteral("INSERT INTO %1 (%2) %3").arg(QLatin1String(table.name), storedColumns(table), recompute(table)), error);
-        }
-        // Rows the tables cannot follow leave them Stale, read around until those rows are gone.
-        SqlStatement unfit(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM sales s WHERE %1)").arg(unbounded(QStringLiteral("s"))));
-        done = done && unfit.next();
-        if (!done && error && error->isEmpty())
-            *error = unfit.errorMessage();
-        done = done && setCurrent(db, unfit.columnInt(0) == 0, error);
-        if (!done)
-            sqlExec(db, "ROLLBACK TO summary_rebuild");
-        sqlExec(db, "RELEASE summary_rebuild");
-        return done;
+        SqlStatement s(db, "SELECT is_current FROM sales_summary_state WHERE id = 1");
+        const bool current = s.next() && s.columnInt(0) == 1;
+        if (current && state(db) != State::Missing)
+            return resum(db, Days::Marked, error);
+        return create(db, error) && resum(db, Days::All, error);
     });
+}
+
+bool MDSummaryTables::resum(sqlite3 *db, Days days, QString *error)
+{
+    if (!sqlExec(db, "SAVEPOINT summary_resum")) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    QString marked = QStringLiteral("s.date IN (SELECT date FROM sales_summary_dirty)");
+    // A row without a day is summed under ''.
+    SqlStatement undated(db, "SELECT EXISTS (SELECT 1 FROM sales_summary_dirty WHERE date = '')");
+    if (undated.next() && undated.columnInt(0) == 1)
+        marked += QStringLiteral(" OR s.date IS NULL");
+    const bool all = days == Days::All;
+    const QString keys = all ? QString() : QStringLiteral("WHERE date IN (SELECT date FROM sales_summary_dirty)");
+    const QString rows = all ? QString() : QStringLiteral("WHERE (%1)").arg(marked);
+    // Rows the tables cannot follow (their sums may not even be computable) leave them Stale, read
+    // around until those rows are gone.
+    SqlStatement unfit(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM sales s %1 %2 (%3))")
+                               .arg(rows, all ? QStringLiteral("WHERE") : QStringLiteral("AND"), unbounded(QStringLiteral("s"))));
+    bool done = unfit.next();
+    if (!done && error)
+        *error = unfit.errorMessage();
+    const bool fits = done && unfit.columnInt(0) == 0;
+    for (const Table &table : tables()) {
+        if (!fits)
+            break;
+        done = done && run(db, QStringLiteral("DELETE FROM %1 %2").arg(QLatin1String(table.name), keys), error)
+            && run(db, QStringLiteral("INSERT INTO %1 (%2) %3").arg(QLatin1String(table.name), storedColumns(table), recompute(table, rows)),
+                   error);
+    }
+    // Summing marked days makes nothing current that was not.
+    if (all || !fits)
+        done = done && setCurrent(db, fits, error);
+    done = done && run(db, QStringLiteral("DELETE FROM sales_summary_dirty"), error);
+    if (!done)
+        sqlExec(db, "ROLLBACK TO summary_resum");
+    sqlExec(db, "RELEASE summary_resum");
+    return done;
 }
 
 MDSummaryTables::Differences MDSummaryTables::check(sqlite3 *db)

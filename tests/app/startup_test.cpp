@@ -183,8 +183,8 @@ TEST_F(StartUp, TheFirstStartSetsAsideRowsNoFigureCanCountAndSaysSo)
     EXPECT_EQ(setAside.columnInt(0), 1);
 }
 
-// Summaries a schema step made over existing rows, or that went missing, are rebuilt by a job of
-// the queue after the window is up, not on the main thread; the figures read the rows meanwhile.
+// Summaries a schema step made over existing rows, that went missing or have days another writer
+// left marked, are brought up to date by a job of the queue after the window is up, not on the main thread; the figures read the rows meanwhile.
 TEST_F(StartUp, SummariesNotCurrentAreRebuiltOnTheJobQueue)
 {
     struct Case
@@ -195,6 +195,8 @@ TEST_F(StartUp, SummariesNotCurrentAreRebuiltOnTheJobQueue)
     const Case cases[] = {
         {"stale", "UPDATE sales_summary_state SET is_current = 0"},
         {"missing", "DROP TABLE sales_by_day_country; DROP TRIGGER sales_summary_insert"},
+        // The row's day is left marked: it was written without the end of a write transaction.
+        {"marked", "SELECT 1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

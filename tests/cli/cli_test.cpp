@@ -7,6 +7,7 @@
 #include "platform/ktkeychain.h"
 #include "platform/settings.h"
 #include "storage/database.h"
+#include "storage/mdsummarytables.h"
 #include "storage/sqlstatement.h"
 
 #include <QCoreApplication>
@@ -769,6 +770,8 @@ TEST_F(CliTest, CheckFindsASummaryChangedBehindItsBackAndRepairRebuildsIt)
     ASSERT_TRUE(sqlExec(db, "INSERT INTO sales (apple_id, type_id, units, royalty, date, country_code, currency_code, "
                             "royalty_in_usd, price) VALUES ('400100', '1', 3, 0.7, '2012-12-05', 'US', 'USD', 0.7, 0.99), "
                             "('400100', '1', 2, 0.7, '2012-12-06', 'DE', 'EUR', 0.7, 0.99)"));
+    // Written without a write transaction's end: summed as the start's catch-up sums them.
+    ASSERT_TRUE(MDSummaryTables::catchUp(db));
     ASSERT_TRUE(sqlExec(db, "UPDATE sales_by_day_product SET sales = 30 WHERE date = '2012-12-05'"));
     Database::close();
     const QString totals = QStringLiteral("5\t0\t5\t0\t0\t3.50\n");

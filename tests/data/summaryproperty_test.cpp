@@ -1,7 +1,7 @@
-// Property: whatever writes brought the rows in (import, re-import, merge, revenue conversion, in
-// random order), every sales figure read from the summary tables equals the one the rows give,
-// to the unit and the cent, over random ranges, for all products and each one, in every display
-// currency.
+// Property: whatever writes brought the rows in (import, re-import, merge, revenue conversion,
+// another program's writes, in random order), every sales figure read from the summary tables
+// equals the one the rows give, to the unit and the cent, over random ranges, for all products
+// and each one, in every display currency.
 
 #include "../storage/storagefixture.h"
 
@@ -143,6 +143,26 @@ protected:
         ASSERT_EQ(merged.status, MDSyncCopy::Ready) << merged.message.toStdString();
     }
 
+    // Another program (an older release) changes rows without summing their days: until the
+    // catch-up job sums them, the figures are not read from the summaries, and this process's
+    // own writes leave their days marked as well.
+    void writeFromOutside()
+    {
+        ASSERT_FALSE(m_days.isEmpty());
+        const QByteArray day = m_days.at(m_random.bounded(int(m_days.size()))).toString(Qt::ISODate).toLatin1();
+        ASSERT_TRUE(sqlExec(m_db, QByteArray("UPDATE sales SET units = units + 1 WHERE date = '" + day + "' AND units > 0").constData()));
+        SqlStatement remove(m_db, "DELETE FROM sales WHERE rowid IN (SELECT rowid FROM sales WHERE rowid % 17 = ? LIMIT 2)");
+        remove.bind(1, m_random.bounded(17));
+        ASSERT_TRUE(remove.exec());
+        EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Stale);
+        EXPECT_FALSE(MDSalesFigures(m_db).readsSummaries());
+        if (m_random.bounded(2) == 0) {
+            QString error;
+            ASSERT_TRUE(MDSummaryTables::catchUp(m_db, &error)) << error.toStdString();
+            EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Current);
+        }
+    }
+
     void convert()
     {
         const MDRevenueConversion conversion = MDRevenueConverter(m_db).convert(m_rates, MDProceedsCurrencies());
@@ -215,14 +235,18 @@ TEST_F(SummaryPropertyTest, EveryFigureFromTheSummariesEqualsTheRowsOnes)
         m_random.seed(seed);
         ASSERT_NO_FATAL_FAILURE(importDays(40));
         // The other writes, in an order of the seed's choosing.
-        for (int step = 0; step < 6; ++step) {
-            switch (m_random.bounded(3)) {
+        for (int step = 0; step < 8; ++step) {
+            switch (m_random.bounded(4)) {
             case 0: ASSERT_NO_FATAL_FAILURE(reimportDays(8)); break;
             case 1: ASSERT_NO_FATAL_FAILURE(merge()); break;
             case 2: ASSERT_NO_FATAL_FAILURE(convert()); break;
+            case 3: ASSERT_NO_FATAL_FAILURE(writeFromOutside()); break;
             }
         }
         ASSERT_NO_FATAL_FAILURE(convert());
+        // As the catch-up job does after another program's writes.
+        QString error;
+        ASSERT_TRUE(MDSummaryTables::catchUp(m_db, &error)) << error.toStdString();
 
         const MDSalesFigures summaries(m_db);
         const MDSalesFigures rows(m_db, MDSalesFigures::Source::Rows);

@@ -99,6 +99,7 @@ TEST_F(TemplateTest, TablesHaveTheDocumentedColumns)
                                  "group_royalty_in_usd group_royalty_in_eur group_royalty_in_gbp group_royalty_in_jpy "
                                  "group_royalty_in_aud group_royalty_in_cad group_rows group_proceeds"},
         {"sales_summary_state", "id is_current"},
+        {"sales_summary_dirty", "date"},
     };
     QStringList expectedTables;
     for (const auto &[table, columns] : tables) {
@@ -159,6 +160,7 @@ TEST_F(TemplateTest, IndexesHaveTheirNamesAndColumns)
         "sales_ad_index|sales|apple_id,date",
         "sales_by_day_product_ad_index|sales_by_day_product|apple_id,date",
         "sales_cd_index|sales|country_code,date",
+        "sales_date_index|sales|date",
         "sales_tcd_index|sales|type_id,country_code,date",
         "subscription_events_date_index|subscription_events|event_date",
         "subscription_events_vr_index|subscription_events|vendor,report_date",

@@ -1,5 +1,6 @@
-// The summary tables: kept by the triggers through every kind of write, checked against the rows,
-// rebuilt, and laid out in the template as the code makes them.
+// The summary tables: kept through every kind of write (the triggers mark the days, the end of
+// the write sums them again), checked against the rows, rebuilt, and laid out in the template as
+// the code makes them.
 
 #include "storagefixture.h"
 
@@ -37,6 +38,14 @@ protected:
         return result;
     }
 
+    void write(const char *sql)
+    {
+        MDWriteTransaction transaction(m_db);
+        ASSERT_TRUE(transaction.isActive());
+        exec(sql);
+        ASSERT_TRUE(transaction.commit()) << transaction.error().toStdString();
+    }
+
     void expectConsistent(const char *after)
     {
         const MDSummaryTables::Differences d = MDSummaryTables::check(m_db);
@@ -67,7 +76,8 @@ TEST_F(SummaryTablesTest, TheTemplateCarriesTheObjectsTheCodeMakes)
     sqlite3 *fresh = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &fresh), SQLITE_OK);
     const QString objects = QStringLiteral(
-        "SELECT type, name, sql FROM sqlite_master WHERE name LIKE 'sales_by_day%' OR name LIKE 'sales_summary%' ORDER BY name");
+        "SELECT type, name, sql FROM sqlite_master WHERE name LIKE 'sales_by_day%' OR name LIKE 'sales_summary%' "
+        "OR name = 'sales_date_index' ORDER BY name");
     const QStringList sales = rows(m_db, "SELECT sql FROM sqlite_master WHERE name = 'sales'");
     ASSERT_EQ(sales.size(), 1);
     ASSERT_TRUE(sqlExec(fresh, sales.first()));
@@ -100,10 +110,8 @@ TEST_F(SummaryTablesTest, EveryWriteKeepsTheTablesEqualToTheRows)
         {"DELETE FROM sales WHERE date = '2024-01-01'"},
     };
     for (const Case &c : cases) {
-        MDWriteTransaction transaction(m_db);
-        ASSERT_TRUE(transaction.isActive());
-        exec(c.write);
-        ASSERT_TRUE(transaction.commit());
+        write(c.write);
+        EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Current) << c.write;
         expectConsistent(c.write);
     }
     // A key whose rows are all gone is gone too.
@@ -113,7 +121,7 @@ TEST_F(SummaryTablesTest, EveryWriteKeepsTheTablesEqualToTheRows)
 
 TEST_F(SummaryTablesTest, FiguresOfOneDayAreTheGroupedRowsOnes)
 {
-    exec(kRows);
+    write(kRows);
     // 3 paid, 5 free, 2 updates, 1 refund; revenue in millionths of a dollar and of a yen.
     EXPECT_EQ(rows(m_db, "SELECT rows, total, updates, refunds, sales, royalty_in_usd, royalty_in_jpy "
                          "FROM sales_by_day_product WHERE date = '2024-01-01' AND apple_id = '100'"),
@@ -129,7 +137,7 @@ TEST_F(SummaryTablesTest, FiguresOfOneDayAreTheGroupedRowsOnes)
 
 TEST_F(SummaryTablesTest, CheckFindsAChangeBehindTheTriggersBackAndRebuildMendsIt)
 {
-    exec(kRows);
+    write(kRows);
     struct Case
     {
         const char *tamper;
@@ -158,7 +166,7 @@ TEST_F(SummaryTablesTest, CheckFindsAChangeBehindTheTriggersBackAndRebuildMendsI
 
 TEST_F(SummaryTablesTest, StaleOrMissingTablesAreToldAndRebuildMakesThemCurrent)
 {
-    exec(kRows);
+    write(kRows);
     ASSERT_TRUE(MDSummaryTables::markStale(m_db));
     EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Stale);
     exec("DROP TRIGGER sales_summary_update");
@@ -169,17 +177,56 @@ TEST_F(SummaryTablesTest, StaleOrMissingTablesAreToldAndRebuildMakesThemCurrent)
     EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Current);
     expectConsistent("rebuild");
     // The tables follow the rows again.
-    exec("UPDATE sales SET units = 7 WHERE units = 3");
+    write("UPDATE sales SET units = 7 WHERE units = 3");
+    EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Current);
     expectConsistent("update after rebuild");
+}
+
+// A writer that does not sum the days it touched (another program, an older release) leaves
+// them marked: the tables are not read until the start's catch-up sums those days, and only those.
+TEST_F(SummaryTablesTest, DaysMarkedByAnotherWriterAreNotReadUntilSummedAgain)
+{
+    write(kRows);
+    exec("UPDATE sales SET units = units + 1 WHERE date = '2024-01-02'");
+    exec("INSERT INTO sales (apple_id, type_id, units, royalty, date, country_code, currency_code) "
+         "VALUES ('400', '1', 2, 0.7, '2024-02-01', 'US', 'USD')");
+    EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Stale);
+    EXPECT_EQ(rows(m_db, "SELECT date FROM sales_summary_dirty ORDER BY date"), (QStringList{"2024-01-02", "2024-02-01"}));
+    // A day not marked is left as it is: a change to it behind the triggers' back stays to be found.
+    exec("UPDATE sales_by_day_product SET sales = 99 WHERE date = '2024-01-01'");
+
+    QString error;
+    ASSERT_TRUE(MDSummaryTables::catchUp(m_db, &error)) << error.toStdString();
+    EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Current);
+    EXPECT_EQ(rows(m_db, "SELECT COUNT(*) FROM sales_summary_dirty"), QStringList{"0"});
+    const MDSummaryTables::Differences d = MDSummaryTables::check(m_db);
+    EXPECT_EQ(d.dayProduct, 1);
+    EXPECT_EQ(d.dayCountry, 0);
+    // Stale as a whole, the catch-up rebuilds everything.
+    ASSERT_TRUE(MDSummaryTables::markStale(m_db));
+    ASSERT_TRUE(MDSummaryTables::catchUp(m_db, &error)) << error.toStdString();
+    EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Current);
+    expectConsistent("catch-up of stale tables");
+}
+
+// A write that fails after marking its days takes the marks with it; a transaction rolled back
+// leaves neither rows nor marks.
+TEST_F(SummaryTablesTest, ARolledBackWriteLeavesNoMarks)
+{
+    write(kRows);
+    {
+        MDWriteTransaction transaction(m_db);
+        exec("DELETE FROM sales WHERE date = '2024-01-01'");
+    }
+    EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Current);
+    expectConsistent("rollback");
 }
 
 TEST_F(SummaryTablesTest, TheSchemaStepLeavesExistingRowsToTheRebuildAndAnEmptyFileCurrent)
 {
     for (const bool withRows : {true, false}) {
-        exec("DROP TRIGGER sales_summary_insert; DROP TRIGGER sales_summary_delete; DROP TRIGGER sales_summary_update; "
-             "DROP TRIGGER sales_summary_unbounded_insert; DROP TRIGGER sales_summary_unbounded_update; "
-             "DROP TABLE sales_by_day_product; DROP TABLE sales_by_day_country; DROP TABLE sales_summary_state; "
-             "DELETE FROM sales");
+        exec(kDropSalesSummaries);
+        exec("DELETE FROM sales");
         if (withRows)
             exec(kRows);
         MDUpdater updater(m_db);
@@ -203,12 +250,13 @@ TEST_F(SummaryTablesTest, ARowOutOfRangeLeavesTheTablesStale)
         "UPDATE sales SET royalty_in_jpy = 1e12 WHERE units = 3",
         "INSERT INTO sales (apple_id, units, date) VALUES ('1', 1000000001, '2024-01-01')",
     };
-    for (const char *write : writes) {
+    for (const char *bad : writes) {
         exec("DELETE FROM sales");
         exec(kRows);
         ASSERT_TRUE(MDSummaryTables::rebuild(m_db));
-        exec(write);
-        EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Stale) << write;
+        write(bad);
+        EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Stale) << bad;
+        EXPECT_EQ(rows(m_db, "SELECT COUNT(*) FROM sales_summary_dirty"), QStringList{"0"}) << bad;
     }
     // In range again, the rebuild makes them current.
     exec("DELETE FROM sales");

@@ -10,11 +10,10 @@
 #include <sqlite3.h>
 
 // The statements that take away what 1.6.5 added: the summary tables of the sales rows, their
-// triggers and the schema row.
+// triggers, the index they sum a day by and the schema row.
 inline const char *const kDropSalesSummaries =
     "DROP TRIGGER IF EXISTS sales_summary_insert; DROP TRIGGER IF EXISTS sales_summary_delete;"
-    "DROP TRIGGER IF EXISTS sales_summary_update; DROP TRIGGER IF EXISTS sales_summary_unbounded_insert;"
-    "DROP TRIGGER IF EXISTS sales_summary_unbounded_update;"
+    "DROP TRIGGER IF EXISTS sales_summary_update; DROP INDEX IF EXISTS sales_date_index;"
     "DROP TABLE IF EXISTS sales_by_day_product; DROP TABLE IF EXISTS sales_by_day_country;"
     "DROP TABLE IF EXISTS sales_summary_state; DROP TABLE IF EXISTS sales_summary_dirty;"
     "DELETE FROM schema WHERE id = 18;";
