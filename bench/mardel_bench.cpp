@@ -209,6 +209,17 @@ bool buildDataSet(DataSet &data)
         sqlExec(db, "COMMIT");
     }
     {
+        // Written without the application's write transaction, the days are left marked: summed
+        // here as the start's catch-up job sums them.
+        QElapsedTimer summing;
+        summing.start();
+        if (!MDSummaryTables::catchUp(db, &error)) {
+            note(QStringLiteral("mardel-bench: the summaries could not be built: %1").arg(error));
+            return false;
+        }
+        note(QStringLiteral("summaries of the data set summed in %1 s").arg(summing.elapsed() / 1000.0, 0, 'f', 1));
+    }
+    {
         SqlStatement s(db, "SELECT COUNT(DISTINCT country_code) FROM sales");
         data.countries = s.next() ? s.columnInt(0) : 0;
     }
