@@ -15,7 +15,7 @@
 #include "platform/settings.h"
 #include "platform/settingsdefaults.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -172,8 +172,8 @@ QString MDPrefsController::statusText(StatusLine line, const QDateTime &now)
         if (!date.isValid())
             return tr(item.absent);
         const QString label = date.toLocalTime().date().year() == now.toLocalTime().date().year()
-                                  ? MDUtilites::localizedShortDateWithFullMonth(date)
-                                  : MDUtilites::localizedMediumDateWithFullMonth(date);
+                                  ? MDUtilities::localizedShortDateWithFullMonth(date)
+                                  : MDUtilities::localizedMediumDateWithFullMonth(date);
         return tr(item.present).arg(label, MDDate::timeRepresentation(date));
     }
     const QString text = value.toString();

@@ -37,8 +37,6 @@ class MDPrefsController : public QObject
 public:
     // The toolbar's identifiers, in toolbar order ("TOOLBAR_GENERAL" ... "TOOLBAR_UPDATE").
     static QStringList toolbarAllowedItemIdentifiers();
-    static QStringList toolbarDefaultItemIdentifiers() { return toolbarAllowedItemIdentifiers(); }
-    static QStringList toolbarSelectableItemIdentifiers() { return toolbarAllowedItemIdentifiers(); }
     // The item's label ("Accounts" for "TOOLBAR_APPLEID"); empty for an unknown identifier.
     static QString labelForIdentifier(const QString &identifier);
 

@@ -7,7 +7,7 @@
 #include "data/mddata.h"
 #include "storage/mdcompare.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QHash>
 
@@ -57,7 +57,7 @@ MDRankHistory::GraphStyle MDRankHistory::graphStyle(qsizetype points)
 
 QString MDRankHistory::dateLabel(const QDateTime &date, bool withYear)
 {
-    return MDUtilites::dateLabel(date, withYear ? MDUtilites::DateForm::DayWithYear : MDUtilites::DateForm::Day);
+    return MDUtilities::dateLabel(date, withYear ? MDUtilities::DateForm::DayWithYear : MDUtilities::DateForm::Day);
 }
 
 bool MDRankHistory::showsYear(const QList<QDateTime> &dates, int currentYear)
@@ -175,7 +175,7 @@ void MDRankHistory::applySort()
             order << i;
     }
     if (m_sortOrder)
-        MDUtilites::reverse(order);
+        MDUtilities::reverse(order);
     m_rows.clear();
     m_rowLabels.clear();
     m_rows.reserve(order.size());

@@ -4,7 +4,7 @@
 #include "mdsettings.h"
 
 #include "data/mddata.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QLocale>
 
@@ -98,14 +98,14 @@ void MDRatingList::applySort()
                          [&](const MDRating &a, const MDRating &b) { return compare(a, b) < 0; });
     }
     if (m_sortOrder)
-        MDUtilites::reverse(m_ratings);
+        MDUtilities::reverse(m_ratings);
     MDSettings::setFilterValue(m_sortColumn, key(" Sorting Column"));
     MDSettings::setFilterValue(m_sortOrder, key(" Sort Order"));
 }
 
 QString MDRatingList::averageText(double average)
 {
-    return MDUtilites::decimalString(average, 2, 2);
+    return MDUtilities::decimalString(average, 2, 2);
 }
 
 int MDRatingList::roundedStars(double average)

@@ -7,7 +7,7 @@
 
 #include "data/mddata.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
@@ -113,7 +113,7 @@ void MDReviewList::applySort()
                          [&](const MDReview &a, const MDReview &b) { return compare(a, b) < 0; });
     }
     if (m_sortOrder)
-        MDUtilites::reverse(m_reviews);
+        MDUtilities::reverse(m_reviews);
     MDSettings::setFilterValue(m_sortColumn, key(" Sorting Column"));
     MDSettings::setFilterValue(m_sortOrder, key(" Sort Order"));
 }

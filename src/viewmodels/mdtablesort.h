@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QList>
 #include <QString>
@@ -49,7 +49,7 @@ public:
             return;
         std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) { return compare(a, b) < 0; });
         if (m_order == Descending)
-            MDUtilites::reverse(rows);
+            MDUtilities::reverse(rows);
     }
 
 private:

@@ -2,11 +2,11 @@
 
 #include "mddashboardfiltercontroller.h"
 #include "mdfilterwindow.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "data/mddata.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 namespace {
 // A stored index outside the list selects the first item, as a pop-up list would.
@@ -74,10 +74,10 @@ void MDApplicationFilterController::changeMapType(int mapType)
 QString MDApplicationFilterController::summary() const
 {
     const QString range = MDDate::year(m_fromDate) == MDDate::year(m_toDate)
-                              ? QStringLiteral("%1 – %2").arg(MDUtilites::localizedShortDate(m_fromDate),
-                                                              MDUtilites::localizedMediumDate(m_toDate))
-                              : QStringLiteral("%1 – %2").arg(MDUtilites::localizedMediumDate(m_fromDate),
-                                                              MDUtilites::localizedMediumDate(m_toDate));
+                              ? QStringLiteral("%1 – %2").arg(MDUtilities::localizedShortDate(m_fromDate),
+                                                              MDUtilities::localizedMediumDate(m_toDate))
+                              : QStringLiteral("%1 – %2").arg(MDUtilities::localizedMediumDate(m_fromDate),
+                                                              MDUtilities::localizedMediumDate(m_toDate));
     return tr("%1 · %2 by %3")
         .arg(range, MDDashboardFilterController::typeTitles().value(m_graphType),
              MDDashboardFilterController::groupByTitles().value(m_groupBy).toLower());

@@ -2,11 +2,11 @@
 
 #include "viewmodels/mdcomparereport.h"
 #include "mdfilterwindow.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "data/mddata.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -95,10 +95,10 @@ void MDCompareFilterController::changeBy(int groupBy)
 QString MDCompareFilterController::summary() const
 {
     const QString range = MDDate::year(m_fromDate) == MDDate::year(m_toDate)
-                              ? QStringLiteral("%1 – %2").arg(MDUtilites::localizedShortDate(m_fromDate),
-                                                              MDUtilites::localizedMediumDate(m_toDate))
-                              : QStringLiteral("%1 – %2").arg(MDUtilites::localizedMediumDate(m_fromDate),
-                                                              MDUtilites::localizedMediumDate(m_toDate));
+                              ? QStringLiteral("%1 – %2").arg(MDUtilities::localizedShortDate(m_fromDate),
+                                                              MDUtilities::localizedMediumDate(m_toDate))
+                              : QStringLiteral("%1 – %2").arg(MDUtilities::localizedMediumDate(m_fromDate),
+                                                              MDUtilities::localizedMediumDate(m_toDate));
     const qsizetype count = selectedSeries().size();
     const QString chosen = count == 0 ? tr("no series chosen") : count == 1 ? tr("1 series") : tr("%1 series").arg(count);
     return tr("%1 · %2 by %3").arg(range, chosen, groupByTitles().value(m_groupBy).toLower());

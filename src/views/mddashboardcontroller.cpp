@@ -11,7 +11,7 @@
 
 #include "chartkit/mdgraphview.h"
 #include "data/mddata.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QHeaderView>
 #include <QToolButton>
@@ -26,12 +26,12 @@ const QString kViewIndex = QStringLiteral("Dashboard View Index");
 
 QString countFormat(double value)
 {
-    return MDUtilites::countString(qint64(std::llround(value)));
+    return MDUtilities::countString(qint64(std::llround(value)));
 }
 
 QString moneyFormat(double value)
 {
-    return MDUtilites::moneyString(value);
+    return MDUtilities::moneyString(value);
 }
 } // namespace
 

@@ -3,7 +3,7 @@
 #include "mdfilterwindow.h"
 
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 MDDashboardFilterController::MDDashboardFilterController(QObject *parent)
     : MDFilterController(parent)
@@ -49,10 +49,10 @@ QString MDDashboardFilterController::summary() const
     const QDateTime &from = fromDate();
     const QDateTime &to = toDate();
     const QString range = MDDate::year(from) == MDDate::year(to)
-                              ? QStringLiteral("%1 – %2").arg(MDUtilites::localizedShortDate(from),
-                                                              MDUtilites::localizedMediumDate(to))
-                              : QStringLiteral("%1 – %2").arg(MDUtilites::localizedMediumDate(from),
-                                                              MDUtilites::localizedMediumDate(to));
+                              ? QStringLiteral("%1 – %2").arg(MDUtilities::localizedShortDate(from),
+                                                              MDUtilities::localizedMediumDate(to))
+                              : QStringLiteral("%1 – %2").arg(MDUtilities::localizedMediumDate(from),
+                                                              MDUtilities::localizedMediumDate(to));
     return tr("%1 · %2 by %3").arg(range, typeTitles().value(MDFigure::graphType(type())),
                                    groupByTitles().value(MDPeriodGrouping::storedGroupBy(groupBy())).toLower());
 }

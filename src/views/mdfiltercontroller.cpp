@@ -3,7 +3,7 @@
 #include "mddatacontroller.h"
 
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 #include "viewmodels/mdsettings.h"
 
 MDFilterController::MDFilterController(QObject *parent)
@@ -47,7 +47,7 @@ QDateTime MDFilterController::startDate(const QVariant &stored, const QDateTime 
 
 QString MDFilterController::rangeSummary(const QDateTime &from, const QDateTime &to)
 {
-    const QString first = MDDate::year(from) == MDDate::year(to) ? MDUtilites::localizedShortDate(from)
-                                                                  : MDUtilites::localizedMediumDate(from);
-    return QStringLiteral("%1 – %2").arg(first, MDUtilites::localizedMediumDate(to));
+    const QString first = MDDate::year(from) == MDDate::year(to) ? MDUtilities::localizedShortDate(from)
+                                                                  : MDUtilities::localizedMediumDate(from);
+    return QStringLiteral("%1 – %2").arg(first, MDUtilities::localizedMediumDate(to));
 }

@@ -2,12 +2,12 @@
 
 #include "mdchartsetup.h"
 #include "mdfillcolumn.h"
-#include "mdcsv.h"
+#include "viewmodels/mdcsv.h"
 #include "mdgeographyview.h"
 #include "mdmapdetailscontroller.h"
 #include "mdmapfiltercontroller.h"
 #include "mdsegmentedcontrol.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "chartkit/mdmapview.h"
 

@@ -2,11 +2,11 @@
 
 #include "mddashboardfiltercontroller.h"
 #include "mdfilterwindow.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "data/mddata.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 namespace {
 const QString kMinDate = QStringLiteral("Map Min Date");
@@ -48,10 +48,10 @@ void MDMapFilterController::changeMapType(int type)
 QString MDMapFilterController::summary() const
 {
     const QString range = MDDate::year(m_fromDate) == MDDate::year(m_toDate)
-                              ? QStringLiteral("%1 – %2").arg(MDUtilites::localizedShortDate(m_fromDate),
-                                                              MDUtilites::localizedMediumDate(m_toDate))
-                              : QStringLiteral("%1 – %2").arg(MDUtilites::localizedMediumDate(m_fromDate),
-                                                              MDUtilites::localizedMediumDate(m_toDate));
+                              ? QStringLiteral("%1 – %2").arg(MDUtilities::localizedShortDate(m_fromDate),
+                                                              MDUtilities::localizedMediumDate(m_toDate))
+                              : QStringLiteral("%1 – %2").arg(MDUtilities::localizedMediumDate(m_fromDate),
+                                                              MDUtilities::localizedMediumDate(m_toDate));
     return tr("%1 · %2").arg(range, MDDashboardFilterController::typeTitles().value(m_type));
 }
 

@@ -1,15 +1,15 @@
 #include "mdmoneycontroller.h"
 
 #include "mdchartsetup.h"
-#include "mddashboardreport.h"
+#include "viewmodels/mddashboardreport.h"
 #include "mdmoneyfiltercontroller.h"
 #include "mdmoneyview.h"
 #include "mdsegmentedcontrol.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "chartkit/mdgraphview.h"
 #include "data/mddata.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -59,7 +59,7 @@ void MDMoneyController::configureGraph()
     MDGraphView *graph = m_view->graph();
     graph->setDataSource(this);
     MDChartSetup::configureMainGraph(graph);
-    graph->setFormatter([](double value) { return MDUtilites::moneyString(value); });
+    graph->setFormatter([](double value) { return MDUtilities::moneyString(value); });
 }
 
 void MDMoneyController::initialization()

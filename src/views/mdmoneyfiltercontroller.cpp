@@ -1,11 +1,11 @@
 #include "mdmoneyfiltercontroller.h"
 
 #include "mdfilterwindow.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "data/mddata.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -114,10 +114,10 @@ QString MDMoneyFilterController::productName() const
 QString MDMoneyFilterController::summary() const
 {
     const QString range = MDDate::year(m_fromDate) == MDDate::year(m_toDate)
-                              ? QStringLiteral("%1 – %2").arg(MDUtilites::localizedShortDate(m_fromDate),
-                                                              MDUtilites::localizedMediumDate(m_toDate))
-                              : QStringLiteral("%1 – %2").arg(MDUtilites::localizedMediumDate(m_fromDate),
-                                                              MDUtilites::localizedMediumDate(m_toDate));
+                              ? QStringLiteral("%1 – %2").arg(MDUtilities::localizedShortDate(m_fromDate),
+                                                              MDUtilities::localizedMediumDate(m_toDate))
+                              : QStringLiteral("%1 – %2").arg(MDUtilities::localizedMediumDate(m_fromDate),
+                                                              MDUtilities::localizedMediumDate(m_toDate));
     return tr("%1 · %2 by %3").arg(range, productName(), groupByTitles().value(m_groupBy).toLower());
 }
 

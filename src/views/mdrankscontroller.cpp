@@ -2,13 +2,13 @@
 
 #include "mdchartsetup.h"
 
-#include "mdcsv.h"
+#include "viewmodels/mdcsv.h"
 #include "mdfillcolumn.h"
-#include "mdperiodgrouping.h"
+#include "viewmodels/mdperiodgrouping.h"
 #include "mdrankdetailscontroller.h"
 #include "mdranksfiltercontroller.h"
 #include "mdsegmentedcontrol.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 #include "mdstatepane.h"
 #include "mdviewbar.h"
 #include "mdviewicons.h"

@@ -2,11 +2,11 @@
 
 #include "mdfilterwindow.h"
 #include "viewmodels/mdrankhistory.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "data/mddata.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -79,8 +79,8 @@ QString MDRanksFilterController::summary() const
 {
     if (!m_top)
         return tr("No charts");
-    const QString range = QStringLiteral("%1 – %2").arg(MDUtilites::localizedMediumDate(m_fromDate),
-                                                        MDUtilites::localizedMediumDate(m_toDate));
+    const QString range = QStringLiteral("%1 – %2").arg(MDUtilities::localizedMediumDate(m_fromDate),
+                                                        MDUtilities::localizedMediumDate(m_toDate));
     return QStringLiteral("%1 · %2").arg(m_top->name(), range);
 }
 

@@ -1,6 +1,6 @@
 #include "mdreviewsandratingscontroller.h"
 
-#include "mdcsv.h"
+#include "viewmodels/mdcsv.h"
 #include "mdfillcolumn.h"
 #include "mdratingscontroller.h"
 #include "mdreviewpage.h"

@@ -1,6 +1,6 @@
 #include "mdreviewscontroller.h"
 
-#include "mdperiodgrouping.h"
+#include "viewmodels/mdperiodgrouping.h"
 #include "mdreplydialog.h"
 #include "mdreplytask.h"
 #include "mdreviewicons.h"

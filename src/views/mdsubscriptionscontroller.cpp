@@ -8,7 +8,7 @@
 
 #include "chartkit/mdgraphview.h"
 #include "data/mddata.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 #include "viewmodels/mdcsv.h"
 #include "viewmodels/mddashboardreport.h"
 #include "viewmodels/mdsettings.h"
@@ -84,11 +84,11 @@ void MDSubscriptionsController::configureGraphs()
     MDChartSetup::configureMainGraph(active);
     active->setFillGraph(true);
     active->setDrawLegend(true);
-    active->setFormatter([](double value) { return MDUtilites::countString(qint64(value)); });
+    active->setFormatter([](double value) { return MDUtilities::countString(qint64(value)); });
     MDGraphView *mrr = m_view->mrrGraph();
     mrr->setDataSource(this);
     MDChartSetup::configureMainGraph(mrr);
-    mrr->setFormatter([](double value) { return MDUtilites::moneyString(value); });
+    mrr->setFormatter([](double value) { return MDUtilities::moneyString(value); });
 }
 
 void MDSubscriptionsController::initialization()

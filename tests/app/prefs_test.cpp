@@ -8,7 +8,7 @@
 #include "data/mddata.h"
 #include "platform/config.h"
 #include "platform/mdschedule.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -40,8 +40,6 @@ TEST_F(Preferences, ToolbarHoldsTheSixPanesInOrder)
                                      "TOOLBAR_TOPS", "TOOLBAR_APPS", "TOOLBAR_UPDATE"};
     const QStringList labels = {"General", "Accounts", "Reports", "Ranks", "Reviews", "Update"};
     EXPECT_EQ(MDPrefsController::toolbarAllowedItemIdentifiers(), identifiers);
-    EXPECT_EQ(MDPrefsController::toolbarDefaultItemIdentifiers(), identifiers);
-    EXPECT_EQ(MDPrefsController::toolbarSelectableItemIdentifiers(), identifiers);
     EXPECT_EQ(prefs.toolbar()->objectName(), QStringLiteral("Preferences Toolbar"));
     EXPECT_FALSE(prefs.toolbar()->isMovable());
     const QList<QAction *> actions = prefs.toolbar()->actions();
@@ -326,7 +324,7 @@ TEST_F(Preferences, StatusLinesFollowTheirSettingsAndTheDateRules)
     Settings::setValue(QStringLiteral("Last Reports Check Status"), QStringLiteral("No new reports"));
     prefs.refresh();
     EXPECT_EQ(prefs.statusLabel(Line::ReportCheck)->text(),
-              QStringLiteral("Last check: %1 at 14:30").arg(MDUtilites::localizedShortDateWithFullMonth(QDateTime::currentDateTime())));
+              QStringLiteral("Last check: %1 at 14:30").arg(MDUtilities::localizedShortDateWithFullMonth(QDateTime::currentDateTime())));
     EXPECT_EQ(prefs.statusLabel(Line::ReportStatus)->text(), QStringLiteral("Last check status: No new reports"));
     EXPECT_EQ(prefs.statusLabel(Line::ReviewUpdate)->text(), QStringLiteral("Last reviews update: Never"));
 }

@@ -11,13 +11,13 @@
 #include "views/mdmoneyview.h"
 #include "viewmodels/mdoutlineitem.h"
 #include "views/mdpopover.h"
-#include "views/mdsettings.h"
+#include "viewmodels/mdsettings.h"
 #include "views/mdstatepane.h"
 
 #include "chartkit/mdgraphview.h"
 #include "chartkit/mdpiechartview.h"
 #include "platform/settings.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,15 +46,15 @@ TEST_F(MoneyCompareViewTest, MoneyFieldsFollowTheDisplayCurrencyAndTheSavedSegme
     EXPECT_EQ(money.viewIndex(), 0);
     money.refresh();
     MDMoneyView *view = money.moneyView();
-    EXPECT_EQ(view->regionField(MDMoneyReport::Europe)->text(), QStringLiteral("$") + MDUtilites::moneyString(1.7));
-    EXPECT_EQ(view->currencyField(1)->text(), QStringLiteral("€") + MDUtilites::moneyString(1.2));
-    EXPECT_EQ(view->currencyField(0)->text(), QStringLiteral("$") + MDUtilites::moneyString(0.7));
+    EXPECT_EQ(view->regionField(MDMoneyReport::Europe)->text(), QStringLiteral("$") + MDUtilities::moneyString(1.7));
+    EXPECT_EQ(view->currencyField(1)->text(), QStringLiteral("€") + MDUtilities::moneyString(1.2));
+    EXPECT_EQ(view->currencyField(0)->text(), QStringLiteral("$") + MDUtilities::moneyString(0.7));
     EXPECT_FALSE(money.isCanPrint());
     EXPECT_FALSE(money.isCanExport());
 
     Settings::setValue(QStringLiteral("Currency"), 2);
     money.refresh();
-    EXPECT_EQ(view->regionField(MDMoneyReport::AllRegions)->text(), QStringLiteral("£") + MDUtilites::moneyString(2.4));
+    EXPECT_EQ(view->regionField(MDMoneyReport::AllRegions)->text(), QStringLiteral("£") + MDUtilities::moneyString(2.4));
 
     money.changeView(2);
     EXPECT_EQ(MDSettings::filterIntForKey(QStringLiteral("Money View Index"), -1), 2);

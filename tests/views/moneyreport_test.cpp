@@ -3,10 +3,10 @@
 #include "views/mdmoneyfiltercontroller.h"
 #include "viewmodels/mdmoneyreport.h"
 #include "viewmodels/mdperiodgrouping.h"
-#include "views/mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "platform/settings.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ TEST_F(MoneyReportTest, RestOfTheWorldThatSoldNothingShowsZeroNeverNegativeCents
     EXPECT_EQ(report.regionAmount(MDMoneyReport::RestOfWorld), 0.0);
     EXPECT_FALSE(std::signbit(report.regionAmount(MDMoneyReport::RestOfWorld)));
     EXPECT_EQ(MDMoneyReport::regionText(report.regionAmount(MDMoneyReport::RestOfWorld), QStringLiteral("$")),
-              QStringLiteral("$") + MDUtilites::moneyString(0.0));
+              QStringLiteral("$") + MDUtilities::moneyString(0.0));
     EXPECT_EQ(MDMoneyReport::cents(-0.004), 0.0);
     EXPECT_FALSE(std::signbit(MDMoneyReport::cents(-0.004)));
     EXPECT_DOUBLE_EQ(MDMoneyReport::cents(-0.006), -0.01);

@@ -10,7 +10,7 @@
 #include "views/mdmapdetailscontroller.h"
 #include "views/mdmapfiltercontroller.h"
 #include "views/mdsegmentedcontrol.h"
-#include "views/mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "chartkit/mdgraphview.h"
 #include "chartkit/mdmapview.h"
@@ -83,7 +83,7 @@ TEST_F(ProductViewTest, InformationStaysWhenTheRangeChangesWhileGraphsMapAndTabl
 
     controller.filter()->changeDate(day(2012, 7, 1), day(2012, 7, 2));
     EXPECT_EQ(view->fieldText(QStringLiteral("daysField")), QStringLiteral("5"));
-    EXPECT_EQ(view->fieldText(QStringLiteral("totalField")), MDUtilites::countString(8));
+    EXPECT_EQ(view->fieldText(QStringLiteral("totalField")), MDUtilities::countString(8));
     EXPECT_EQ(controller.detailsController()->sales().size(), 2);
     EXPECT_EQ(view->mapGraphView()->valueForCountry(QStringLiteral("FR")), 0.0);
     EXPECT_EQ(view->graphsPart()->mainGraph()->series().size(), 2);
@@ -97,10 +97,10 @@ TEST_F(ProductViewTest, RevenueMarkersAreMoneyWhileTheMapScaleStaysCounts)
     controller.filter()->changeMapType(4);
     MDMapView *map = controller.applicationView()->mapGraphView();
     EXPECT_EQ(controller.mapViewMarkerTitleForCountry(map, QStringLiteral("US")),
-              QStringLiteral("United States\n") + MDUtilites::moneyString(3));
+              QStringLiteral("United States\n") + MDUtilities::moneyString(3));
     EXPECT_EQ(controller.mapViewMarkerTitleForCountry(map, QStringLiteral("DE")),
-              QStringLiteral("Germany\n") + MDUtilites::moneyString(0));
-    EXPECT_EQ(map->formatter()(1234), MDUtilites::countString(1234));
+              QStringLiteral("Germany\n") + MDUtilities::moneyString(0));
+    EXPECT_EQ(map->formatter()(1234), MDUtilities::countString(1234));
     controller.filter()->changeMapType(2);
     EXPECT_EQ(controller.mapViewMarkerTitleForCountry(map, QStringLiteral("US")), QStringLiteral("United States\n4"));
 }
@@ -183,14 +183,14 @@ TEST_F(ProductViewTest, FiguresFollowTheDisplayCurrency)
     geography.initialization();
     geography.filter()->changeMapType(4);
     MDApplicationView *view = product.applicationView();
-    EXPECT_EQ(view->fieldText(QStringLiteral("revenueField")), QStringLiteral("$") + MDUtilites::moneyString(6));
+    EXPECT_EQ(view->fieldText(QStringLiteral("revenueField")), QStringLiteral("$") + MDUtilities::moneyString(6));
 
     Settings::setValue(QStringLiteral("Currency"), 1);
     product.refresh();
     geography.refresh();
-    EXPECT_EQ(view->fieldText(QStringLiteral("revenueField")), QStringLiteral("€") + MDUtilites::moneyString(12));
+    EXPECT_EQ(view->fieldText(QStringLiteral("revenueField")), QStringLiteral("€") + MDUtilities::moneyString(12));
     EXPECT_EQ(view->graphsPart()->revenueGraph()->info(),
-              QStringLiteral("€") + MDUtilites::moneyString(12) + QStringLiteral(" Revenue"));
+              QStringLiteral("€") + MDUtilities::moneyString(12) + QStringLiteral(" Revenue"));
     // Globe's 3 in the US at double, Solo's 2.10 unchanged.
     EXPECT_NEAR(geography.report().valueForCountry(QStringLiteral("US")), 8.1, 1e-9);
 }

@@ -10,7 +10,7 @@
 #include "views/mdreviewpage.h"
 #include "views/mdreviewsandratingscontroller.h"
 #include "views/mdreviewscontroller.h"
-#include "views/mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "chartkit/mdgraphview.h"
 
