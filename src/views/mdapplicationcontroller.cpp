@@ -54,21 +54,7 @@ QWidget *MDApplicationController::loadView()
     connect(view->filterButton(), &QToolButton::clicked, this, [this] { showFilter(m_view->filterButton()); });
     connect(view->changeViewButton(), &MDSegmentedControl::activated, this, &MDApplicationController::changeView);
 
-    QTreeView *outline = view->detailsOutline();
-    m_details->attachView(outline);
-    outline->setTreePosition(1);
-    QHeaderView *header = outline->header();
-    header->setStretchLastSection(false);
-    header->setMinimumSectionSize(28);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(0, QHeaderView::Fixed);
-    header->resizeSection(0, 30);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    // Wide enough for the heading too: "Aktualisierungen" is longer than the figures.
-    for (int column = 2; column < m_details->columnCount(); ++column) {
-        const QString heading = m_details->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        header->resizeSection(column, qMax(104, header->fontMetrics().horizontalAdvance(heading) + 28));
-    }
+    m_details->attachOutline(view->detailsOutline());
 
     MDGraphsPart *graphs = view->graphsPart();
     graphs->mainGraph()->setDataSource(this);

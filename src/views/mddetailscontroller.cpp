@@ -70,6 +70,24 @@ void MDDetailsController::attachView(QTreeView *view)
     updateSortIndicator();
 }
 
+void MDDetailsController::attachOutline(QTreeView *outline)
+{
+    attachView(outline);
+    outline->setTreePosition(1);
+    QHeaderView *header = outline->header();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(28);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->resizeSection(0, 30);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    // Wide enough for the heading too: "Aktualisierungen" is longer than the figures.
+    for (int column = 2; column < columnCount(); ++column) {
+        const QString heading = headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        header->resizeSection(column, qMax(104, header->fontMetrics().horizontalAdvance(heading) + 28));
+    }
+}
+
 void MDDetailsController::updateSortIndicator()
 {
     if (!m_view)

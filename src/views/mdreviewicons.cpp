@@ -1,33 +1,16 @@
 #include "mdreviewicons.h"
+#include "mdvectoriconengine.h"
 
 #include <QGuiApplication>
-#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
-#include <QPixmap>
 
 #include <cmath>
 
 namespace {
 
 constexpr qreal kGrid = 24.0;
-
-QPainterPath starPath(const QPointF &c, qreal outer, qreal inner)
-{
-    QPainterPath path;
-    for (int i = 0; i < 10; ++i) {
-        const qreal r = i % 2 == 0 ? outer : inner;
-        const qreal angle = -M_PI / 2 + i * M_PI / 5;
-        const QPointF point(c.x() + r * std::cos(angle), c.y() + r * std::sin(angle));
-        if (i == 0)
-            path.moveTo(point);
-        else
-            path.lineTo(point);
-    }
-    path.closeSubpath();
-    return path;
-}
 
 // Both arrows on the 24-unit grid: a filled triangle over a short stem.
 void drawArrow(QPainter &p, bool up, const QColor &color)
@@ -94,7 +77,7 @@ void drawStars(QPainter &painter, int filled, const QRectF &rect, bool selected)
     const qreal top = rect.center().y() - side / 2;
     for (int i = 0; i < 5; ++i) {
         const QPointF centre(left + side * (i + 0.5), top + side * 0.52);
-        const QPainterPath star = starPath(centre, side * 0.46, side * 0.19);
+        const QPainterPath star = MDVectorIconEngine::starPath(centre, side * 0.46, side * 0.19);
         if (i < filled) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(on);
@@ -106,50 +89,14 @@ void drawStars(QPainter &painter, int filled, const QRectF &rect, bool selected)
     }
 }
 
-class MDReviewIconEngine : public QIconEngine
-{
-public:
-    explicit MDReviewIconEngine(const QString &name)
-        : m_name(name)
-    {
-    }
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
-    {
-        MDReviewIcons::paint(*painter, m_name, QRectF(rect), mode == QIcon::Selected);
-    }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
-    {
-        const qreal ratio = scale > 0 ? scale : 1.0;
-        QPixmap pixmap(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)));
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        MDReviewIcons::paint(painter, m_name, QRectF(QPointF(0, 0), QSizeF(size)), mode == QIcon::Selected);
-        return pixmap;
-    }
-
-    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine *clone() const override { return new MDReviewIconEngine(m_name); }
-    QString key() const override { return QStringLiteral("MDReviewIconEngine"); }
-    QString iconName() override { return m_name; }
-    bool isNull() override { return false; }
-
-private:
-    QString m_name;
-};
-
 } // namespace
 
 QIcon MDReviewIcons::icon(const QString &name)
 {
-    return QIcon(new MDReviewIconEngine(name));
+    return QIcon(new MDVectorIconEngine(QStringLiteral("MDReviewIconEngine"), name,
+                                        [](QPainter &painter, const QString &name, const QRectF &rect, QIcon::Mode mode) {
+                                            paint(painter, name, rect, mode == QIcon::Selected);
+                                        }));
 }
 
 int MDReviewIcons::starsOf(const QString &name)
@@ -171,13 +118,10 @@ void MDReviewIcons::paint(QPainter &painter, const QString &name, const QRectF &
         painter.restore();
         return;
     }
-    const qreal side = qMin(rect.width(), rect.height());
-    if (side <= 0) {
+    if (!MDVectorIconEngine::mapGrid(painter, rect, kGrid)) {
         painter.restore();
         return;
     }
-    painter.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
-    painter.scale(side / kGrid, side / kGrid);
     const QPalette palette = QGuiApplication::palette();
     const QColor highlighted = palette.color(QPalette::HighlightedText);
     if (name == QLatin1String("Up"))

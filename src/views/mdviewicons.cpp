@@ -1,11 +1,10 @@
 #include "mdviewicons.h"
+#include "mdvectoriconengine.h"
 
 #include <QApplication>
-#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
-#include <QPixmap>
 
 #include <cmath>
 
@@ -94,22 +93,6 @@ void drawApplication(QPainter &p)
             p.drawRoundedRect(QRectF(x, y, 3.5, 3.5), 1, 1);
 }
 
-QPainterPath starPath(const QPointF &c, qreal outer, qreal inner)
-{
-    QPainterPath star;
-    for (int i = 0; i < 10; ++i) {
-        const qreal r = (i % 2 == 0) ? outer : inner;
-        const qreal angle = -M_PI / 2 + i * M_PI / 5;
-        const QPointF point(c.x() + r * std::cos(angle), c.y() + r * std::sin(angle));
-        if (i == 0)
-            star.moveTo(point);
-        else
-            star.lineTo(point);
-    }
-    star.closeSubpath();
-    return star;
-}
-
 void drawReviews(QPainter &p)
 {
     // A speech bubble holding a star.
@@ -122,7 +105,7 @@ void drawReviews(QPainter &p)
     p.drawPath(bubble.united(tail).simplified());
     p.setBrush(p.pen().color());
     p.setPen(Qt::NoPen);
-    p.drawPath(starPath(QPointF(12, 10.6), 4.6, 2.0));
+    p.drawPath(MDVectorIconEngine::starPath(QPointF(12, 10.6), 4.6, 2.0));
 }
 
 void drawRanks(QPainter &p)
@@ -143,7 +126,7 @@ void drawRanks(QPainter &p)
     p.drawLine(QPointF(15.5, 15), QPointF(15.5, 20.5));
     p.setBrush(p.pen().color());
     p.setPen(Qt::NoPen);
-    p.drawPath(starPath(QPointF(12, 3.9), 2.6, 1.1));
+    p.drawPath(MDVectorIconEngine::starPath(QPointF(12, 3.9), 2.6, 1.1));
 }
 
 void drawTrolley(QPainter &p)
@@ -237,63 +220,28 @@ void drawSubscriptions(QPainter &p)
     }
 }
 
-class MDViewIconEngine : public QIconEngine
+// The accent colour, the highlighted-text colour in a selected row, the disabled text colour.
+QColor colorFor(QIcon::Mode mode)
 {
-public:
-    explicit MDViewIconEngine(const QString &name)
-        : m_name(name)
-    {
+    const QPalette palette = QApplication::palette();
+    switch (mode) {
+    case QIcon::Selected:
+        return palette.color(QPalette::HighlightedText);
+    case QIcon::Disabled:
+        return palette.color(QPalette::Disabled, QPalette::Text);
+    default:
+        return palette.color(QPalette::Highlight);
     }
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
-    {
-        MDViewIcons::paint(*painter, m_name, QRectF(rect), colorFor(mode));
-    }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
-    {
-        const qreal ratio = scale > 0 ? scale : 1.0;
-        QPixmap pixmap(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)));
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        MDViewIcons::paint(painter, m_name, QRectF(QPointF(0, 0), QSizeF(size)), colorFor(mode));
-        return pixmap;
-    }
-
-    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine *clone() const override { return new MDViewIconEngine(m_name); }
-    QString key() const override { return QStringLiteral("MDViewIconEngine"); }
-    QString iconName() override { return m_name; }
-    bool isNull() override { return false; }
-
-private:
-    static QColor colorFor(QIcon::Mode mode)
-    {
-        const QPalette palette = QApplication::palette();
-        switch (mode) {
-        case QIcon::Selected:
-            return palette.color(QPalette::HighlightedText);
-        case QIcon::Disabled:
-            return palette.color(QPalette::Disabled, QPalette::Text);
-        default:
-            return palette.color(QPalette::Highlight);
-        }
-    }
-
-    QString m_name;
-};
+}
 
 } // namespace
 
 QIcon MDViewIcons::icon(const QString &name)
 {
-    return QIcon(new MDViewIconEngine(name));
+    return QIcon(new MDVectorIconEngine(QStringLiteral("MDViewIconEngine"), name,
+                                        [](QPainter &painter, const QString &name, const QRectF &rect, QIcon::Mode mode) {
+                                            paint(painter, name, rect, colorFor(mode));
+                                        }));
 }
 
 bool MDViewIcons::exists(const QString &name)
@@ -303,13 +251,11 @@ bool MDViewIcons::exists(const QString &name)
 
 void MDViewIcons::paint(QPainter &painter, const QString &name, const QRectF &rect, const QColor &color)
 {
-    const qreal side = qMin(rect.width(), rect.height());
-    if (side <= 0)
+    if (rect.width() <= 0 || rect.height() <= 0)
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
-    painter.scale(side / kGrid, side / kGrid);
+    MDVectorIconEngine::mapGrid(painter, rect, kGrid);
     QPen pen(color, kStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
