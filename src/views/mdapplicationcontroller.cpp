@@ -46,7 +46,7 @@ void MDApplicationController::setApplication(const MDApplication &application)
     m_filter->setApplication(application);
 }
 
-QWidget *MDApplicationController::loadView()
+QWidget *MDApplicationController::createView()
 {
     auto *view = new MDApplicationView;
     m_view = view;
@@ -75,9 +75,9 @@ QWidget *MDApplicationController::loadView()
     return view;
 }
 
-void MDApplicationController::initialization()
+void MDApplicationController::restoreSettings()
 {
-    m_filter->initialization();
+    m_filter->restoreSettings();
     const QString key = MDApplicationFilterController::key(m_application.identifier(), "View Index");
     m_viewIndex = MDProductReport::validTab(MDSettings::filterIntForKey(key, 0));
     viewChanged();

@@ -27,7 +27,7 @@ QString MDApplicationFilterController::key(qint64 product, const char *name)
     return QStringLiteral("%1 %2").arg(product).arg(QLatin1String(name));
 }
 
-void MDApplicationFilterController::initialization()
+void MDApplicationFilterController::restoreSettings()
 {
     MDData *data = MDData::sharedData();
     const qint64 id = m_application.identifier();
@@ -47,28 +47,28 @@ void MDApplicationFilterController::changeDate(const QDateTime &from, const QDat
     m_fromDate = MDDate::truncate(from);
     m_toDate = MDDate::truncate(to);
     MDSettings::setFilterValue(m_fromDate, key(m_application.identifier(), "Min Date"));
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDApplicationFilterController::changeType(int graphType)
 {
     m_graphType = graphType;
     MDSettings::setFilterValue(graphType, key(m_application.identifier(), "Graph Type"));
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDApplicationFilterController::changeBy(int groupBy)
 {
     m_groupBy = groupBy;
     MDSettings::setFilterValue(groupBy, key(m_application.identifier(), "Graph By"));
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDApplicationFilterController::changeMapType(int mapType)
 {
     m_mapType = mapType;
     MDSettings::setFilterValue(mapType, key(m_application.identifier(), "Map Type"));
-    filterDidChanged();
+    notifyChanged();
 }
 
 QString MDApplicationFilterController::summary() const
@@ -83,7 +83,7 @@ QString MDApplicationFilterController::summary() const
              MDDashboardFilterController::groupByTitles().value(m_groupBy).toLower());
 }
 
-QWidget *MDApplicationFilterController::loadWindow()
+QWidget *MDApplicationFilterController::createWindow()
 {
     auto *window = new MDFilterWindow;
     window->addDateRange(tr("From"), tr("To"), [this] { return m_fromDate; }, [this] { return m_toDate; },

@@ -40,7 +40,7 @@ MDCompareView *MDCompareController::compareView()
     return m_view;
 }
 
-QWidget *MDCompareController::loadView()
+QWidget *MDCompareController::createView()
 {
     auto *view = new MDCompareView;
     m_view = view;
@@ -76,9 +76,9 @@ void MDCompareController::configureCharts()
     MDChartSetup::configureMarker(pie->marker());
 }
 
-void MDCompareController::initialization()
+void MDCompareController::restoreSettings()
 {
-    m_filter->initialization();
+    m_filter->restoreSettings();
     const int stored = MDSettings::filterIntForKey(kViewIndex, 0);
     m_viewIndex = stored == 1 ? 1 : 0;
     viewChanged();

@@ -30,7 +30,7 @@ QStringList MDCompareFilterController::groupByTitles()
     return {tr("Day"), tr("Week"), tr("Month")};
 }
 
-void MDCompareFilterController::initialization()
+void MDCompareFilterController::restoreSettings()
 {
     MDData *data = MDData::sharedData();
     m_minimumDate = MDDate::truncate(data->minSaleDate());
@@ -73,7 +73,7 @@ void MDCompareFilterController::setSeriesSelected(int row, bool selected)
         m_selection.insert(key);
     else
         m_selection.remove(key);
-    filterDidChanged();
+    notifyChanged();
     saveSelection();
 }
 
@@ -82,14 +82,14 @@ void MDCompareFilterController::changeDate(const QDateTime &from, const QDateTim
     m_fromDate = MDDate::truncate(from);
     m_toDate = MDDate::truncate(to);
     MDSettings::setFilterValue(m_fromDate, kMinDate);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDCompareFilterController::changeBy(int groupBy)
 {
     m_groupBy = groupBy >= 0 && groupBy < groupByTitles().size() ? groupBy : 0;
     MDSettings::setFilterValue(m_groupBy, kGraphBy);
-    filterDidChanged();
+    notifyChanged();
 }
 
 QString MDCompareFilterController::summary() const
@@ -154,7 +154,7 @@ void MDCompareFilterController::search(const QString &text)
         field->setText(text);
 }
 
-QWidget *MDCompareFilterController::loadWindow()
+QWidget *MDCompareFilterController::createWindow()
 {
     auto *window = new QWidget;
     auto *layout = new QVBoxLayout(window);

@@ -55,7 +55,7 @@ MDDashboardView *MDDashboardController::dashboardView()
     return m_view;
 }
 
-QWidget *MDDashboardController::loadView()
+QWidget *MDDashboardController::createView()
 {
     auto *view = new MDDashboardView;
     m_view = view;
@@ -114,9 +114,9 @@ void MDDashboardController::configureGraphs()
     }
 }
 
-void MDDashboardController::initialization()
+void MDDashboardController::restoreSettings()
 {
-    m_filter->initialization();
+    m_filter->restoreSettings();
     const int stored = MDSettings::filterIntForKey(kViewIndex, 0);
     m_viewIndex = stored == 1 ? 1 : 0;
     viewChanged();

@@ -20,7 +20,7 @@ QStringList MDDashboardFilterController::groupByTitles()
     return {tr("Day"), tr("Week"), tr("Month")};
 }
 
-void MDDashboardFilterController::initialization()
+void MDDashboardFilterController::restoreSettings()
 {
     m_values.load();
     emit changed();
@@ -29,19 +29,19 @@ void MDDashboardFilterController::initialization()
 void MDDashboardFilterController::changeDate(const QDateTime &from, const QDateTime &to)
 {
     m_values.setDates(from, to);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDDashboardFilterController::changeType(MDFigure::Kind figure)
 {
     m_values.setFigure(figure);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDDashboardFilterController::changeBy(MDPeriodGrouping::GroupBy groupBy)
 {
     m_values.setGroupBy(groupBy);
-    filterDidChanged();
+    notifyChanged();
 }
 
 QString MDDashboardFilterController::summary() const
@@ -57,7 +57,7 @@ QString MDDashboardFilterController::summary() const
                                    groupByTitles().value(MDPeriodGrouping::storedGroupBy(groupBy())).toLower());
 }
 
-QWidget *MDDashboardFilterController::loadWindow()
+QWidget *MDDashboardFilterController::createWindow()
 {
     auto *window = new MDFilterWindow;
     window->addDateRange(tr("From"), tr("To"), [this] { return fromDate(); }, [this] { return toDate(); },

@@ -26,17 +26,17 @@ void MDFilterController::setDelegate(MDDataController *delegate)
     m_delegate = delegate;
 }
 
-void MDFilterController::filterDidChanged()
+void MDFilterController::notifyChanged()
 {
     emit changed();
     if (m_delegate)
-        m_delegate->filterDidChanged(this);
+        m_delegate->filterChanged(this);
 }
 
 QWidget *MDFilterController::window()
 {
     if (!m_window)
-        m_window = loadWindow();
+        m_window = createWindow();
     return m_window;
 }
 

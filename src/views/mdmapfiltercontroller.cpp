@@ -18,7 +18,7 @@ MDMapFilterController::MDMapFilterController(QObject *parent)
 {
 }
 
-void MDMapFilterController::initialization()
+void MDMapFilterController::restoreSettings()
 {
     MDData *data = MDData::sharedData();
     m_minimumDate = MDDate::truncate(data->minSaleDate());
@@ -35,14 +35,14 @@ void MDMapFilterController::changeDate(const QDateTime &from, const QDateTime &t
     m_fromDate = MDDate::truncate(from);
     m_toDate = MDDate::truncate(to);
     MDSettings::setFilterValue(m_fromDate, kMinDate);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDMapFilterController::changeMapType(int type)
 {
     m_type = type;
     MDSettings::setFilterValue(type, kMapType);
-    filterDidChanged();
+    notifyChanged();
 }
 
 QString MDMapFilterController::summary() const
@@ -55,7 +55,7 @@ QString MDMapFilterController::summary() const
     return tr("%1 · %2").arg(range, MDDashboardFilterController::typeTitles().value(m_type));
 }
 
-QWidget *MDMapFilterController::loadWindow()
+QWidget *MDMapFilterController::createWindow()
 {
     auto *window = new MDFilterWindow;
     window->addDateRange(tr("From"), tr("To"), [this] { return m_fromDate; }, [this] { return m_toDate; },

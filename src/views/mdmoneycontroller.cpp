@@ -37,7 +37,7 @@ MDMoneyView *MDMoneyController::moneyView()
     return m_view;
 }
 
-QWidget *MDMoneyController::loadView()
+QWidget *MDMoneyController::createView()
 {
     auto *view = new MDMoneyView;
     m_view = view;
@@ -62,9 +62,9 @@ void MDMoneyController::configureGraph()
     graph->setFormatter([](double value) { return MDUtilities::moneyString(value); });
 }
 
-void MDMoneyController::initialization()
+void MDMoneyController::restoreSettings()
 {
-    m_filter->initialization();
+    m_filter->restoreSettings();
     const int stored = MDSettings::filterIntForKey(kViewIndex, 0);
     m_viewIndex = stored >= MDMoneyReport::Graph && stored <= MDMoneyReport::Currencies ? stored : 0;
     viewChanged();

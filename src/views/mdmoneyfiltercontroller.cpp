@@ -34,7 +34,7 @@ void MDMoneyFilterController::rebuildAppChoices()
         m_appChoices << qMakePair(app.name(), app.identifier());
 }
 
-void MDMoneyFilterController::initialization()
+void MDMoneyFilterController::restoreSettings()
 {
     MDData *data = MDData::sharedData();
     m_minimumDate = MDDate::truncate(data->minSaleDate());
@@ -66,14 +66,14 @@ void MDMoneyFilterController::changeDate(const QDateTime &from, const QDateTime 
     m_fromDate = MDDate::truncate(from);
     m_toDate = MDDate::truncate(to);
     MDSettings::setFilterValue(m_fromDate, kMinDate);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDMoneyFilterController::changeBy(int groupBy)
 {
     m_groupBy = groupBy >= 0 && groupBy < groupByTitles().size() ? groupBy : 0;
     MDSettings::setFilterValue(m_groupBy, kGraphBy);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDMoneyFilterController::changeApp(qint64 product)
@@ -85,7 +85,7 @@ void MDMoneyFilterController::changeApp(qint64 product)
         m_product = product;
         MDSettings::setFilterValue(product, kApp);
     }
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDMoneyFilterController::changeAppAt(int index)
@@ -121,7 +121,7 @@ QString MDMoneyFilterController::summary() const
     return tr("%1 · %2 by %3").arg(range, productName(), groupByTitles().value(m_groupBy).toLower());
 }
 
-QWidget *MDMoneyFilterController::loadWindow()
+QWidget *MDMoneyFilterController::createWindow()
 {
     auto *window = new MDFilterWindow;
     window->addDateRange(tr("From"), tr("To"), [this] { return m_fromDate; }, [this] { return m_toDate; },

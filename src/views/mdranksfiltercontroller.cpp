@@ -30,7 +30,7 @@ MDRanksFilterController::MDRanksFilterController(QObject *parent)
 {
 }
 
-void MDRanksFilterController::initialization()
+void MDRanksFilterController::restoreSettings()
 {
     m_tops = MDData::sharedData()->topsForApplication(m_product);
     if (m_tops.isEmpty()) {
@@ -64,7 +64,7 @@ void MDRanksFilterController::changeTop(int index)
     if (m_tops.isEmpty())
         return;
     selectTop(index);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDRanksFilterController::changeDate(const QDateTime &from, const QDateTime &to)
@@ -72,7 +72,7 @@ void MDRanksFilterController::changeDate(const QDateTime &from, const QDateTime 
     m_fromDate = MDDate::truncate(from);
     m_toDate = MDDate::truncate(to);
     MDSettings::setFilterValue(m_fromDate, minDateKey(m_product));
-    filterDidChanged();
+    notifyChanged();
 }
 
 QString MDRanksFilterController::summary() const
@@ -84,7 +84,7 @@ QString MDRanksFilterController::summary() const
     return QStringLiteral("%1 · %2").arg(m_top->name(), range);
 }
 
-QWidget *MDRanksFilterController::loadWindow()
+QWidget *MDRanksFilterController::createWindow()
 {
     auto *window = new MDFilterWindow;
     window->addChoice(tr("Chart"), {}, [this] { return m_topIndex; }, [this](int index) { changeTop(index); });

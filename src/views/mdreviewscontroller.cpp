@@ -169,7 +169,7 @@ int MDReviewsController::selectedRow() const
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void MDReviewsController::selectionDidChange()
+void MDReviewsController::showSelectedReview()
 {
     updateReplyActions();
     if (m_restoring)
@@ -182,7 +182,7 @@ void MDReviewsController::attachView(QTreeView *table, MDReviewPage *page)
     m_page = page;
     attachTable(table, QStringLiteral("rating"));
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MDReviewsController::selectionDidChange);
+            &MDReviewsController::showSelectedReview);
     table->setContextMenuPolicy(Qt::ActionsContextMenu);
     table->addActions({m_replyAction, m_editReplyAction, m_deleteReplyAction});
 }

@@ -69,7 +69,7 @@ private:
     // Runs a change of the rows, then puts the selection back on the review it was on.
     template<typename Change>
     void keepingSelection(Change change);
-    void selectionDidChange();
+    void showSelectedReview();
     const MDSortedList &sortedList() const override { return m_list; }
     void updateReplyActions();
 

@@ -49,7 +49,7 @@ MDSubscriptionsView *MDSubscriptionsController::subscriptionsView()
     return m_view;
 }
 
-QWidget *MDSubscriptionsController::loadView()
+QWidget *MDSubscriptionsController::createView()
 {
     auto *view = new MDSubscriptionsView;
     m_view = view;
@@ -91,9 +91,9 @@ void MDSubscriptionsController::configureGraphs()
     mrr->setFormatter([](double value) { return MDUtilities::moneyString(value); });
 }
 
-void MDSubscriptionsController::initialization()
+void MDSubscriptionsController::restoreSettings()
 {
-    m_filter->initialization();
+    m_filter->restoreSettings();
     m_viewIndex = partOf(MDSettings::filterIntForKey(kViewIndex, 0));
     viewChanged();
 }

@@ -26,7 +26,7 @@ MDSubscriptionsFilterController::MDSubscriptionsFilterController(QObject *parent
 {
 }
 
-void MDSubscriptionsFilterController::initialization()
+void MDSubscriptionsFilterController::restoreSettings()
 {
     const auto [first, last] = MDSubscriptionReport::dateBounds();
     m_minimumDate = midnight(first);
@@ -63,14 +63,14 @@ void MDSubscriptionsFilterController::changeDate(const QDateTime &from, const QD
     m_fromDate = MDDate::truncate(from);
     m_toDate = MDDate::truncate(to);
     MDSettings::setFilterValue(m_fromDate, kMinDate);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDSubscriptionsFilterController::changeBy(int groupBy)
 {
     m_groupBy = MDPeriodGrouping::storedGroupBy(MDPeriodGrouping::groupByFromStored(groupBy));
     MDSettings::setFilterValue(m_groupBy, kGraphBy);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDSubscriptionsFilterController::changeProduct(qint64 product)
@@ -80,7 +80,7 @@ void MDSubscriptionsFilterController::changeProduct(qint64 product)
         MDSettings::removeFilterValueForKey(kProduct);
     else
         MDSettings::setFilterValue(m_product, kProduct);
-    filterDidChanged();
+    notifyChanged();
 }
 
 int MDSubscriptionsFilterController::productChoiceIndex() const
@@ -103,7 +103,7 @@ QString MDSubscriptionsFilterController::summary() const
              MDMoneyFilterController::groupByTitles().value(m_groupBy).toLower());
 }
 
-QWidget *MDSubscriptionsFilterController::loadWindow()
+QWidget *MDSubscriptionsFilterController::createWindow()
 {
     auto *window = new MDFilterWindow;
     window->addDateRange(tr("From"), tr("To"), [this] { return m_fromDate; }, [this] { return m_toDate; },

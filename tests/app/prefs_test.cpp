@@ -39,7 +39,7 @@ TEST_F(Preferences, ToolbarHoldsTheSixPanesInOrder)
     const QStringList identifiers = {"TOOLBAR_GENERAL", "TOOLBAR_APPLEID", "TOOLBAR_REPORTS",
                                      "TOOLBAR_TOPS", "TOOLBAR_APPS", "TOOLBAR_UPDATE"};
     const QStringList labels = {"General", "Accounts", "Reports", "Ranks", "Reviews", "Update"};
-    EXPECT_EQ(MDPrefsController::toolbarAllowedItemIdentifiers(), identifiers);
+    EXPECT_EQ(MDPrefsController::paneIdentifiers(), identifiers);
     EXPECT_EQ(prefs.toolbar()->objectName(), QStringLiteral("Preferences Toolbar"));
     EXPECT_FALSE(prefs.toolbar()->isMovable());
     const QList<QAction *> actions = prefs.toolbar()->actions();
@@ -80,11 +80,11 @@ TEST_F(Preferences, PaneChoiceIsRememberedOnlyWhenTheUserMakesIt)
         MDPrefsController prefs;
         const QString call = QString::fromLatin1(c.call);
         if (call == QLatin1String("set"))
-            prefs.setPrefView(c.identifier);
+            prefs.choosePane(c.identifier);
         else if (call == QLatin1String("select"))
-            prefs.selectTabWithIndetifier(c.identifier);
+            prefs.selectPane(c.identifier);
         else
-            prefs.setPrefView();
+            prefs.choosePane();
 
         EXPECT_EQ(prefs.selectedIdentifier(), c.shown);
         EXPECT_TRUE(prefs.toolbarItem(c.shown)->isChecked());
@@ -112,7 +112,7 @@ TEST_F(Preferences, EscapeCommitsTheEditAndClosesTheWindow)
 {
     MDPrefsController prefs;
     prefs.showWindow();
-    prefs.selectTabWithIndetifier(QStringLiteral("TOOLBAR_APPLEID"));
+    prefs.selectPane(QStringLiteral("TOOLBAR_APPLEID"));
     prefs.window()->activateWindow();
     MDAccountsController *accounts = prefs.accountsController();
     Settings::setValue(QStringLiteral("Accounts"), QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("seller@example.com")},

@@ -127,7 +127,7 @@ TEST_F(CompareReportTest, FilterKeepsTheSelectionInItsSavedMap)
     MDSettings::setFilterValue(day("2012-06-01"), QStringLiteral("Compare Min Date"));
     MDSettings::setFilterValue(5, QStringLiteral("Compare Graph By"));
     MDCompareFilterController filter;
-    filter.initialization();
+    filter.restoreSettings();
     // The products by name, each with the five figures.
     ASSERT_EQ(filter.applications().size(), 10);
     EXPECT_EQ(filter.applications().at(0).key(), QStringLiteral("200_0"));
@@ -143,6 +143,6 @@ TEST_F(CompareReportTest, FilterKeepsTheSelectionInItsSavedMap)
     EXPECT_EQ(saved.keys(), (QStringList{"100_4", "999_1"}));
 
     MDSettings::setFilterValue(day("2012-07-02"), QStringLiteral("Compare Min Date"));
-    filter.initialization();
+    filter.restoreSettings();
     EXPECT_EQ(filter.fromDate(), day("2012-07-02"));
 }

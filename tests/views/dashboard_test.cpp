@@ -39,7 +39,7 @@ QString readAll(const QString &path)
 TEST_F(DashboardTest, ComputesWithoutWidgetsAndShowsTheReportWhenTheViewIsMade)
 {
     MDDashboardController dashboard;
-    dashboard.initialization();
+    dashboard.restoreSettings();
     EXPECT_EQ(dashboard.filter()->fromDate(), day("2012-07-01"));
     EXPECT_EQ(dashboard.filter()->toDate(), day("2012-07-03"));
     dashboard.refresh();
@@ -66,7 +66,7 @@ TEST_F(DashboardTest, ComputesWithoutWidgetsAndShowsTheReportWhenTheViewIsMade)
 TEST_F(DashboardTest, GraphTypeChoosesTheMainFigureAndItsFormat)
 {
     MDDashboardController dashboard;
-    dashboard.initialization();
+    dashboard.restoreSettings();
     dashboard.refresh();
     MDDashboardView *view = dashboard.dashboardView();
     MDGraphView *main = view->mainGraph();
@@ -94,7 +94,7 @@ TEST_F(DashboardTest, GraphTypeChoosesTheMainFigureAndItsFormat)
 TEST_F(DashboardTest, BulletsAndLineWidthFollowTheRowCount)
 {
     MDDashboardController dashboard;
-    dashboard.initialization();
+    dashboard.restoreSettings();
     MDGraphView *main = dashboard.dashboardView()->mainGraph();
     struct Case {
         int days;
@@ -112,7 +112,7 @@ TEST_F(DashboardTest, BulletsAndLineWidthFollowTheRowCount)
 TEST_F(DashboardTest, CsvFollowsTheTableOrderAndMatchesTheCommandLineText)
 {
     MDDashboardController dashboard;
-    dashboard.initialization();
+    dashboard.restoreSettings();
     dashboard.refresh();
 
     const QString header = csvHeader();
@@ -135,7 +135,7 @@ TEST_F(DashboardTest, CsvFollowsTheTableOrderAndMatchesTheCommandLineText)
 TEST_F(DashboardTest, EmptyRangeGivesEmptyGraphsZeroCaptionsAndAnEmptyTable)
 {
     MDDashboardController dashboard;
-    dashboard.initialization();
+    dashboard.restoreSettings();
     dashboard.filter()->changeDate(day("2012-07-03"), day("2012-07-01"));
     EXPECT_TRUE(dashboard.report().rows().isEmpty());
     EXPECT_EQ(dashboard.detailsController()->rowCount(), 0);
@@ -150,7 +150,7 @@ TEST_F(DashboardTest, SavedChoicesAndTheViewSwitch)
     MDSettings::setFilterValue(9, QStringLiteral("Dashboard Graph By"));
     MDSettings::setFilterValue(1, QStringLiteral("Dashboard View Index"));
     MDDashboardController dashboard;
-    dashboard.initialization();
+    dashboard.restoreSettings();
     EXPECT_EQ(dashboard.filter()->type(), MDFigure::Updates);
     EXPECT_EQ(dashboard.filter()->groupBy(), MDPeriodGrouping::Day) << "an index beyond the list selects the first item";
     EXPECT_EQ(dashboard.viewIndex(), 1);
@@ -162,7 +162,7 @@ TEST_F(DashboardTest, SavedChoicesAndTheViewSwitch)
     // New data: the end of the range follows the newest sale, whatever the user chose.
     dashboard.filter()->changeDate(day("2012-07-02"), day("2012-07-02"));
     addSale(100, "2012-07-09", "1", 1, 0.7);
-    dashboard.initialization();
+    dashboard.restoreSettings();
     EXPECT_EQ(dashboard.filter()->fromDate(), day("2012-07-02"));
     EXPECT_EQ(dashboard.filter()->toDate(), day("2012-07-09"));
 }
@@ -170,7 +170,7 @@ TEST_F(DashboardTest, SavedChoicesAndTheViewSwitch)
 TEST_F(DashboardTest, FilterButtonTogglesThePopover)
 {
     MDDashboardController dashboard;
-    dashboard.initialization();
+    dashboard.restoreSettings();
     QWidget *view = dashboard.view();
     view->resize(900, 600);
     view->show();
@@ -204,7 +204,7 @@ TEST_F(DashboardTest, FilterButtonTogglesThePopover)
 TEST_F(DashboardTest, PrintsBothPartsToPdf)
 {
     MDDashboardController dashboard;
-    dashboard.initialization();
+    dashboard.restoreSettings();
     dashboard.refresh();
     dashboard.view()->resize(900, 600);
     dashboard.view()->show();

@@ -158,7 +158,7 @@ TEST(Flags, EveryStorefrontCountryHasASharpFlag)
 TEST_F(GeographyReportTest, FilterRangeAndSavedChoices)
 {
     MDMapFilterController filter;
-    filter.initialization();
+    filter.restoreSettings();
     EXPECT_EQ(filter.fromDate(), day(2012, 7, 1));
     EXPECT_EQ(filter.toDate(), day(2012, 7, 5));
     EXPECT_EQ(filter.type(), 0);
@@ -172,7 +172,7 @@ TEST_F(GeographyReportTest, FilterRangeAndSavedChoices)
     for (const auto &c : types) {
         SCOPED_TRACE(c.stored);
         MDSettings::setFilterValue(c.stored, QStringLiteral("Map Type"));
-        filter.initialization();
+        filter.restoreSettings();
         EXPECT_EQ(filter.fromDate(), day(2012, 6, 1));
         EXPECT_EQ(filter.type(), c.expected);
     }
@@ -181,8 +181,8 @@ TEST_F(GeographyReportTest, FilterRangeAndSavedChoices)
     filter.changeMapType(2);
     EXPECT_EQ(MDSettings::filterValueForKey(QStringLiteral("Map Min Date")).toDateTime(), day(2012, 7, 2));
     EXPECT_EQ(MDSettings::filterIntForKey(QStringLiteral("Map Type"), -1), 2);
-    // The end is never stored: the next initialization moves it back to the last sale.
-    filter.initialization();
+    // The end is never stored: the next restoreSettings moves it back to the last sale.
+    filter.restoreSettings();
     EXPECT_EQ(filter.fromDate(), day(2012, 7, 2));
     EXPECT_EQ(filter.toDate(), day(2012, 7, 5));
 }

@@ -283,7 +283,7 @@ TEST_F(MoneyReportTest, FilterReadsAndWritesItsSavedChoices)
         for (auto it = c.saved.cbegin(); it != c.saved.cend(); ++it)
             MDSettings::setFilterValue(it.value(), it.key());
         MDMoneyFilterController filter;
-        filter.initialization();
+        filter.restoreSettings();
         EXPECT_EQ(filter.product(), c.product);
         EXPECT_EQ(filter.groupBy(), c.groupBy);
         EXPECT_EQ(filter.fromDate(), day(c.from));
@@ -291,7 +291,7 @@ TEST_F(MoneyReportTest, FilterReadsAndWritesItsSavedChoices)
     }
 
     MDMoneyFilterController filter;
-    filter.initialization();
+    filter.restoreSettings();
     filter.changeApp(20);
     EXPECT_EQ(MDSettings::filterIntForKey(QStringLiteral("Money App"), -1), 20);
     filter.changeAppAt(0);
@@ -305,7 +305,7 @@ TEST_F(MoneyReportTest, ApplicationPickKeepsTheIdentifierShownWhenTheListChanged
     addProduct(20, "Delta", "mac");
     data->reloadData();
     MDMoneyFilterController filter;
-    filter.initialization();
+    filter.restoreSettings();
     ASSERT_EQ(filter.appChoices().size(), 3);
     EXPECT_EQ(filter.appChoices().at(1).second, 10);
 

@@ -152,7 +152,7 @@ TEST_F(ProductReportTest, FilterKeysArePerProduct)
 {
     MDApplicationFilterController filter;
     filter.setApplication(product(200, "Globe"));
-    filter.initialization();
+    filter.restoreSettings();
     EXPECT_EQ(filter.fromDate(), day(2012, 7, 1));
     EXPECT_EQ(filter.toDate(), day(2012, 7, 5));
 
@@ -166,7 +166,7 @@ TEST_F(ProductReportTest, FilterKeysArePerProduct)
     EXPECT_EQ(MDSettings::filterIntForKey(QStringLiteral("200 Map Type"), -1), 3);
 
     // A saved start before the first sale is taken as stored; the end follows the data.
-    filter.initialization();
+    filter.restoreSettings();
     EXPECT_EQ(filter.fromDate(), day(2012, 6, 20));
     EXPECT_EQ(filter.toDate(), day(2012, 7, 5));
     EXPECT_EQ(filter.graphType(), 4);
@@ -175,7 +175,7 @@ TEST_F(ProductReportTest, FilterKeysArePerProduct)
 
     // Another product keeps its own choices.
     filter.setApplication(product(100, "Solo"));
-    filter.initialization();
+    filter.restoreSettings();
     EXPECT_EQ(filter.fromDate(), day(2012, 7, 2));
     EXPECT_EQ(filter.graphType(), 0);
     EXPECT_EQ(filter.mapType(), 0);
@@ -187,7 +187,7 @@ TEST_F(ProductReportTest, FilterKeysArePerProduct)
     } outside[] = {{"100 Graph Type", 5}, {"100 Graph By", 3}, {"100 Map Type", -2}};
     for (const auto &c : outside)
         MDSettings::setFilterValue(c.stored, QLatin1String(c.key));
-    filter.initialization();
+    filter.restoreSettings();
     EXPECT_EQ(filter.graphType(), 0);
     EXPECT_EQ(filter.groupBy(), 0);
     EXPECT_EQ(filter.mapType(), 0);

@@ -57,7 +57,7 @@ TEST_F(ProductViewTest, StoredTabOutsideTheSwitchOpensTheInformationSheet)
         MDSettings::setFilterValue(c.stored, QStringLiteral("200 View Index"));
         MDApplicationController controller;
         controller.setApplication(globe());
-        controller.initialization();
+        controller.restoreSettings();
         controller.refresh();
         EXPECT_EQ(controller.viewIndex(), c.shown);
         MDApplicationView *view = controller.applicationView();
@@ -73,7 +73,7 @@ TEST_F(ProductViewTest, InformationStaysWhenTheRangeChangesWhileGraphsMapAndTabl
 {
     MDApplicationController controller;
     controller.setApplication(globe());
-    controller.initialization();
+    controller.restoreSettings();
     controller.refresh();
     MDApplicationView *view = controller.applicationView();
     EXPECT_EQ(view->fieldText(QStringLiteral("nameField")), QStringLiteral("Globe"));
@@ -93,7 +93,7 @@ TEST_F(ProductViewTest, RevenueMarkersAreMoneyWhileTheMapScaleStaysCounts)
 {
     MDApplicationController controller;
     controller.setApplication(globe());
-    controller.initialization();
+    controller.restoreSettings();
     controller.filter()->changeMapType(4);
     MDMapView *map = controller.applicationView()->mapGraphView();
     EXPECT_EQ(controller.mapViewMarkerTitleForCountry(map, QStringLiteral("US")),
@@ -111,7 +111,7 @@ TEST_F(ProductViewTest, ExportWritesTheCountriesOnlyFromTheMapTab)
     ASSERT_TRUE(dir.isValid());
     MDApplicationController controller;
     controller.setApplication(globe());
-    controller.initialization();
+    controller.restoreSettings();
     controller.refresh();
     const struct {
         int tab;
@@ -134,7 +134,7 @@ TEST_F(ProductViewTest, GeographyRestoresItsSwitchSortsAndExportsInTableOrder)
 {
     MDSettings::setFilterValue(5, QStringLiteral("Map View Index"));
     MDMapController controller;
-    controller.initialization();
+    controller.restoreSettings();
     controller.refresh();
     EXPECT_EQ(controller.viewIndex(), 0);
     MDGeographyView *view = controller.geographyView();
@@ -177,10 +177,10 @@ TEST_F(ProductViewTest, FiguresFollowTheDisplayCurrency)
     ASSERT_TRUE(euro.exec());
     MDApplicationController product;
     product.setApplication(globe());
-    product.initialization();
+    product.restoreSettings();
     product.refresh();
     MDMapController geography;
-    geography.initialization();
+    geography.restoreSettings();
     geography.filter()->changeMapType(4);
     MDApplicationView *view = product.applicationView();
     EXPECT_EQ(view->fieldText(QStringLiteral("revenueField")), QStringLiteral("$") + MDUtilities::moneyString(6));
@@ -199,10 +199,10 @@ TEST_F(ProductViewTest, EveryTabOfBothViewsPrintsToPdf)
 {
     MDApplicationController product;
     product.setApplication(globe());
-    product.initialization();
+    product.restoreSettings();
     product.refresh();
     MDMapController geography;
-    geography.initialization();
+    geography.restoreSettings();
     geography.refresh();
     const struct {
         MDDataController *controller;
