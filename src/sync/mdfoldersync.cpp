@@ -110,6 +110,7 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
             return outcome;
         }
         // 1. The shared copy.
+        m_worker.changePhaseWithMessage(QCoreApplication::translate("MDFolderSync", "Reading the shared copy..."));
         Fingerprint sharedRead;
         const bool sharedExists = QFileInfo::exists(sharedPath);
         if (sharedExists && !mergeShared(sharedPath, &sharedRead, &outcome))
@@ -147,7 +148,6 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
 
 bool MDFolderSync::mergeShared(const QString &sharedPath, Fingerprint *read, MDSyncOutcome *outcome)
 {
-    m_worker.changePhaseWithMessage(QCoreApplication::translate("MDFolderSync", "Reading the shared copy..."));
     QTemporaryFile copy(MDSyncCopy::privateTemplate());
     if (!copy.open()) {
         outcome->message = QCoreApplication::translate("MDFolderSync", "No private temporary file could be made.");
