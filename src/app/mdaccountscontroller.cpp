@@ -117,17 +117,13 @@ void MDAccountsController::setUp()
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(2);
-    m_addButton = new QToolButton(m_view);
-    m_addButton->setObjectName(QStringLiteral("addAccountButton"));
-    m_addButton->setIcon(MDIcons::icon(MDIcons::Add));
-    m_addButton->setToolTip(tr("Add an account"));
-    m_addButton->setAccessibleName(tr("Add account"));
+    m_addButton = MDIcons::toolButton(MDIcons::Add, QStringLiteral("addAccountButton"),
+                                      tr("Add an account"),
+                                      tr("Add account"), m_view);
     connect(m_addButton, &QToolButton::clicked, this, &MDAccountsController::addAccount);
-    m_deleteButton = new QToolButton(m_view);
-    m_deleteButton->setObjectName(QStringLiteral("removeAccountButton"));
-    m_deleteButton->setIcon(MDIcons::icon(MDIcons::Remove));
-    m_deleteButton->setToolTip(tr("Remove the selected account"));
-    m_deleteButton->setAccessibleName(tr("Remove account"));
+    m_deleteButton = MDIcons::toolButton(MDIcons::Remove, QStringLiteral("removeAccountButton"),
+                                         tr("Remove the selected account"),
+                                         tr("Remove account"), m_view);
     m_deleteButton->setEnabled(false);
     connect(m_deleteButton, &QToolButton::clicked, this, &MDAccountsController::removeAccount);
     buttons->addWidget(m_addButton);

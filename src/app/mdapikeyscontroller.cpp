@@ -43,17 +43,13 @@ void MDApiKeysController::buildInto(QWidget *pane, QVBoxLayout *layout)
 
     auto *keyButtons = new QHBoxLayout;
     keyButtons->setSpacing(2);
-    m_addButton = new QToolButton(pane);
-    m_addButton->setObjectName(QStringLiteral("addKeyButton"));
-    m_addButton->setIcon(MDIcons::icon(MDIcons::Add));
-    m_addButton->setToolTip(tr("Add an API key account"));
-    m_addButton->setAccessibleName(tr("Add API key account"));
+    m_addButton = MDIcons::toolButton(MDIcons::Add, QStringLiteral("addKeyButton"),
+                                      tr("Add an API key account"),
+                                      tr("Add API key account"), pane);
     connect(m_addButton, &QToolButton::clicked, this, &MDApiKeysController::showAddDialog);
-    m_removeButton = new QToolButton(pane);
-    m_removeButton->setObjectName(QStringLiteral("removeKeyButton"));
-    m_removeButton->setIcon(MDIcons::icon(MDIcons::Remove));
-    m_removeButton->setToolTip(tr("Remove the selected API key account and its key"));
-    m_removeButton->setAccessibleName(tr("Remove API key account"));
+    m_removeButton = MDIcons::toolButton(MDIcons::Remove, QStringLiteral("removeKeyButton"),
+                                         tr("Remove the selected API key account and its key"),
+                                         tr("Remove API key account"), pane);
     m_removeButton->setEnabled(false);
     connect(m_removeButton, &QToolButton::clicked, this, [this] {
         const QList<QTreeWidgetItem *> selected = m_view->selectedItems();

@@ -59,6 +59,16 @@ bool lockDownloads(MDDownloadLock &lock, MDJobQueue &jobs, const QString &title)
 
 } // namespace
 
+// What every job description starts with: its name, the panel's title and the worker it drives.
+MDJob MDJobCatalogue::describedJob(const QString &name, const QString &title, MDWorker *worker)
+{
+    MDJob job;
+    job.name = name;
+    job.title = title;
+    job.worker = worker;
+    return job;
+}
+
 void MDJobCatalogue::setReportWorker(MDWorker *worker, Run download, ImportFile importFile)
 {
     m_reports = WorkerSlot{worker, std::move(download), std::move(importFile), {}};
@@ -130,10 +140,7 @@ MDJobProblem MDJobCatalogue::accountsProblem()
 
 MDJob MDJobCatalogue::reportsJob() const
 {
-    MDJob job;
-    job.name = QStringLiteral("reports");
-    job.title = tr(kReportsTitle);
-    job.worker = m_reports.worker;
+    MDJob job = describedJob(QStringLiteral("reports"), tr(kReportsTitle), m_reports.worker);
     job.clears = MDJob::Clears::Reports;
     job.reload = MDJob::Reload::References;
     // Units already added are shown even when the run was stopped half-way.
@@ -195,10 +202,7 @@ MDJob MDJobCatalogue::ratingsJob() const
 MDJob MDJobCatalogue::storeDataJob(const QString &name, const QString &title, const QString &noticeTitle,
                                    bool ratingsOnly, const Run &run, const std::function<QString()> &completion) const
 {
-    MDJob job;
-    job.name = name;
-    job.title = title;
-    job.worker = m_reviews.worker;
+    MDJob job = describedJob(name, title, m_reviews.worker);
     job.maximum = [ratingsOnly] { return MDReviewParser::progressMaximum(ratingsOnly); };
     job.body = [run, worker = m_reviews.worker, noticeTitle, completion](MDJobQueue &jobs) {
         MDJobResult result;
@@ -220,10 +224,7 @@ MDJob MDJobCatalogue::storeDataJob(const QString &name, const QString &title, co
 
 MDJob MDJobCatalogue::ranksJob() const
 {
-    MDJob job;
-    job.name = QStringLiteral("ranks");
-    job.title = tr(kRanksTitle);
-    job.worker = m_ranks.worker;
+    MDJob job = describedJob(QStringLiteral("ranks"), tr(kRanksTitle), m_ranks.worker);
     job.clears = MDJob::Clears::Ranks;
     job.handOver = MDJob::HandOver::Reports;
     job.reload = MDJob::Reload::Data;
@@ -242,10 +243,7 @@ MDJob MDJobCatalogue::ranksJob() const
 
 MDJob MDJobCatalogue::importJob(const QStringList &paths) const
 {
-    MDJob job;
-    job.name = QStringLiteral("import");
-    job.title = tr(kImportTitle);
-    job.worker = m_reports.worker;
+    MDJob job = describedJob(QStringLiteral("import"), tr(kImportTitle), m_reports.worker);
     job.exclusive = false;
     job.reload = MDJob::Reload::References;
     job.maximum = [count = int(paths.size())] { return count; };
@@ -302,10 +300,7 @@ MDJob MDJobCatalogue::importJob(const QStringList &paths) const
 
 MDJob MDJobCatalogue::syncJob() const
 {
-    MDJob job;
-    job.name = QStringLiteral("sync");
-    job.title = tr(kSyncTitle);
-    job.worker = m_sync.worker;
+    MDJob job = describedJob(QStringLiteral("sync"), tr(kSyncTitle), m_sync.worker);
     job.reload = MDJob::Reload::Data;
     job.body = [run = m_sync.run, worker = m_sync.worker](MDJobQueue &) {
         run();

@@ -67,6 +67,7 @@ public:
     MDJob syncJob() const;
 
 private:
+    static MDJob describedJob(const QString &name, const QString &title, MDWorker *worker);
     // The reviews and the ratings jobs: one run of the review worker, then its completion notice.
     MDJob storeDataJob(const QString &name, const QString &title, const QString &noticeTitle, bool ratingsOnly,
                        const Run &run, const std::function<QString()> &completion) const;

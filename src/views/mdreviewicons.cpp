@@ -15,25 +15,9 @@ constexpr qreal kGrid = 24.0;
 // Both arrows on the 24-unit grid: a filled triangle over a short stem.
 void drawArrow(QPainter &p, bool up, const QColor &color)
 {
-    QPainterPath path;
-    if (up) {
-        path.moveTo(12, 3.5);
-        path.lineTo(20, 13);
-        path.lineTo(15, 13);
-        path.lineTo(15, 20.5);
-        path.lineTo(9, 20.5);
-        path.lineTo(9, 13);
-        path.lineTo(4, 13);
-    } else {
-        path.moveTo(12, 20.5);
-        path.lineTo(20, 11);
-        path.lineTo(15, 11);
-        path.lineTo(15, 3.5);
-        path.lineTo(9, 3.5);
-        path.lineTo(9, 11);
-        path.lineTo(4, 11);
-    }
-    path.closeSubpath();
+    const QPainterPath path =
+        up ? MDVectorIconEngine::polygon({{12, 3.5}, {20, 13}, {15, 13}, {15, 20.5}, {9, 20.5}, {9, 13}, {4, 13}})
+           : MDVectorIconEngine::polygon({{12, 20.5}, {20, 11}, {15, 11}, {15, 3.5}, {9, 3.5}, {9, 11}, {4, 11}});
     p.setPen(Qt::NoPen);
     p.setBrush(color);
     p.drawPath(path);

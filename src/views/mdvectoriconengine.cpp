@@ -58,3 +58,22 @@ QPainterPath MDVectorIconEngine::starPath(const QPointF &centre, qreal outer, qr
     path.closeSubpath();
     return path;
 }
+
+QPainterPath MDVectorIconEngine::polyline(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    for (const QPointF &point : points) {
+        if (path.elementCount() == 0)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+    }
+    return path;
+}
+
+QPainterPath MDVectorIconEngine::polygon(std::initializer_list<QPointF> points)
+{
+    QPainterPath path = polyline(points);
+    path.closeSubpath();
+    return path;
+}

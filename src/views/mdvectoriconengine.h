@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class QRectF;
 
@@ -21,6 +22,9 @@ public:
     // Maps a square grid of the given units onto the largest square centred in rect, for shapes
     // drawn in grid units; false when rect is empty (nothing to draw).
     static bool mapGrid(QPainter &painter, const QRectF &rect, qreal grid);
+    // Straight lines through the points; the polygon is closed.
+    static QPainterPath polyline(std::initializer_list<QPointF> points);
+    static QPainterPath polygon(std::initializer_list<QPointF> points);
     // A five-pointed star around centre, point up.
     static QPainterPath starPath(const QPointF &centre, qreal outer, qreal inner);
 

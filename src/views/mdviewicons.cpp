@@ -98,10 +98,7 @@ void drawReviews(QPainter &p)
     // A speech bubble holding a star.
     QPainterPath bubble;
     bubble.addRoundedRect(QRectF(2.5, 3.5, 19, 14), 3.5, 3.5);
-    QPainterPath tail;
-    tail.moveTo(7, 16.5);
-    tail.lineTo(6.5, 21.5);
-    tail.lineTo(12, 17.2);
+    const QPainterPath tail = MDVectorIconEngine::polyline({{7, 16.5}, {6.5, 21.5}, {12, 17.2}});
     p.drawPath(bubble.united(tail).simplified());
     p.setBrush(p.pen().color());
     p.setPen(Qt::NoPen);
@@ -111,16 +108,8 @@ void drawReviews(QPainter &p)
 void drawRanks(QPainter &p)
 {
     // A podium, the winner's block in the middle.
-    QPainterPath podium;
-    podium.moveTo(2.5, 20.5);
-    podium.lineTo(2.5, 13);
-    podium.lineTo(8.5, 13);
-    podium.lineTo(8.5, 8);
-    podium.lineTo(15.5, 8);
-    podium.lineTo(15.5, 15);
-    podium.lineTo(21.5, 15);
-    podium.lineTo(21.5, 20.5);
-    podium.closeSubpath();
+    const QPainterPath podium = MDVectorIconEngine::polygon({{2.5, 20.5}, {2.5, 13}, {8.5, 13}, {8.5, 8}, {15.5, 8},
+                                                             {15.5, 15}, {21.5, 15}, {21.5, 20.5}});
     p.drawPath(podium);
     p.drawLine(QPointF(8.5, 13), QPointF(8.5, 20.5));
     p.drawLine(QPointF(15.5, 15), QPointF(15.5, 20.5));
@@ -131,17 +120,9 @@ void drawRanks(QPainter &p)
 
 void drawTrolley(QPainter &p)
 {
-    QPainterPath cart;
-    cart.moveTo(1.8, 4);
-    cart.lineTo(4.6, 4);
-    cart.lineTo(7.2, 15.2);
-    cart.lineTo(18.6, 15.2);
+    const QPainterPath cart = MDVectorIconEngine::polyline({{1.8, 4}, {4.6, 4}, {7.2, 15.2}, {18.6, 15.2}});
     p.drawPath(cart);
-    QPainterPath basket;
-    basket.moveTo(5.4, 7.2);
-    basket.lineTo(21.2, 7.2);
-    basket.lineTo(19.4, 12.6);
-    basket.lineTo(6.6, 12.6);
+    const QPainterPath basket = MDVectorIconEngine::polyline({{5.4, 7.2}, {21.2, 7.2}, {19.4, 12.6}, {6.6, 12.6}});
     p.drawPath(basket);
     p.setBrush(p.pen().color());
     p.setPen(Qt::NoPen);
@@ -151,29 +132,16 @@ void drawTrolley(QPainter &p)
 
 void drawFilter(QPainter &p)
 {
-    QPainterPath funnel;
-    funnel.moveTo(3.5, 4.5);
-    funnel.lineTo(20.5, 4.5);
-    funnel.lineTo(14, 12.2);
-    funnel.lineTo(14, 19.5);
-    funnel.lineTo(10, 17.2);
-    funnel.lineTo(10, 12.2);
-    funnel.closeSubpath();
+    const QPainterPath funnel = MDVectorIconEngine::polygon({{3.5, 4.5}, {20.5, 4.5}, {14, 12.2}, {14, 19.5},
+                                                             {10, 17.2}, {10, 12.2}});
     p.drawPath(funnel);
 }
 
 void drawGraphs(QPainter &p)
 {
-    QPainterPath axes;
-    axes.moveTo(3.5, 3.5);
-    axes.lineTo(3.5, 20.5);
-    axes.lineTo(20.5, 20.5);
+    const QPainterPath axes = MDVectorIconEngine::polyline({{3.5, 3.5}, {3.5, 20.5}, {20.5, 20.5}});
     p.drawPath(axes);
-    QPainterPath line;
-    line.moveTo(6.5, 16);
-    line.lineTo(10.5, 11);
-    line.lineTo(14, 14);
-    line.lineTo(20, 6.5);
+    const QPainterPath line = MDVectorIconEngine::polyline({{6.5, 16}, {10.5, 11}, {14, 14}, {20, 6.5}});
     p.drawPath(line);
 }
 
