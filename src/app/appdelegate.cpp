@@ -16,6 +16,7 @@
 #include "platform/httpclient.h"
 #include "platform/launcherentry.h"
 #include "platform/mddownloadlock.h"
+#include "platform/mdstatustext.h"
 #include "platform/notifications.h"
 #include "platform/settings.h"
 #include "reports/mdaccounts.h"
@@ -121,7 +122,7 @@ AppDelegate::AppDelegate(QObject *parent)
             });
     m_urlOpener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     m_alerter = [this](const QString &message) {
-        QMessageBox::critical(m_mainWindow.get(), tr("Mardel"), message);
+        QMessageBox::critical(m_mainWindow.get(), tr("Mardel"), MDStatusText::shown(message));
     };
     m_timerFactory = [this](qint64 periodSeconds, std::function<void()> fire) {
         auto *timer = new QTimer(this);

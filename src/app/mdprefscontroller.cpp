@@ -12,6 +12,7 @@
 #include "platform/config.h"
 #include "store/mdstoreservice.h"
 #include "platform/mdschedule.h"
+#include "platform/mdstatustext.h"
 #include "platform/settings.h"
 #include "platform/settingsdefaults.h"
 #include "storage/mddate.h"
@@ -179,7 +180,8 @@ QString MDPrefsController::statusText(StatusLine line, const QDateTime &now)
     const QString text = value.toString();
     if (!value.isValid() || text.isEmpty())
         return tr(item.absent);
-    return tr(item.present).arg(text);
+    // Stored in English, as mardel-cli reads them too.
+    return tr(item.present).arg(MDStatusText::shown(text));
 }
 
 MDPrefsController::MDPrefsController(QObject *parent)
@@ -762,7 +764,7 @@ void MDPrefsController::setScheduleEnabled(bool on)
     if (!result.ok) {
         const QString message = result.message.isEmpty() ? tr("The download timer could not be changed.")
                                                          : result.message;
-        m_scheduleNote->setText(message);
+        m_scheduleNote->setText(MDStatusText::shown(message));
         emit scheduleFailed(message);
     }
 }

@@ -100,7 +100,7 @@ QString MDCompareFilterController::summary() const
                               : QStringLiteral("%1 – %2").arg(MDUtilites::localizedMediumDate(m_fromDate),
                                                               MDUtilites::localizedMediumDate(m_toDate));
     const qsizetype count = selectedSeries().size();
-    const QString chosen = count == 0 ? tr("no series chosen") : count == 1 ? tr("1 series") : tr("%1 series").arg(count);
+    const QString chosen = count == 0 ? tr("no series chosen") : tr("%n series", nullptr, int(count));
     return tr("%1 · %2 by %3").arg(range, chosen, groupByTitles().value(m_groupBy).toLower());
 }
 
