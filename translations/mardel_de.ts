@@ -1659,6 +1659,21 @@ it is done; “mardel-cli check --repair” sets aside rows that no figure can c
     </message>
 </context>
 <context>
+    <name>MDPeriodGrouping</name>
+    <message>
+        <source>week</source>
+        <translation>Woche</translation>
+    </message>
+    <message>
+        <source>month</source>
+        <translation>Monat</translation>
+    </message>
+    <message>
+        <source>day</source>
+        <translation>Tag</translation>
+    </message>
+</context>
+<context>
     <name>MDPlaceholderController</name>
     <message>
         <source>This view is not available yet.</source>

@@ -6,6 +6,7 @@
 #include "mdcsv.h"
 #include "mddashboardexport.h"
 #include "mddetailscontroller.h"
+#include "mdfillcolumn.h"
 #include "mdgraphspart.h"
 #include "mdsegmentedcontrol.h"
 #include "mdsettings.h"
@@ -63,12 +64,14 @@ QWidget *MDApplicationController::loadView()
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->resizeSection(0, 30);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
     // Wide enough for the heading too: "Aktualisierungen" is longer than the figures.
     for (int column = 2; column < m_details->columnCount(); ++column) {
         const QString heading = m_details->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         header->resizeSection(column, qMax(104, header->fontMetrics().horizontalAdvance(heading) + 28));
     }
+    // The period fills the room the figures leave but never cuts a date ("14. Dezember 2025"):
+    // in a narrow window the table scrolls sideways instead.
+    new MDFillColumn(outline, 1, 1 << 12);
 
     MDGraphsPart *graphs = view->graphsPart();
     graphs->mainGraph()->setDataSource(this);

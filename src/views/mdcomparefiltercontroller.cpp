@@ -7,6 +7,7 @@
 #include "data/mddata.h"
 #include "storage/mddate.h"
 #include "storage/mdutilites.h"
+#include "viewmodels/mdperiodgrouping.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -101,7 +102,7 @@ QString MDCompareFilterController::summary() const
                                                               MDUtilites::localizedMediumDate(m_toDate));
     const qsizetype count = selectedSeries().size();
     const QString chosen = count == 0 ? tr("no series chosen") : tr("%n series", nullptr, int(count));
-    return tr("%1 · %2 by %3").arg(range, chosen, groupByTitles().value(m_groupBy).toLower());
+    return tr("%1 · %2 by %3").arg(range, chosen, MDPeriodGrouping::inSentence(m_groupBy));
 }
 
 void MDCompareFilterController::fillList(QTreeWidget *list)

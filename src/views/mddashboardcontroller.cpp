@@ -3,6 +3,7 @@
 #include "mddashboardfiltercontroller.h"
 #include "mddashboardview.h"
 #include "mddetailscontroller.h"
+#include "mdfillcolumn.h"
 #include "mdsegmentedcontrol.h"
 
 #include "viewmodels/mdcsv.h"
@@ -72,12 +73,14 @@ QWidget *MDDashboardController::loadView()
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->resizeSection(0, 30);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
     // Wide enough for the heading too: "Aktualisierungen" is longer than the figures.
     for (int column = 2; column < m_details->columnCount(); ++column) {
         const QString heading = m_details->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         header->resizeSection(column, qMax(104, header->fontMetrics().horizontalAdvance(heading) + 28));
     }
+    // The period fills the room the figures leave but never cuts a date ("14. Dezember 2025"):
+    // in a narrow window the table scrolls sideways instead.
+    new MDFillColumn(outline, 1, 1 << 12);
 
     configureGraphs();
     // Made on first use: show what was computed before the widgets existed.

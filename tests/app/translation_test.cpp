@@ -37,6 +37,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeView>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -502,6 +503,13 @@ TEST_F(GermanWindow, SalesReadInGerman)
     }
     EXPECT_TRUE(germanDate) << model->index(0, dateColumn).data().toString().toStdString();
     EXPECT_TRUE(germanMoney) << model->index(0, revenueColumn).data().toString().toStdString();
+    // German dates are longer than English ones: the period column still holds them whole, and
+    // the filter line keeps the capital of German nouns ("nach Tag").
+    EXPECT_GE(table->header()->sectionSize(dateColumn), static_cast<const QAbstractItemView *>(table)->sizeHintForColumn(dateColumn));
+    bool filterLine = false;
+    for (const QToolButton *button : shown->findChildren<QToolButton *>())
+        filterLine = filterLine || button->text().contains(QStringLiteral(" nach Tag"));
+    EXPECT_TRUE(filterLine);
     if (const QString path = screenshotPath(QStringLiteral("german-dashboard.png")); !path.isEmpty())
         delegate->mainWindow()->grab().save(path);
 }
