@@ -13,6 +13,7 @@
 #include "data/mddata.h"
 #include "platform/config.h"
 #include "platform/launcherentry.h"
+#include "platform/mdstatustext.h"
 #include "platform/notifications.h"
 #include "platform/settings.h"
 #include "reports/mdreportfile.h"
@@ -66,7 +67,7 @@ AppDelegate::AppDelegate(QObject *parent)
     m_catalogue.setUnitsAddedHandler([this](qint64 units) { addUnitsToBadge(units); });
     m_urlOpener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     m_alerter = [this](const QString &message) {
-        QMessageBox::critical(m_mainWindow.get(), tr("Mardel"), message);
+        QMessageBox::critical(m_mainWindow.get(), tr("Mardel"), MDStatusText::shown(message));
     };
     m_timerFactory = [this](qint64 periodSeconds, std::function<void()> fire) {
         auto *timer = new QTimer(this);

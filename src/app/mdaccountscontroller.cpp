@@ -4,6 +4,7 @@
 #include "mdicons.h"
 
 #include "platform/ktkeychain.h"
+#include "platform/mdstatustext.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -379,7 +380,7 @@ void MDAccountsController::showNotice(const QString &text)
 {
     if (!m_notice)
         return;
-    m_notice->setText(text);
+    m_notice->setText(MDStatusText::shown(text));
     m_notice->setVisible(!text.isEmpty());
 }
 

@@ -12,6 +12,7 @@
 #include "platform/config.h"
 #include "store/mdstoreservice.h"
 #include "platform/mdschedule.h"
+#include "platform/mdstatustext.h"
 #include "platform/settings.h"
 #include "platform/settingsdefaults.h"
 #include "storage/mddate.h"
@@ -452,7 +453,7 @@ void MDPrefsController::setScheduleEnabled(bool on)
     if (!result.ok) {
         const QString message = result.message.isEmpty() ? tr("The download timer could not be changed.")
                                                          : result.message;
-        m_scheduleNote->setText(message);
+        m_scheduleNote->setText(MDStatusText::shown(message));
         emit scheduleFailed(message);
     }
 }

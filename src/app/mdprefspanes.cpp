@@ -12,6 +12,7 @@
 #include "platform/config.h"
 #include "store/mdstoreservice.h"
 #include "platform/mdschedule.h"
+#include "platform/mdstatustext.h"
 #include "platform/settings.h"
 #include "platform/settingsdefaults.h"
 #include "storage/mddate.h"
@@ -143,7 +144,8 @@ QString MDPrefsController::statusText(StatusLine line, const QDateTime &now)
     const QString text = value.toString();
     if (!value.isValid() || text.isEmpty())
         return tr(item.absent);
-    return tr(item.present).arg(text);
+    // Stored in English, as mardel-cli reads them too.
+    return tr(item.present).arg(MDStatusText::shown(text));
 }
 
 QLabel *MDPrefsController::makeStatusLabel(StatusLine line, QWidget *parent)

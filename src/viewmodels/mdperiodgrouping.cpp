@@ -3,6 +3,8 @@
 #include "storage/mddate.h"
 #include "storage/mdutilities.h"
 
+#include <QCoreApplication>
+
 int MDPeriodGrouping::currentYear()
 {
     return MDDate::year(QDateTime::currentDateTime());
@@ -106,4 +108,17 @@ QList<MDSale> MDPeriodGrouping::periodRows(const QList<MDSale> &daily, GroupBy g
         runStart = runEnd;
     }
     return rows;
+}
+
+QString MDPeriodGrouping::inSentence(int storedIndex)
+{
+    switch (groupByFromStored(storedIndex)) {
+    case Week:
+        return QCoreApplication::translate("MDPeriodGrouping", "week");
+    case Month:
+        return QCoreApplication::translate("MDPeriodGrouping", "month");
+    case Day:
+        break;
+    }
+    return QCoreApplication::translate("MDPeriodGrouping", "day");
 }

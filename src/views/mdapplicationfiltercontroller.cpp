@@ -7,6 +7,7 @@
 #include "data/mddata.h"
 #include "storage/mddate.h"
 #include "storage/mdutilities.h"
+#include "viewmodels/mdperiodgrouping.h"
 
 namespace {
 // A stored index outside the list selects the first item, as a pop-up list would.
@@ -80,7 +81,7 @@ QString MDApplicationFilterController::summary() const
                                                               MDUtilities::localizedMediumDate(m_toDate));
     return tr("%1 · %2 by %3")
         .arg(range, MDDashboardFilterController::typeTitles().value(m_graphType),
-             MDDashboardFilterController::groupByTitles().value(m_groupBy).toLower());
+             MDPeriodGrouping::inSentence(m_groupBy));
 }
 
 QWidget *MDApplicationFilterController::createWindow()

@@ -7,6 +7,7 @@
 #include "data/mddata.h"
 #include "storage/mddate.h"
 #include "storage/mdutilities.h"
+#include "viewmodels/mdperiodgrouping.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -100,8 +101,8 @@ QString MDCompareFilterController::summary() const
                               : QStringLiteral("%1 – %2").arg(MDUtilities::localizedMediumDate(m_fromDate),
                                                               MDUtilities::localizedMediumDate(m_toDate));
     const qsizetype count = selectedSeries().size();
-    const QString chosen = count == 0 ? tr("no series chosen") : count == 1 ? tr("1 series") : tr("%1 series").arg(count);
-    return tr("%1 · %2 by %3").arg(range, chosen, groupByTitles().value(m_groupBy).toLower());
+    const QString chosen = count == 0 ? tr("no series chosen") : tr("%n series", nullptr, int(count));
+    return tr("%1 · %2 by %3").arg(range, chosen, MDPeriodGrouping::inSentence(m_groupBy));
 }
 
 void MDCompareFilterController::fillList(QTreeWidget *list)

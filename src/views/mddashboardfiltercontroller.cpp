@@ -4,6 +4,7 @@
 
 #include "storage/mddate.h"
 #include "storage/mdutilities.h"
+#include "viewmodels/mdperiodgrouping.h"
 
 MDDashboardFilterController::MDDashboardFilterController(QObject *parent)
     : MDFilterController(parent)
@@ -54,7 +55,7 @@ QString MDDashboardFilterController::summary() const
                               : QStringLiteral("%1 – %2").arg(MDUtilities::localizedMediumDate(from),
                                                               MDUtilities::localizedMediumDate(to));
     return tr("%1 · %2 by %3").arg(range, typeTitles().value(MDFigure::graphType(type())),
-                                   groupByTitles().value(MDPeriodGrouping::storedGroupBy(groupBy())).toLower());
+                                   MDPeriodGrouping::inSentence(MDPeriodGrouping::storedGroupBy(groupBy())));
 }
 
 QWidget *MDDashboardFilterController::createWindow()

@@ -1,5 +1,6 @@
 #include "mddetailscontroller.h"
 
+#include "mdfillcolumn.h"
 #include "mdviewicons.h"
 
 #include <QFrame>
@@ -80,12 +81,14 @@ void MDDetailsController::attachOutline(QTreeView *outline)
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->resizeSection(0, 30);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
     // Wide enough for the heading too: "Aktualisierungen" is longer than the figures.
     for (int column = 2; column < columnCount(); ++column) {
         const QString heading = headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         header->resizeSection(column, qMax(104, header->fontMetrics().horizontalAdvance(heading) + 28));
     }
+    // The period fills the room the figures leave but never cuts a date ("14. Dezember 2025"):
+    // in a narrow window the table scrolls sideways instead.
+    new MDFillColumn(outline, 1, 1 << 12);
 }
 
 void MDDetailsController::updateSortIndicator()

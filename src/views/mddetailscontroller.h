@@ -41,8 +41,8 @@ public:
     // Shows the model in a tree view: header clicks sort, the indicator follows the saved sort.
     void attachView(QTreeView *view);
     // attachView for the period outline of the dashboard and the application view: the tree in
-    // the label column, a fixed icon column, the label stretched, the figures wide enough for
-    // their headings.
+    // the label column, a fixed icon column, the period filling the room left, the figures wide
+    // enough for their headings.
     void attachOutline(QTreeView *outline);
     QTreeView *view() const { return m_view; }
 

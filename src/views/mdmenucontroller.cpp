@@ -14,6 +14,7 @@
 #include "mdsubscriptionscontroller.h"
 
 #include "data/mdquerystatus.h"
+#include "platform/mdstatustext.h"
 #include "platform/settings.h"
 
 #include <QAction>
@@ -306,7 +307,7 @@ void MDMenuController::showFigures(MDDataController *controller, const QString &
         enableCommands(controller->canPrint(), controller->canExport());
         return;
     }
-    m_failedView->setTitle(failure);
+    m_failedView->setTitle(MDStatusText::shown(failure));
     showInContentArea(m_failedView);
     enableCommands(false, false);
 }

@@ -6,6 +6,7 @@
 #include "data/mddata.h"
 #include "storage/mddate.h"
 #include "storage/mdutilities.h"
+#include "viewmodels/mdperiodgrouping.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -118,7 +119,7 @@ QString MDMoneyFilterController::summary() const
                                                               MDUtilities::localizedMediumDate(m_toDate))
                               : QStringLiteral("%1 – %2").arg(MDUtilities::localizedMediumDate(m_fromDate),
                                                               MDUtilities::localizedMediumDate(m_toDate));
-    return tr("%1 · %2 by %3").arg(range, productName(), groupByTitles().value(m_groupBy).toLower());
+    return tr("%1 · %2 by %3").arg(range, productName(), MDPeriodGrouping::inSentence(m_groupBy));
 }
 
 QWidget *MDMoneyFilterController::createWindow()

@@ -201,7 +201,7 @@ QVariant MDReviewsController::data(const QModelIndex &index, int role) const
             return QStringLiteral("<qt>%1</qt>").arg(m_list.cellText(index.row(), identifier).toHtmlEscaped());
         if (identifier == QLatin1String("rating")) {
             const int stars = m_list.reviews().at(index.row()).rating();
-            return stars == 1 ? tr("1 star") : tr("%1 stars").arg(stars);
+            return tr("%n star(s)", nullptr, stars);
         }
         if (identifier == QLatin1String("icon"))
             return m_list.reviews().at(index.row()).isNew() ? tr("Unread") : tr("Read");

@@ -4,6 +4,7 @@
 #include "mdmoneyfiltercontroller.h"
 
 #include "storage/mddate.h"
+#include "viewmodels/mdperiodgrouping.h"
 #include "viewmodels/mdsettings.h"
 #include "viewmodels/mdsubscriptionreport.h"
 
@@ -100,7 +101,7 @@ QString MDSubscriptionsFilterController::summary() const
 {
     return tr("%1 · %2 by %3")
         .arg(rangeSummary(m_fromDate, m_toDate), productName(),
-             MDMoneyFilterController::groupByTitles().value(m_groupBy).toLower());
+             MDPeriodGrouping::inSentence(m_groupBy));
 }
 
 QWidget *MDSubscriptionsFilterController::createWindow()
