@@ -4,30 +4,6 @@
 <context>
     <name>AppDelegate</name>
     <message>
-        <source>Checking reports...</source>
-        <translation>Berichte werden geprüft …</translation>
-    </message>
-    <message>
-        <source>Updating reviews...</source>
-        <translation>Rezensionen werden aktualisiert …</translation>
-    </message>
-    <message>
-        <source>Updating ranks...</source>
-        <translation>Platzierungen werden aktualisiert …</translation>
-    </message>
-    <message>
-        <source>Importing reports...</source>
-        <translation>Berichte werden importiert …</translation>
-    </message>
-    <message>
-        <source>Sync with Dropbox</source>
-        <translation>Abgleich mit Dropbox</translation>
-    </message>
-    <message>
-        <source>Another download is running</source>
-        <translation>Ein anderer Download läuft bereits</translation>
-    </message>
-    <message>
         <source>Mardel</source>
         <translation>Mardel</translation>
     </message>
@@ -44,52 +20,8 @@
         <translation>Import</translation>
     </message>
     <message>
-        <source>Reports</source>
-        <translation>Berichte</translation>
-    </message>
-    <message>
-        <source>Reviews</source>
-        <translation>Rezensionen</translation>
-    </message>
-    <message>
-        <source>No application is chosen for reviews and ratings.</source>
-        <translation>Für Rezensionen und Bewertungen ist keine Anwendung ausgewählt.</translation>
-    </message>
-    <message>
-        <source>Ranks</source>
-        <translation>Platzierungen</translation>
-    </message>
-    <message>
-        <source>No chart or no storefront is chosen for ranks.</source>
-        <translation>Für die Platzierungen ist kein Chart oder kein Länder-Store ausgewählt.</translation>
-    </message>
-    <message>
-        <source>Sync</source>
-        <translation>Abgleich</translation>
-    </message>
-    <message>
         <source>No report files (*.txt, *.txt.gz) in %1.</source>
         <translation>Keine Berichtsdateien (*.txt, *.txt.gz) in %1.</translation>
-    </message>
-    <message>
-        <source>No accounts. Add your Apple ID and vendor number, or an App Store Connect API key, to download your reports.</source>
-        <translation>Keine Konten. Fügen Sie Ihre Apple-ID und Anbieternummer oder einen App-Store-Connect-API-Schlüssel hinzu, um Ihre Berichte herunterzuladen.</translation>
-    </message>
-    <message>
-        <source>No keyring service answers, so the accounts&apos; passwords cannot be read.</source>
-        <translation>Kein Schlüsselbunddienst antwortet, daher können die Passwörter der Konten nicht gelesen werden.</translation>
-    </message>
-    <message>
-        <source>An account has no Apple ID.</source>
-        <translation>Ein Konto hat keine Apple-ID.</translation>
-    </message>
-    <message>
-        <source>No password stored for %1.</source>
-        <translation>Für %1 ist kein Passwort gespeichert.</translation>
-    </message>
-    <message>
-        <source>No private key stored for the API key %1.</source>
-        <translation>Für den API-Schlüssel %1 ist kein privater Schlüssel gespeichert.</translation>
     </message>
     <message>
         <source>Import Reports</source>
@@ -108,64 +40,12 @@
         <translation>Für %1 konnte kein Webbrowser gestartet werden. Kopieren Sie die Adresse und öffnen Sie sie in Ihrem Browser.</translation>
     </message>
     <message>
-        <source>Try Again</source>
-        <translation>Erneut versuchen</translation>
-    </message>
-    <message>
-        <source>Open Accounts…</source>
-        <translation>Konten öffnen …</translation>
-    </message>
-    <message>
-        <source>Choose Applications…</source>
-        <translation>Anwendungen auswählen …</translation>
-    </message>
-    <message>
-        <source>Choose Charts…</source>
-        <translation>Charts auswählen …</translation>
-    </message>
-    <message>
-        <source>Set Up Sync…</source>
-        <translation>Abgleich einrichten …</translation>
-    </message>
-    <message>
-        <source>Copy Address</source>
-        <translation>Adresse kopieren</translation>
-    </message>
-    <message>
         <source>About Mardel</source>
         <translation>Über Mardel</translation>
     </message>
     <message>
         <source>&lt;h3&gt;Mardel %1&lt;/h3&gt;&lt;p&gt;Sales, reviews and chart ranks of your App Store products.&lt;/p&gt;&lt;p&gt;&lt;a href=&quot;%2&quot;&gt;%2&lt;/a&gt;&lt;/p&gt;</source>
         <translation>&lt;h3&gt;Mardel %1&lt;/h3&gt;&lt;p&gt;Verkäufe, Rezensionen und Chart-Platzierungen Ihrer App-Store-Produkte.&lt;/p&gt;&lt;p&gt;&lt;a href=&quot;%2&quot;&gt;%2&lt;/a&gt;&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>Import completed</source>
-        <translation>Import abgeschlossen</translation>
-    </message>
-    <message>
-        <source>%1 was not imported: %2</source>
-        <translation>%1 wurde nicht importiert: %2</translation>
-    </message>
-    <message>
-        <source>%1 of %2 files were not imported (%3): %4</source>
-        <translation>%1 von %2 Dateien wurden nicht importiert (%3): %4</translation>
-    </message>
-    <message>
-        <source>Dropbox sync completed</source>
-        <translation>Dropbox-Abgleich abgeschlossen</translation>
-    </message>
-    <message>
-        <source>Sync with the shared folder completed</source>
-        <translation>Abgleich mit dem gemeinsamen Ordner abgeschlossen</translation>
-    </message>
-    <message>
-        <source>Updating ratings...</source>
-        <translation>Bewertungen werden aktualisiert …</translation>
-    </message>
-    <message>
-        <source>Ratings</source>
-        <translation>Bewertungen</translation>
     </message>
 </context>
 <context>
@@ -206,6 +86,33 @@
         <translation>Konto entfernen</translation>
     </message>
     <message>
+        <source>Passwords cannot be stored on this desktop: no keyring service (Secret Service) is running. Start a keyring such as GNOME Keyring or KWallet, then open the preferences again. Reports cannot be downloaded until the passwords are stored.</source>
+        <translation>In dieser Arbeitsumgebung können keine Passwörter gespeichert werden: Es läuft kein Schlüsselbunddienst (Secret Service). Starten Sie einen Schlüsselbund wie GNOME Keyring oder KWallet und öffnen Sie die Einstellungen erneut. Berichte können erst heruntergeladen werden, wenn die Passwörter gespeichert sind.</translation>
+    </message>
+    <message>
+        <source>The password could not be stored in the keyring. %1</source>
+        <translation>Das Passwort konnte nicht im Schlüsselbund gespeichert werden. %1</translation>
+    </message>
+    <message>
+        <source>The password could not be moved to the new Apple ID. %1</source>
+        <translation>Das Passwort konnte nicht zur neuen Apple-ID übertragen werden. %1</translation>
+    </message>
+    <message>
+        <source>Enter the Apple ID and the vendor number of the new account first.</source>
+        <translation>Geben Sie zuerst die Apple-ID und die Anbieternummer des neuen Kontos ein.</translation>
+    </message>
+    <message>
+        <source>Passwords cannot be stored on this desktop.</source>
+        <translation>In dieser Arbeitsumgebung können keine Passwörter gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+</context>
+<context>
+    <name>MDApiKeysController</name>
+    <message>
         <source>App Store Connect API keys (reports through the App Store Connect API). The private key is kept in the keyring only.</source>
         <translation>App-Store-Connect-API-Schlüssel (Berichte über die App-Store-Connect-API). Der private Schlüssel liegt nur im Schlüsselbund.</translation>
     </message>
@@ -244,30 +151,6 @@
     <message>
         <source>Remove API key account</source>
         <translation>API-Schlüssel-Konto entfernen</translation>
-    </message>
-    <message>
-        <source>Passwords cannot be stored on this desktop: no keyring service (Secret Service) is running. Start a keyring such as GNOME Keyring or KWallet, then open the preferences again. Reports cannot be downloaded until the passwords are stored.</source>
-        <translation>In dieser Arbeitsumgebung können keine Passwörter gespeichert werden: Es läuft kein Schlüsselbunddienst (Secret Service). Starten Sie einen Schlüsselbund wie GNOME Keyring oder KWallet und öffnen Sie die Einstellungen erneut. Berichte können erst heruntergeladen werden, wenn die Passwörter gespeichert sind.</translation>
-    </message>
-    <message>
-        <source>The password could not be stored in the keyring. %1</source>
-        <translation>Das Passwort konnte nicht im Schlüsselbund gespeichert werden. %1</translation>
-    </message>
-    <message>
-        <source>The password could not be moved to the new Apple ID. %1</source>
-        <translation>Das Passwort konnte nicht zur neuen Apple-ID übertragen werden. %1</translation>
-    </message>
-    <message>
-        <source>Enter the Apple ID and the vendor number of the new account first.</source>
-        <translation>Geben Sie zuerst die Apple-ID und die Anbieternummer des neuen Kontos ein.</translation>
-    </message>
-    <message>
-        <source>Passwords cannot be stored on this desktop.</source>
-        <translation>In dieser Arbeitsumgebung können keine Passwörter gespeichert werden.</translation>
-    </message>
-    <message>
-        <source>Password</source>
-        <translation>Passwort</translation>
     </message>
     <message>
         <source>API key</source>
@@ -1199,6 +1082,101 @@
     </message>
 </context>
 <context>
+    <name>MDJobCatalogue</name>
+    <message>
+        <source>Checking reports...</source>
+        <translation>Berichte werden geprüft …</translation>
+    </message>
+    <message>
+        <source>Updating reviews...</source>
+        <translation>Rezensionen werden aktualisiert …</translation>
+    </message>
+    <message>
+        <source>Updating ratings...</source>
+        <translation>Bewertungen werden aktualisiert …</translation>
+    </message>
+    <message>
+        <source>Updating ranks...</source>
+        <translation>Platzierungen werden aktualisiert …</translation>
+    </message>
+    <message>
+        <source>Importing reports...</source>
+        <translation>Berichte werden importiert …</translation>
+    </message>
+    <message>
+        <source>Sync with Dropbox</source>
+        <translation>Abgleich mit Dropbox</translation>
+    </message>
+    <message>
+        <source>Another download is running</source>
+        <translation>Ein anderer Download läuft bereits</translation>
+    </message>
+    <message>
+        <source>No accounts. Add your Apple ID and vendor number, or an App Store Connect API key, to download your reports.</source>
+        <translation>Keine Konten. Fügen Sie Ihre Apple-ID und Anbieternummer oder einen App-Store-Connect-API-Schlüssel hinzu, um Ihre Berichte herunterzuladen.</translation>
+    </message>
+    <message>
+        <source>No keyring service answers, so the accounts&apos; passwords cannot be read.</source>
+        <translation>Kein Schlüsselbunddienst antwortet, daher können die Passwörter der Konten nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>An account has no Apple ID.</source>
+        <translation>Ein Konto hat keine Apple-ID.</translation>
+    </message>
+    <message>
+        <source>No password stored for %1.</source>
+        <translation>Für %1 ist kein Passwort gespeichert.</translation>
+    </message>
+    <message>
+        <source>No private key stored for the API key %1.</source>
+        <translation>Für den API-Schlüssel %1 ist kein privater Schlüssel gespeichert.</translation>
+    </message>
+    <message>
+        <source>Reports</source>
+        <translation>Berichte</translation>
+    </message>
+    <message>
+        <source>Reviews</source>
+        <translation>Rezensionen</translation>
+    </message>
+    <message>
+        <source>Ratings</source>
+        <translation>Bewertungen</translation>
+    </message>
+    <message>
+        <source>Ranks</source>
+        <translation>Platzierungen</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>Import completed</source>
+        <translation>Import abgeschlossen</translation>
+    </message>
+    <message>
+        <source>%1 was not imported: %2</source>
+        <translation>%1 wurde nicht importiert: %2</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files were not imported (%3): %4</source>
+        <translation>%1 von %2 Dateien wurden nicht importiert (%3): %4</translation>
+    </message>
+    <message>
+        <source>Dropbox sync completed</source>
+        <translation>Dropbox-Abgleich abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Sync with the shared folder completed</source>
+        <translation>Abgleich mit dem gemeinsamen Ordner abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Sync</source>
+        <translation>Abgleich</translation>
+    </message>
+</context>
+<context>
     <name>MDJobQueue</name>
     <message>
         <source>Reloading data...</source>
@@ -1468,6 +1446,30 @@ it is done; “mardel-cli check --repair” sets aside rows that no figure can c
     <message>
         <source>Close the message</source>
         <translation>Die Meldung schließen</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Open Accounts…</source>
+        <translation>Konten öffnen …</translation>
+    </message>
+    <message>
+        <source>Choose Applications…</source>
+        <translation>Anwendungen auswählen …</translation>
+    </message>
+    <message>
+        <source>Choose Charts…</source>
+        <translation>Charts auswählen …</translation>
+    </message>
+    <message>
+        <source>Set Up Sync…</source>
+        <translation>Abgleich einrichten …</translation>
+    </message>
+    <message>
+        <source>Copy Address</source>
+        <translation>Adresse kopieren</translation>
     </message>
 </context>
 <context>
@@ -2942,6 +2944,41 @@ Wählen Sie in den Einstellungen Charts aus und aktualisieren Sie die Platzierun
     <message>
         <source>%1 – %2</source>
         <translation>%1 – %2</translation>
+    </message>
+</context>
+<context>
+    <name>MDWorkerSet</name>
+    <message>
+        <source>Sync</source>
+        <translation>Abgleich</translation>
+    </message>
+    <message>
+        <source>Reports</source>
+        <translation>Berichte</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>Reviews</source>
+        <translation>Rezensionen</translation>
+    </message>
+    <message>
+        <source>No application is chosen for reviews and ratings.</source>
+        <translation>Für Rezensionen und Bewertungen ist keine Anwendung ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Ratings</source>
+        <translation>Bewertungen</translation>
+    </message>
+    <message>
+        <source>Ranks</source>
+        <translation>Platzierungen</translation>
+    </message>
+    <message>
+        <source>No chart or no storefront is chosen for ranks.</source>
+        <translation>Für die Platzierungen ist kein Chart oder kein Länder-Store ausgewählt.</translation>
     </message>
 </context>
 <context>

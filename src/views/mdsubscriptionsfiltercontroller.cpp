@@ -27,7 +27,7 @@ MDSubscriptionsFilterController::MDSubscriptionsFilterController(QObject *parent
 {
 }
 
-void MDSubscriptionsFilterController::initialization()
+void MDSubscriptionsFilterController::restoreSettings()
 {
     const auto [first, last] = MDSubscriptionReport::dateBounds();
     m_minimumDate = midnight(first);
@@ -64,14 +64,14 @@ void MDSubscriptionsFilterController::changeDate(const QDateTime &from, const QD
     m_fromDate = MDDate::truncate(from);
     m_toDate = MDDate::truncate(to);
     MDSettings::setFilterValue(m_fromDate, kMinDate);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDSubscriptionsFilterController::changeBy(int groupBy)
 {
     m_groupBy = MDPeriodGrouping::storedGroupBy(MDPeriodGrouping::groupByFromStored(groupBy));
     MDSettings::setFilterValue(m_groupBy, kGraphBy);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDSubscriptionsFilterController::changeProduct(qint64 product)
@@ -81,7 +81,7 @@ void MDSubscriptionsFilterController::changeProduct(qint64 product)
         MDSettings::removeFilterValueForKey(kProduct);
     else
         MDSettings::setFilterValue(m_product, kProduct);
-    filterDidChanged();
+    notifyChanged();
 }
 
 int MDSubscriptionsFilterController::productChoiceIndex() const
@@ -104,7 +104,7 @@ QString MDSubscriptionsFilterController::summary() const
              MDPeriodGrouping::inSentence(m_groupBy));
 }
 
-QWidget *MDSubscriptionsFilterController::loadWindow()
+QWidget *MDSubscriptionsFilterController::createWindow()
 {
     auto *window = new MDFilterWindow;
     window->addDateRange(tr("From"), tr("To"), [this] { return m_fromDate; }, [this] { return m_toDate; },

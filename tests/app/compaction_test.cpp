@@ -61,7 +61,7 @@ protected:
     // The compactor runs on its own once the window has been filled.
     void launch()
     {
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         ASSERT_TRUE(waitUntil([this] { return delegate->isStartUpComplete(); }));
         ASSERT_TRUE(compactor()->isRunning());
     }
@@ -225,7 +225,7 @@ TEST_F(Compaction, QuittingLeavesEveryCompactionForLater)
         ASSERT_GT(freePages, 300);
         const QByteArray counter = changeCounter();
 
-        delegate->applicationShouldTerminate();
+        delegate->shutDown();
         EXPECT_FALSE(compactor()->isRunning());
         EXPECT_EQ(changeCounter(), counter) << "quitting rewrote the file";
         EXPECT_TRUE(Database::isReindexDue());
@@ -253,7 +253,7 @@ TEST_F(Compaction, QuittingDuringTheConversionStopsItAndFreesTheFile)
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(waitUntil([this] { return log.count(QStringLiteral("start:compact")) == 1; }));
 
-    delegate->applicationShouldTerminate();
+    delegate->shutDown();
     EXPECT_FALSE(compactor()->isRunning());
     // Nothing holds the file: another connection takes its write lock without waiting.
     sqlite3 *other = nullptr;

@@ -55,7 +55,7 @@ using OutsideChanges = AppTest;
 TEST_F(OutsideChanges, ACommitOfAnotherConnectionReloadsAndRefreshes)
 {
     makeDelegate();
-    delegate->applicationDidFinishLaunching();
+    delegate->start();
     EXPECT_TRUE(delegate->dataWatcher()->isActive());
     log.clear();
 
@@ -84,7 +84,7 @@ TEST_F(OutsideChanges, ACommitOfAnotherConnectionReloadsAndRefreshes)
 TEST_F(OutsideChanges, TheTimerNoticesWithoutBeingAsked)
 {
     makeDelegate();
-    delegate->applicationDidFinishLaunching();
+    delegate->start();
     delegate->dataWatcher()->start(20);
     log.clear();
     OtherProcess().importProduct();
@@ -95,7 +95,7 @@ TEST_F(OutsideChanges, TheTimerNoticesWithoutBeingAsked)
 TEST_F(OutsideChanges, AChangeDuringAJobIsShownWhenTheJobHasEnded)
 {
     makeDelegate();
-    delegate->applicationDidFinishLaunching();
+    delegate->start();
     Gate gate;
     reviews.body = [&gate](TestWorker &) { gate.wait(); };
     delegate->downloadReviews();

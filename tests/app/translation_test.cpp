@@ -681,8 +681,8 @@ TEST_F(MarkedWindow, EveryTextPassesThroughTheTranslation)
 
     MDPrefsController *prefs = delegate->preferencesController();
     prefs->showWindow();
-    for (const QString &identifier : MDPrefsController::toolbarAllowedItemIdentifiers()) {
-        prefs->setPrefView(identifier);
+    for (const QString &identifier : MDPrefsController::paneIdentifiers()) {
+        prefs->choosePane(identifier);
         QCoreApplication::processEvents();
         walk.widgetTree(prefs->window(), QStringLiteral("preferences ") + identifier);
     }
