@@ -282,8 +282,8 @@ void BM_Quit(benchmark::State &state)
         state.PauseTiming();
         Database::close();
         auto delegate = std::make_unique<AppDelegate>();
-        delegate->awakeFromNib();
-        delegate->applicationDidFinishLaunching();
+        delegate->setUp();
+        delegate->start();
         if (!spinUntil([&delegate] { return delegate->isStartUpComplete(); }, nullptr, kFiguresTimeoutMs)) {
             state.SkipWithError("the figures did not come");
             break;
@@ -301,7 +301,7 @@ void BM_Quit(benchmark::State &state)
         }
         pendingPages = Database::freePageCount(Database::sharedDatabase());
         state.ResumeTiming();
-        delegate->applicationShouldTerminate();
+        delegate->shutDown();
         delegate.reset();
     }
     state.counters["free_pages_left"] = double(pendingPages);

@@ -514,8 +514,8 @@ void BM_StartToWindow(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         auto delegate = std::make_unique<AppDelegate>();
-        delegate->awakeFromNib();
-        delegate->applicationDidFinishLaunching();
+        delegate->setUp();
+        delegate->start();
         MDMainWindow *window = delegate->mainWindow();
         // Shown and painted: what the window system puts on screen once the window is mapped.
         // (The event loop would fill the window right after this paint.)
@@ -553,13 +553,13 @@ void BM_Quit(benchmark::State &state)
         state.PauseTiming();
         Database::close();
         auto delegate = std::make_unique<AppDelegate>();
-        delegate->awakeFromNib();
+        delegate->setUp();
         if (noted)
             Database::noteBulkChange();
         else
             Database::reindex();
         state.ResumeTiming();
-        delegate->applicationShouldTerminate();
+        delegate->shutDown();
         state.PauseTiming();
         delegate.reset();
         state.ResumeTiming();

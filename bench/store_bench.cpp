@@ -10,7 +10,7 @@
 #include "storage/database.h"
 #include "storage/mddate.h"
 #include "storage/sqlstatement.h"
-#include "views/mdperiodgrouping.h"
+#include "viewmodels/mdperiodgrouping.h"
 #include "viewmodels/mdrankhistory.h"
 #include "viewmodels/mdreviewlist.h"
 

@@ -191,8 +191,8 @@ int main(int argc, char **argv)
     }
 
     auto delegate = std::make_unique<AppDelegate>();
-    delegate->awakeFromNib();
-    delegate->applicationDidFinishLaunching();
+    delegate->setUp();
+    delegate->start();
     if (!spinUntil([&delegate] { return delegate->isStartUpComplete(); })) {
         note(QStringLiteral("mardel-bench-views: the window did not fill"));
         return 1;
@@ -227,7 +227,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     s_delegate = nullptr;
-    delegate->applicationShouldTerminate();
+    delegate->shutDown();
     delegate.reset();
     Database::close();
     return 0;

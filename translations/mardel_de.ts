@@ -4,30 +4,6 @@
 <context>
     <name>AppDelegate</name>
     <message>
-        <source>Checking reports...</source>
-        <translation>Berichte werden geprüft …</translation>
-    </message>
-    <message>
-        <source>Updating reviews...</source>
-        <translation>Rezensionen werden aktualisiert …</translation>
-    </message>
-    <message>
-        <source>Updating ranks...</source>
-        <translation>Platzierungen werden aktualisiert …</translation>
-    </message>
-    <message>
-        <source>Importing reports...</source>
-        <translation>Berichte werden importiert …</translation>
-    </message>
-    <message>
-        <source>Sync with Dropbox</source>
-        <translation>Abgleich mit Dropbox</translation>
-    </message>
-    <message>
-        <source>Another download is running</source>
-        <translation>Ein anderer Download läuft bereits</translation>
-    </message>
-    <message>
         <source>Mardel</source>
         <translation>Mardel</translation>
     </message>
@@ -44,52 +20,8 @@
         <translation>Import</translation>
     </message>
     <message>
-        <source>Reports</source>
-        <translation>Berichte</translation>
-    </message>
-    <message>
-        <source>Reviews</source>
-        <translation>Rezensionen</translation>
-    </message>
-    <message>
-        <source>No application is chosen for reviews and ratings.</source>
-        <translation>Für Rezensionen und Bewertungen ist keine Anwendung ausgewählt.</translation>
-    </message>
-    <message>
-        <source>Ranks</source>
-        <translation>Platzierungen</translation>
-    </message>
-    <message>
-        <source>No chart or no storefront is chosen for ranks.</source>
-        <translation>Für die Platzierungen ist kein Chart oder kein Länder-Store ausgewählt.</translation>
-    </message>
-    <message>
-        <source>Sync</source>
-        <translation>Abgleich</translation>
-    </message>
-    <message>
         <source>No report files (*.txt, *.txt.gz) in %1.</source>
         <translation>Keine Berichtsdateien (*.txt, *.txt.gz) in %1.</translation>
-    </message>
-    <message>
-        <source>No accounts. Add your Apple ID and vendor number, or an App Store Connect API key, to download your reports.</source>
-        <translation>Keine Konten. Fügen Sie Ihre Apple-ID und Anbieternummer oder einen App-Store-Connect-API-Schlüssel hinzu, um Ihre Berichte herunterzuladen.</translation>
-    </message>
-    <message>
-        <source>No keyring service answers, so the accounts&apos; passwords cannot be read.</source>
-        <translation>Kein Schlüsselbunddienst antwortet, daher können die Passwörter der Konten nicht gelesen werden.</translation>
-    </message>
-    <message>
-        <source>An account has no Apple ID.</source>
-        <translation>Ein Konto hat keine Apple-ID.</translation>
-    </message>
-    <message>
-        <source>No password stored for %1.</source>
-        <translation>Für %1 ist kein Passwort gespeichert.</translation>
-    </message>
-    <message>
-        <source>No private key stored for the API key %1.</source>
-        <translation>Für den API-Schlüssel %1 ist kein privater Schlüssel gespeichert.</translation>
     </message>
     <message>
         <source>Import Reports</source>
@@ -108,76 +40,12 @@
         <translation>Für %1 konnte kein Webbrowser gestartet werden. Kopieren Sie die Adresse und öffnen Sie sie in Ihrem Browser.</translation>
     </message>
     <message>
-        <source>Try Again</source>
-        <translation>Erneut versuchen</translation>
-    </message>
-    <message>
-        <source>Open Accounts…</source>
-        <translation>Konten öffnen …</translation>
-    </message>
-    <message>
-        <source>Choose Applications…</source>
-        <translation>Anwendungen auswählen …</translation>
-    </message>
-    <message>
-        <source>Choose Charts…</source>
-        <translation>Charts auswählen …</translation>
-    </message>
-    <message>
-        <source>Set Up Sync…</source>
-        <translation>Abgleich einrichten …</translation>
-    </message>
-    <message>
-        <source>Copy Address</source>
-        <translation>Adresse kopieren</translation>
-    </message>
-    <message>
         <source>About Mardel</source>
         <translation>Über Mardel</translation>
     </message>
     <message>
         <source>&lt;h3&gt;Mardel %1&lt;/h3&gt;&lt;p&gt;Sales, reviews and chart ranks of your App Store products.&lt;/p&gt;&lt;p&gt;&lt;a href=&quot;%2&quot;&gt;%2&lt;/a&gt;&lt;/p&gt;</source>
         <translation>&lt;h3&gt;Mardel %1&lt;/h3&gt;&lt;p&gt;Verkäufe, Rezensionen und Chart-Platzierungen Ihrer App-Store-Produkte.&lt;/p&gt;&lt;p&gt;&lt;a href=&quot;%2&quot;&gt;%2&lt;/a&gt;&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>Import completed</source>
-        <translation>Import abgeschlossen</translation>
-    </message>
-    <message>
-        <source>%1 was not imported: %2</source>
-        <translation>%1 wurde nicht importiert: %2</translation>
-    </message>
-    <message>
-        <source>%1 of %2 files were not imported (%3): %4</source>
-        <translation>%1 von %2 Dateien wurden nicht importiert (%3): %4</translation>
-    </message>
-    <message>
-        <source>Dropbox sync completed</source>
-        <translation>Dropbox-Abgleich abgeschlossen</translation>
-    </message>
-    <message>
-        <source>Sync with the shared folder completed</source>
-        <translation>Abgleich mit dem gemeinsamen Ordner abgeschlossen</translation>
-    </message>
-    <message>
-        <source>Preparing the figures</source>
-        <translation>Die Zahlen werden vorbereitet</translation>
-    </message>
-    <message>
-        <source>Summing the sales of every day</source>
-        <translation>Die Verkäufe jedes Tages werden summiert</translation>
-    </message>
-    <message>
-        <source>The summaries of the sales could not be built (%1); the figures are read from the sales rows, which takes longer.</source>
-        <translation>Die Zusammenfassungen der Verkäufe konnten nicht erstellt werden (%1); die Zahlen werden aus den Verkaufszeilen gelesen, was länger dauert.</translation>
-    </message>
-    <message>
-        <source>Updating ratings...</source>
-        <translation>Bewertungen werden aktualisiert …</translation>
-    </message>
-    <message>
-        <source>Ratings</source>
-        <translation>Bewertungen</translation>
     </message>
 </context>
 <context>
@@ -218,6 +86,33 @@
         <translation>Konto entfernen</translation>
     </message>
     <message>
+        <source>Passwords cannot be stored on this desktop: no keyring service (Secret Service) is running. Start a keyring such as GNOME Keyring or KWallet, then open the preferences again. Reports cannot be downloaded until the passwords are stored.</source>
+        <translation>In dieser Arbeitsumgebung können keine Passwörter gespeichert werden: Es läuft kein Schlüsselbunddienst (Secret Service). Starten Sie einen Schlüsselbund wie GNOME Keyring oder KWallet und öffnen Sie die Einstellungen erneut. Berichte können erst heruntergeladen werden, wenn die Passwörter gespeichert sind.</translation>
+    </message>
+    <message>
+        <source>The password could not be stored in the keyring. %1</source>
+        <translation>Das Passwort konnte nicht im Schlüsselbund gespeichert werden. %1</translation>
+    </message>
+    <message>
+        <source>The password could not be moved to the new Apple ID. %1</source>
+        <translation>Das Passwort konnte nicht zur neuen Apple-ID übertragen werden. %1</translation>
+    </message>
+    <message>
+        <source>Enter the Apple ID and the vendor number of the new account first.</source>
+        <translation>Geben Sie zuerst die Apple-ID und die Anbieternummer des neuen Kontos ein.</translation>
+    </message>
+    <message>
+        <source>Passwords cannot be stored on this desktop.</source>
+        <translation>In dieser Arbeitsumgebung können keine Passwörter gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+</context>
+<context>
+    <name>MDApiKeysController</name>
+    <message>
         <source>App Store Connect API keys (reports through the App Store Connect API). The private key is kept in the keyring only.</source>
         <translation>App-Store-Connect-API-Schlüssel (Berichte über die App-Store-Connect-API). Der private Schlüssel liegt nur im Schlüsselbund.</translation>
     </message>
@@ -256,30 +151,6 @@
     <message>
         <source>Remove API key account</source>
         <translation>API-Schlüssel-Konto entfernen</translation>
-    </message>
-    <message>
-        <source>Passwords cannot be stored on this desktop: no keyring service (Secret Service) is running. Start a keyring such as GNOME Keyring or KWallet, then open the preferences again. Reports cannot be downloaded until the passwords are stored.</source>
-        <translation>In dieser Arbeitsumgebung können keine Passwörter gespeichert werden: Es läuft kein Schlüsselbunddienst (Secret Service). Starten Sie einen Schlüsselbund wie GNOME Keyring oder KWallet und öffnen Sie die Einstellungen erneut. Berichte können erst heruntergeladen werden, wenn die Passwörter gespeichert sind.</translation>
-    </message>
-    <message>
-        <source>The password could not be stored in the keyring. %1</source>
-        <translation>Das Passwort konnte nicht im Schlüsselbund gespeichert werden. %1</translation>
-    </message>
-    <message>
-        <source>The password could not be moved to the new Apple ID. %1</source>
-        <translation>Das Passwort konnte nicht zur neuen Apple-ID übertragen werden. %1</translation>
-    </message>
-    <message>
-        <source>Enter the Apple ID and the vendor number of the new account first.</source>
-        <translation>Geben Sie zuerst die Apple-ID und die Anbieternummer des neuen Kontos ein.</translation>
-    </message>
-    <message>
-        <source>Passwords cannot be stored on this desktop.</source>
-        <translation>In dieser Arbeitsumgebung können keine Passwörter gespeichert werden.</translation>
-    </message>
-    <message>
-        <source>Password</source>
-        <translation>Passwort</translation>
     </message>
     <message>
         <source>API key</source>
@@ -494,14 +365,6 @@
         <translation>keine Reihe ausgewählt</translation>
     </message>
     <message>
-        <source>1 series</source>
-        <translation>1 Reihe</translation>
-    </message>
-    <message>
-        <source>%1 series</source>
-        <translation>%1 Reihen</translation>
-    </message>
-    <message>
         <source>%1 · %2 by %3</source>
         <translation>%1 · %2 nach %3</translation>
     </message>
@@ -528,6 +391,13 @@
     <message>
         <source>Compared series</source>
         <translation>Verglichene Reihen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n series</source>
+        <translation>
+            <numerusform>%n Reihe</numerusform>
+            <numerusform>%n Reihen</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1189,6 +1059,136 @@
     </message>
 </context>
 <context>
+    <name>MDIdleCompactor</name>
+    <message>
+        <source>Compacting the database...</source>
+        <translation>Die Datenbank wird komprimiert …</translation>
+    </message>
+    <message>
+        <source>Converting the database (only this once)</source>
+        <translation>Die Datenbank wird umgewandelt (nur dieses eine Mal)</translation>
+    </message>
+    <message>
+        <source>Rebuilding the indexes</source>
+        <translation>Die Indizes werden neu aufgebaut</translation>
+    </message>
+    <message>
+        <source>Database</source>
+        <translation>Datenbank</translation>
+    </message>
+    <message>
+        <source>The database could not be compacted (%1). Mardel tries again at its next start.</source>
+        <translation>Die Datenbank konnte nicht komprimiert werden (%1). Mardel versucht es beim nächsten Start erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>MDJobCatalogue</name>
+    <message>
+        <source>Checking reports...</source>
+        <translation>Berichte werden geprüft …</translation>
+    </message>
+    <message>
+        <source>Updating reviews...</source>
+        <translation>Rezensionen werden aktualisiert …</translation>
+    </message>
+    <message>
+        <source>Updating ratings...</source>
+        <translation>Bewertungen werden aktualisiert …</translation>
+    </message>
+    <message>
+        <source>Updating ranks...</source>
+        <translation>Platzierungen werden aktualisiert …</translation>
+    </message>
+    <message>
+        <source>Importing reports...</source>
+        <translation>Berichte werden importiert …</translation>
+    </message>
+    <message>
+        <source>Sync with Dropbox</source>
+        <translation>Abgleich mit Dropbox</translation>
+    </message>
+    <message>
+        <source>Another download is running</source>
+        <translation>Ein anderer Download läuft bereits</translation>
+    </message>
+    <message>
+        <source>No accounts. Add your Apple ID and vendor number, or an App Store Connect API key, to download your reports.</source>
+        <translation>Keine Konten. Fügen Sie Ihre Apple-ID und Anbieternummer oder einen App-Store-Connect-API-Schlüssel hinzu, um Ihre Berichte herunterzuladen.</translation>
+    </message>
+    <message>
+        <source>No keyring service answers, so the accounts&apos; passwords cannot be read.</source>
+        <translation>Kein Schlüsselbunddienst antwortet, daher können die Passwörter der Konten nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>An account has no Apple ID.</source>
+        <translation>Ein Konto hat keine Apple-ID.</translation>
+    </message>
+    <message>
+        <source>No password stored for %1.</source>
+        <translation>Für %1 ist kein Passwort gespeichert.</translation>
+    </message>
+    <message>
+        <source>No private key stored for the API key %1.</source>
+        <translation>Für den API-Schlüssel %1 ist kein privater Schlüssel gespeichert.</translation>
+    </message>
+    <message>
+        <source>Reports</source>
+        <translation>Berichte</translation>
+    </message>
+    <message>
+        <source>Reviews</source>
+        <translation>Rezensionen</translation>
+    </message>
+    <message>
+        <source>Ratings</source>
+        <translation>Bewertungen</translation>
+    </message>
+    <message>
+        <source>Ranks</source>
+        <translation>Platzierungen</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>Import completed</source>
+        <translation>Import abgeschlossen</translation>
+    </message>
+    <message>
+        <source>%1 was not imported: %2</source>
+        <translation>%1 wurde nicht importiert: %2</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files were not imported (%3): %4</source>
+        <translation>%1 von %2 Dateien wurden nicht importiert (%3): %4</translation>
+    </message>
+    <message>
+        <source>Dropbox sync completed</source>
+        <translation>Dropbox-Abgleich abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Sync with the shared folder completed</source>
+        <translation>Abgleich mit dem gemeinsamen Ordner abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Sync</source>
+        <translation>Abgleich</translation>
+    </message>
+    <message>
+        <source>Preparing the figures</source>
+        <translation>Die Zahlen werden vorbereitet</translation>
+    </message>
+    <message>
+        <source>Summing the sales of every day</source>
+        <translation>Die Verkäufe jedes Tages werden summiert</translation>
+    </message>
+    <message>
+        <source>The summaries of the sales could not be built (%1); the figures are read from the sales rows, which takes longer.</source>
+        <translation>Die Zusammenfassungen der Verkäufe konnten nicht erstellt werden (%1); die Zahlen werden aus den Verkaufszeilen gelesen, was länger dauert.</translation>
+    </message>
+</context>
+<context>
     <name>MDJobQueue</name>
     <message>
         <source>Reloading data...</source>
@@ -1459,6 +1459,30 @@ it is done; “mardel-cli check --repair” sets aside rows that no figure can c
         <source>Close the message</source>
         <translation>Die Meldung schließen</translation>
     </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Open Accounts…</source>
+        <translation>Konten öffnen …</translation>
+    </message>
+    <message>
+        <source>Choose Applications…</source>
+        <translation>Anwendungen auswählen …</translation>
+    </message>
+    <message>
+        <source>Choose Charts…</source>
+        <translation>Charts auswählen …</translation>
+    </message>
+    <message>
+        <source>Set Up Sync…</source>
+        <translation>Abgleich einrichten …</translation>
+    </message>
+    <message>
+        <source>Copy Address</source>
+        <translation>Adresse kopieren</translation>
+    </message>
 </context>
 <context>
     <name>MDMoneyFilterController</name>
@@ -1646,6 +1670,21 @@ it is done; “mardel-cli check --repair” sets aside rows that no figure can c
     <message>
         <source>Compare</source>
         <translation>Vergleich</translation>
+    </message>
+</context>
+<context>
+    <name>MDPeriodGrouping</name>
+    <message>
+        <source>week</source>
+        <translation>Woche</translation>
+    </message>
+    <message>
+        <source>month</source>
+        <translation>Monat</translation>
+    </message>
+    <message>
+        <source>day</source>
+        <translation>Tag</translation>
     </message>
 </context>
 <context>
@@ -1981,16 +2020,15 @@ Wählen Sie in den Einstellungen Charts aus und aktualisieren Sie die Platzierun
         <translation>&amp;Senden</translation>
     </message>
     <message>
-        <source>1 character</source>
-        <translation>1 Zeichen</translation>
-    </message>
-    <message>
-        <source>%1 characters</source>
-        <translation>%1 Zeichen</translation>
-    </message>
-    <message>
         <source>Sending…</source>
         <translation>Wird gesendet …</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n character(s)</source>
+        <translation>
+            <numerusform>%n Zeichen</numerusform>
+            <numerusform>%n Zeichen</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2049,14 +2087,6 @@ Wählen Sie in den Einstellungen Charts aus und aktualisieren Sie die Platzierun
 <context>
     <name>MDReviewsController</name>
     <message>
-        <source>1 star</source>
-        <translation>1 Stern</translation>
-    </message>
-    <message>
-        <source>%1 stars</source>
-        <translation>%1 Sterne</translation>
-    </message>
-    <message>
         <source>Unread</source>
         <translation>Ungelesen</translation>
     </message>
@@ -2103,6 +2133,13 @@ Wählen Sie in den Einstellungen Charts aus und aktualisieren Sie die Platzierun
     <message>
         <source>Delete your reply to “%1”? It is removed from the App Store.</source>
         <translation>Ihre Antwort auf „%1“ löschen? Sie wird aus dem App Store entfernt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n star(s)</source>
+        <translation>
+            <numerusform>%n Stern</numerusform>
+            <numerusform>%n Sterne</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2152,6 +2189,613 @@ Wählen Sie in den Einstellungen Charts aus und aktualisieren Sie die Platzierun
     <message>
         <source>Cannot listen on %1: %2</source>
         <translation>Auf %1 kann nicht gelauscht werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>MDStatusText</name>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Canceled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>Reviews</source>
+        <translation>Rezensionen</translation>
+    </message>
+    <message>
+        <source>Ratings</source>
+        <translation>Bewertungen</translation>
+    </message>
+    <message>
+        <source>All reports downloaded</source>
+        <translation>Alle Berichte heruntergeladen</translation>
+    </message>
+    <message>
+        <source>Report not available</source>
+        <translation>Bericht nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Report for %1 not available</source>
+        <translation>Bericht für %1 nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Report for %1 downloaded</source>
+        <translation>Bericht für %1 heruntergeladen</translation>
+    </message>
+    <message>
+        <source>Invalid report received: the answer names no file</source>
+        <translation>Ungültiger Bericht empfangen: Die Antwort nennt keine Datei</translation>
+    </message>
+    <message>
+        <source>Invalid report received: unusable file name</source>
+        <translation>Ungültiger Bericht empfangen: unbrauchbarer Dateiname</translation>
+    </message>
+    <message>
+        <source>Invalid report received: the report is not gzip data</source>
+        <translation>Ungültiger Bericht empfangen: Der Bericht ist keine gzip-Datei</translation>
+    </message>
+    <message>
+        <source>The report could not be saved to %1: %2</source>
+        <translation>Der Bericht konnte nicht unter %1 gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>the download folder does not exist</source>
+        <translation>Der Download-Ordner existiert nicht</translation>
+    </message>
+    <message>
+        <source>Daily reports are available only for past 14 days, please enter a date within past 14 days.</source>
+        <translation>Tägliche Berichte gibt es nur für die letzten 14 Tage; geben Sie ein Datum innerhalb der letzten 14 Tage an.</translation>
+    </message>
+    <message>
+        <source>There are no reports available to download for this selection.</source>
+        <translation>Für diese Auswahl stehen keine Berichte zum Herunterladen bereit.</translation>
+    </message>
+    <message>
+        <source>The stored key of %1 is not usable: %2.</source>
+        <translation>Der gespeicherte Schlüssel von %1 ist nicht verwendbar: %2.</translation>
+    </message>
+    <message>
+        <source>The stored key of %1 could not sign the request.</source>
+        <translation>Der gespeicherte Schlüssel von %1 konnte die Anfrage nicht signieren.</translation>
+    </message>
+    <message>
+        <source>No private key of %1 is in the keyring: add the account again with its .p8 file.</source>
+        <translation>Im Schlüsselbund liegt kein privater Schlüssel von %1: Fügen Sie das Konto mit seiner .p8-Datei erneut hinzu.</translation>
+    </message>
+    <message>
+        <source>The App Store Connect API at %1 answered HTTP 404 without an error list: check the address (MARDEL_ASC_API_URL).</source>
+        <translation>Die App-Store-Connect-API unter %1 antwortete mit HTTP 404 ohne Fehlerliste: Prüfen Sie die Adresse (MARDEL_ASC_API_URL).</translation>
+    </message>
+    <message>
+        <source>App Store Connect did not accept %1 (HTTP 401): check the issuer ID and the key ID, that the key has not been revoked, and that this computer&apos;s clock is right.</source>
+        <translation>App Store Connect hat %1 nicht angenommen (HTTP 401): Prüfen Sie die Aussteller-ID und die Schlüssel-ID, ob der Schlüssel widerrufen wurde und ob die Uhr dieses Computers richtig geht.</translation>
+    </message>
+    <message>
+        <source>App Store Connect refused the sales reports to %1 (HTTP 403): check that the key has the Sales or Finance role and that the vendor number is right.</source>
+        <translation>App Store Connect hat %1 die Verkaufsberichte verweigert (HTTP 403): Prüfen Sie, ob der Schlüssel die Rolle „Sales“ oder „Finance“ hat und die Anbieternummer stimmt.</translation>
+    </message>
+    <message>
+        <source>App Store Connect answered HTTP %1 for %2</source>
+        <translation>App Store Connect antwortete für %2 mit HTTP %1</translation>
+    </message>
+    <message>
+        <source>App Store Connect answered HTTP %1 for %2: %3</source>
+        <translation>App Store Connect antwortete für %2 mit HTTP %1: %3</translation>
+    </message>
+    <message>
+        <source>App Store Connect keeps answering &quot;too many requests&quot; for %1; try again later.</source>
+        <translation>App Store Connect antwortet für %1 weiterhin „zu viele Anfragen“; versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>App Store Connect answered HTTP %1 for the %2 of %3; it was not downloaded.</source>
+        <translation>App Store Connect antwortete für den %2 von %3 mit HTTP %1; er wurde nicht heruntergeladen.</translation>
+    </message>
+    <message>
+        <source>App Store Connect answered HTTP %1 for the %2 of %3: %4</source>
+        <translation>App Store Connect antwortete für den %2 von %3 mit HTTP %1: %4</translation>
+    </message>
+    <message>
+        <source>Invalid %1 received for %2: the report is not gzip data</source>
+        <translation>Ungültiger %1 für %2 empfangen: Der Bericht ist keine gzip-Datei</translation>
+    </message>
+    <message>
+        <source>The %1 for %2 was not imported: %3</source>
+        <translation>Der %1 für %2 wurde nicht importiert: %3</translation>
+    </message>
+    <message>
+        <source>App Store Connect no longer serves the %1 in version %2, which this Mardel reads (&quot;%3&quot;). Update Mardel to download it; sales reports are not affected.</source>
+        <translation>App Store Connect liefert den %1 nicht mehr in Version %2, die dieses Mardel liest („%3“). Aktualisieren Sie Mardel, um ihn herunterzuladen; Verkaufsberichte sind nicht betroffen.</translation>
+    </message>
+    <message>
+        <source>subscription report</source>
+        <translation>Abonnementbericht</translation>
+    </message>
+    <message>
+        <source>subscription event report</source>
+        <translation>Abonnement-Ereignisbericht</translation>
+    </message>
+    <message>
+        <source>Subscription report</source>
+        <translation>Abonnementbericht</translation>
+    </message>
+    <message>
+        <source>Subscription event report</source>
+        <translation>Abonnement-Ereignisbericht</translation>
+    </message>
+    <message>
+        <source>Checking %1 for %2</source>
+        <translation>%1 für %2 wird geprüft</translation>
+    </message>
+    <message>
+        <source>%1 for %2 not available</source>
+        <translation>%1 für %2 nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>%1 for %2 downloaded</source>
+        <translation>%1 für %2 heruntergeladen</translation>
+    </message>
+    <message>
+        <source>Downloading %1</source>
+        <translation>%1 wird heruntergeladen</translation>
+    </message>
+    <message>
+        <source>Importing %1</source>
+        <translation>%1 wird importiert</translation>
+    </message>
+    <message>
+        <source>not a PKCS#8 private key in PEM form (a .p8 file begins with &quot;-----BEGIN PRIVATE KEY-----&quot;)</source>
+        <translation>kein privater PKCS#8-Schlüssel im PEM-Format (eine .p8-Datei beginnt mit „-----BEGIN PRIVATE KEY-----“)</translation>
+    </message>
+    <message>
+        <source>the private key cannot be read (damaged or encrypted)</source>
+        <translation>Der private Schlüssel kann nicht gelesen werden (beschädigt oder verschlüsselt)</translation>
+    </message>
+    <message>
+        <source>the key is not an elliptic-curve key on P-256</source>
+        <translation>Der Schlüssel ist kein Schlüssel auf der elliptischen Kurve P-256</translation>
+    </message>
+    <message>
+        <source>The file is a subscription report, not a sales report</source>
+        <translation>Die Datei ist ein Abonnementbericht, kein Verkaufsbericht</translation>
+    </message>
+    <message>
+        <source>The report could not be imported, nothing was changed: %1</source>
+        <translation>Der Bericht konnte nicht importiert werden, nichts wurde geändert: %1</translation>
+    </message>
+    <message>
+        <source>Cannot read the file: it is not a regular file</source>
+        <translation>Die Datei kann nicht gelesen werden: Sie ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>Cannot read the file: %1</source>
+        <translation>Die Datei kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The file is too large to be a daily sales report</source>
+        <translation>Die Datei ist zu groß für einen täglichen Verkaufsbericht</translation>
+    </message>
+    <message>
+        <source>The file is gzip-compressed but damaged, cut short or too large</source>
+        <translation>Die Datei ist gzip-komprimiert, aber beschädigt, abgeschnitten oder zu groß</translation>
+    </message>
+    <message>
+        <source>The file is not UTF-8 text</source>
+        <translation>Die Datei ist kein UTF-8-Text</translation>
+    </message>
+    <message>
+        <source>The report&apos;s dates cannot be read; nothing was imported</source>
+        <translation>Die Daten des Berichts können nicht gelesen werden; nichts wurde importiert</translation>
+    </message>
+    <message>
+        <source>The report is dated %1, before the store&apos;s first reports (July 2008); nothing was imported</source>
+        <translation>Der Bericht ist auf %1 datiert, vor den ersten Berichten des Stores (Juli 2008); nichts wurde importiert</translation>
+    </message>
+    <message>
+        <source>The report is dated %1, after tomorrow; nothing was imported</source>
+        <translation>Der Bericht ist auf %1 datiert, nach morgen; nichts wurde importiert</translation>
+    </message>
+    <message>
+        <source>The file is not a subscription report.</source>
+        <translation>Die Datei ist kein Abonnementbericht.</translation>
+    </message>
+    <message>
+        <source>This is a subscriber report (one row per subscriber), which Mardel does not import; import the subscription and subscription event reports instead.</source>
+        <translation>Dies ist ein Abonnentenbericht (eine Zeile je Abonnent), den Mardel nicht importiert; importieren Sie stattdessen die Abonnement- und Abonnement-Ereignisberichte.</translation>
+    </message>
+    <message>
+        <source>The subscription event report holds no event, and its file name does not give its day.</source>
+        <translation>Der Abonnement-Ereignisbericht enthält kein Ereignis, und sein Dateiname nennt seinen Tag nicht.</translation>
+    </message>
+    <message>
+        <source>The day of this subscription report cannot be told: the report has no date column, and its file name is not the one the service gives it (Subscription_&lt;vendor&gt;_&lt;yyyymmdd&gt;.txt).</source>
+        <translation>Der Tag dieses Abonnementberichts lässt sich nicht bestimmen: Der Bericht hat keine Datumsspalte, und sein Dateiname ist nicht der, den der Dienst ihm gibt (Subscription_&lt;vendor&gt;_&lt;yyyymmdd&gt;.txt).</translation>
+    </message>
+    <message>
+        <source>The revenue could not be converted: %1</source>
+        <translation>Der Umsatz konnte nicht umgerechnet werden: %1</translation>
+    </message>
+    <message>
+        <source>The exchange rates could not be downloaded: %1</source>
+        <translation>Die Wechselkurse konnten nicht heruntergeladen werden: %1</translation>
+    </message>
+    <message>
+        <source>The exchange rates could not be downloaded: the server answered HTTP %1</source>
+        <translation>Die Wechselkurse konnten nicht heruntergeladen werden: Der Server antwortete mit HTTP %1</translation>
+    </message>
+    <message>
+        <source>The exchange rates could not be read: %1</source>
+        <translation>Die Wechselkurse konnten nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The exchange rates could not be saved to %1: %2</source>
+        <translation>Die Wechselkurse konnten nicht unter %1 gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>The HTTP library could not be started.</source>
+        <translation>Die HTTP-Bibliothek konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>The request was canceled.</source>
+        <translation>Die Anfrage wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The answer is larger than %1 MB.</source>
+        <translation>Die Antwort ist größer als %1 MB.</translation>
+    </message>
+    <message>
+        <source>too many requests</source>
+        <translation>zu viele Anfragen</translation>
+    </message>
+    <message>
+        <source>no chart in the answer</source>
+        <translation>kein Chart in der Antwort</translation>
+    </message>
+    <message>
+        <source>HTTP status %1</source>
+        <translation>HTTP-Status %1</translation>
+    </message>
+    <message>
+        <source>%1: HTTP status %2</source>
+        <translation>%1: HTTP-Status %2</translation>
+    </message>
+    <message>
+        <source>%1: too many requests (HTTP %2)</source>
+        <translation>%1: zu viele Anfragen (HTTP %2)</translation>
+    </message>
+    <message>
+        <source>%1: the answer is not a JSON object</source>
+        <translation>%1: Die Antwort ist kein JSON-Objekt</translation>
+    </message>
+    <message>
+        <source>%1: the storefront has no country code</source>
+        <translation>%1: Der Länder-Store hat keinen Ländercode</translation>
+    </message>
+    <message>
+        <source>%1: the lookup answer is not readable</source>
+        <translation>%1: Die Antwort der Abfrage ist nicht lesbar</translation>
+    </message>
+    <message>
+        <source>%1: the state of a reply could not be read (HTTP %2)</source>
+        <translation>%1: Der Stand einer Antwort konnte nicht gelesen werden (HTTP %2)</translation>
+    </message>
+    <message>
+        <source>%1: App Store Connect answered too many requests (HTTP %2)</source>
+        <translation>%1: App Store Connect antwortete „zu viele Anfragen“ (HTTP %2)</translation>
+    </message>
+    <message>
+        <source>%1: App Store Connect answered HTTP %2</source>
+        <translation>%1: App Store Connect antwortete mit HTTP %2</translation>
+    </message>
+    <message>
+        <source>%1: App Store Connect answered HTTP %2: %3</source>
+        <translation>%1: App Store Connect antwortete mit HTTP %2: %3</translation>
+    </message>
+    <message>
+        <source>%1: App Store Connect&apos;s answer is not a list of reviews</source>
+        <translation>%1: Die Antwort von App Store Connect ist keine Liste von Rezensionen</translation>
+    </message>
+    <message>
+        <source>%1: App Store Connect named a next page at another address</source>
+        <translation>%1: App Store Connect nannte eine nächste Seite unter einer anderen Adresse</translation>
+    </message>
+    <message>
+        <source>Reviews updated successfully</source>
+        <translation>Rezensionen erfolgreich aktualisiert</translation>
+    </message>
+    <message>
+        <source>Ratings updated successfully</source>
+        <translation>Bewertungen erfolgreich aktualisiert</translation>
+    </message>
+    <message>
+        <source>Ranks checked successfully</source>
+        <translation>Platzierungen erfolgreich geprüft</translation>
+    </message>
+    <message>
+        <source>Reviews not updated: every request failed (%1)</source>
+        <translation>Rezensionen nicht aktualisiert: Jede Anfrage ist fehlgeschlagen (%1)</translation>
+    </message>
+    <message>
+        <source>Reviews updated with %1 of %2 requests failing (%3)</source>
+        <translation>Rezensionen aktualisiert, %1 von %2 Anfragen fehlgeschlagen (%3)</translation>
+    </message>
+    <message>
+        <source>%1 not updated: every request failed (%2)</source>
+        <translation>%1 nicht aktualisiert: Jede Anfrage ist fehlgeschlagen (%2)</translation>
+    </message>
+    <message>
+        <source>%1 updated with %2 of %3 requests failing (%4)</source>
+        <translation>%1 aktualisiert, %2 von %3 Anfragen fehlgeschlagen (%4)</translation>
+    </message>
+    <message>
+        <source>%1 updated with %2 of %3 requests failing, %4 of them with &quot;too many requests&quot; (%5)</source>
+        <translation>%1 aktualisiert, %2 von %3 Anfragen fehlgeschlagen, davon %4 mit „zu viele Anfragen“ (%5)</translation>
+    </message>
+    <message>
+        <source>Ranks not checked: every request failed (%1)</source>
+        <translation>Platzierungen nicht geprüft: Jede Anfrage ist fehlgeschlagen (%1)</translation>
+    </message>
+    <message>
+        <source>Ranks checked with %1 of %2 requests failing (%3)</source>
+        <translation>Platzierungen geprüft, %1 von %2 Anfragen fehlgeschlagen (%3)</translation>
+    </message>
+    <message>
+        <source>Ranks checked with %1 of %2 charts failing (%3)</source>
+        <translation>Platzierungen geprüft, %1 von %2 Charts fehlgeschlagen (%3)</translation>
+    </message>
+    <message>
+        <source>Ranks checked with %1 of %2 requests failing, %3 &quot;too many requests&quot; answers (%4)</source>
+        <translation>Platzierungen geprüft, %1 von %2 Anfragen fehlgeschlagen, %3 Antworten „zu viele Anfragen“ (%4)</translation>
+    </message>
+    <message>
+        <source>Ranks checked with %1 of %2 charts failing, %3 &quot;too many requests&quot; answers (%4)</source>
+        <translation>Platzierungen geprüft, %1 von %2 Charts fehlgeschlagen, %3 Antworten „zu viele Anfragen“ (%4)</translation>
+    </message>
+    <message>
+        <source>The reviews of %1 could not be stored: %2</source>
+        <translation>Die Rezensionen von %1 konnten nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>The reply of a review of %1 could not be stored: %2</source>
+        <translation>Die Antwort auf eine Rezension von %1 konnte nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>The ratings could not be stored: %1</source>
+        <translation>Die Bewertungen konnten nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>The ranks of %1 could not be stored: %2</source>
+        <translation>Die Platzierungen von %1 konnten nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>The review is not in the database.</source>
+        <translation>Die Rezension ist nicht in der Datenbank.</translation>
+    </message>
+    <message>
+        <source>Only reviews read through the App Store Connect API can be replied to; this one came from the public reviews feed.</source>
+        <translation>Nur auf Rezensionen, die über die App-Store-Connect-API gelesen wurden, kann geantwortet werden; diese stammt aus dem öffentlichen Rezensions-Feed.</translation>
+    </message>
+    <message>
+        <source>No App Store Connect API key account reads the reviews of %1.</source>
+        <translation>Kein App-Store-Connect-API-Schlüsselkonto liest die Rezensionen von %1.</translation>
+    </message>
+    <message>
+        <source>The reply is empty; nothing was sent.</source>
+        <translation>Die Antwort ist leer; nichts wurde gesendet.</translation>
+    </message>
+    <message>
+        <source>The review has no reply to delete.</source>
+        <translation>Die Rezension hat keine Antwort, die gelöscht werden könnte.</translation>
+    </message>
+    <message>
+        <source>The reply could not be found at App Store Connect; nothing was changed.</source>
+        <translation>Die Antwort wurde bei App Store Connect nicht gefunden; nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Canceled; nothing was changed.</source>
+        <translation>Abgebrochen; nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>App Store Connect answered &quot;too many requests&quot;; nothing was changed. Try again later.</source>
+        <translation>App Store Connect antwortete „zu viele Anfragen“; nichts wurde geändert. Versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>App Store Connect refused the reply (HTTP %1).</source>
+        <translation>App Store Connect hat die Antwort abgelehnt (HTTP %1).</translation>
+    </message>
+    <message>
+        <source>App Store Connect refused the reply (HTTP %1): %2</source>
+        <translation>App Store Connect hat die Antwort abgelehnt (HTTP %1): %2</translation>
+    </message>
+    <message>
+        <source>App Store Connect took the change, but it could not be stored here: %1</source>
+        <translation>App Store Connect hat die Änderung übernommen, sie konnte hier aber nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>Reply sent; App Store Connect publishes it after review.</source>
+        <translation>Antwort gesendet; App Store Connect veröffentlicht sie nach der Prüfung.</translation>
+    </message>
+    <message>
+        <source>Reply deleted.</source>
+        <translation>Antwort gelöscht.</translation>
+    </message>
+    <message>
+        <source>Sending the reply</source>
+        <translation>Die Antwort wird gesendet</translation>
+    </message>
+    <message>
+        <source>Deleting the reply</source>
+        <translation>Die Antwort wird gelöscht</translation>
+    </message>
+    <message>
+        <source>Another account already has the Apple ID %1. Each account needs an Apple ID of its own; nothing was changed.</source>
+        <translation>Ein anderes Konto hat bereits die Apple-ID %1. Jedes Konto braucht eine eigene Apple-ID; nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>The issuer ID must be letters, digits and dashes (as App Store Connect shows it).</source>
+        <translation>Die Aussteller-ID besteht aus Buchstaben, Ziffern und Bindestrichen (wie App Store Connect sie zeigt).</translation>
+    </message>
+    <message>
+        <source>The key ID must be letters and digits (as App Store Connect shows it).</source>
+        <translation>Die Schlüssel-ID besteht aus Buchstaben und Ziffern (wie App Store Connect sie zeigt).</translation>
+    </message>
+    <message>
+        <source>The vendor number must be letters and digits.</source>
+        <translation>Die Anbieternummer besteht aus Buchstaben und Ziffern.</translation>
+    </message>
+    <message>
+        <source>The key file is not usable: %1.</source>
+        <translation>Die Schlüsseldatei ist nicht verwendbar: %1.</translation>
+    </message>
+    <message>
+        <source>Keys cannot be stored on this desktop: no keyring service answers.</source>
+        <translation>Schlüssel können in dieser Arbeitsumgebung nicht gespeichert werden: Kein Schlüsselbunddienst antwortet.</translation>
+    </message>
+    <message>
+        <source>The key could not be prepared for storing.</source>
+        <translation>Der Schlüssel konnte nicht zum Speichern vorbereitet werden.</translation>
+    </message>
+    <message>
+        <source>The key could not be stored in the keyring: %1</source>
+        <translation>Der Schlüssel konnte nicht im Schlüsselbund gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>No API key account with the key ID %1</source>
+        <translation>Kein API-Schlüsselkonto mit der Schlüssel-ID %1</translation>
+    </message>
+    <message>
+        <source>The keyring did not answer in time. It may be locked and waiting for its password.</source>
+        <translation>Der Schlüsselbund hat nicht rechtzeitig geantwortet. Er ist vielleicht gesperrt und wartet auf sein Passwort.</translation>
+    </message>
+    <message>
+        <source>The keyring refused the request.</source>
+        <translation>Der Schlüsselbund hat die Anfrage abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The keyring is locked. Unlock it and try again.</source>
+        <translation>Der Schlüsselbund ist gesperrt. Entsperren Sie ihn und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The keyring reported an error: %1</source>
+        <translation>Der Schlüsselbund meldete einen Fehler: %1</translation>
+    </message>
+    <message>
+        <source>There is no stored password to change.</source>
+        <translation>Es gibt kein gespeichertes Passwort, das geändert werden könnte.</translation>
+    </message>
+    <message>
+        <source>The database is not open.</source>
+        <translation>Die Datenbank ist nicht geöffnet.</translation>
+    </message>
+    <message>
+        <source>The database cannot be opened.</source>
+        <translation>Die Datenbank kann nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>A write transaction is open on this thread.</source>
+        <translation>In diesem Thread ist eine Schreibtransaktion offen.</translation>
+    </message>
+    <message>
+        <source>A write transaction is already open on this thread.</source>
+        <translation>In diesem Thread ist bereits eine Schreibtransaktion offen.</translation>
+    </message>
+    <message>
+        <source>Another write is in progress.</source>
+        <translation>Ein anderer Schreibvorgang läuft.</translation>
+    </message>
+    <message>
+        <source>The figures could not be computed: %1</source>
+        <translation>Die Zahlen konnten nicht berechnet werden: %1</translation>
+    </message>
+    <message>
+        <source>The database %1 is locked by another program (another Mardel or mardel-cli may be writing to it). Nothing was changed. Close the other program and try again.</source>
+        <translation>Die Datenbank %1 ist von einem anderen Programm gesperrt (vielleicht schreibt ein anderes Mardel oder mardel-cli hinein). Nichts wurde geändert. Schließen Sie das andere Programm und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The file %1 is not a Mardel database or is damaged (%2). It was left as it is. Move it away to start with a new database, or put back a copy from the &quot;Backup&quot; folder beside it.</source>
+        <translation>Die Datei %1 ist keine Mardel-Datenbank oder beschädigt (%2). Sie wurde unverändert gelassen. Verschieben Sie sie, um mit einer neuen Datenbank zu beginnen, oder legen Sie eine Kopie aus dem Ordner „Backup“ daneben zurück.</translation>
+    </message>
+    <message>
+        <source>The database %1 cannot be read (%2). It was left as it is.</source>
+        <translation>Die Datenbank %1 kann nicht gelesen werden (%2). Sie wurde unverändert gelassen.</translation>
+    </message>
+    <message>
+        <source>The database %1 cannot be opened.</source>
+        <translation>Die Datenbank %1 kann nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>The database %1 was written by a release older than 1.3.9 and must be converted, but no backup of it could be made in the &quot;Backup&quot; folder. It was left as it is.</source>
+        <translation>Die Datenbank %1 wurde von einer Version vor 1.3.9 geschrieben und muss umgewandelt werden, aber im Ordner „Backup“ konnte keine Sicherung von ihr angelegt werden. Sie wurde unverändert gelassen.</translation>
+    </message>
+    <message>
+        <source>The database %1 was written by a release older than 1.3.9 and could not be converted: %2. It was left as it is.</source>
+        <translation>Die Datenbank %1 wurde von einer Version vor 1.3.9 geschrieben und konnte nicht umgewandelt werden: %2. Sie wurde unverändert gelassen.</translation>
+    </message>
+    <message>
+        <source>The database %1 could not be brought up to date (step %2): %3</source>
+        <translation>Die Datenbank %1 konnte nicht auf den neuesten Stand gebracht werden (Schritt %2): %3</translation>
+    </message>
+    <message>
+        <source>Rows that no figure can count were set aside, kept apart in the database: %1.</source>
+        <translation>Zeilen, die keine Zahl zählen kann, wurden beiseitegelegt und getrennt in der Datenbank aufbewahrt: %1.</translation>
+    </message>
+    <message>
+        <source>The timer could not be written to %1.</source>
+        <translation>Der Timer konnte nicht nach %1 geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>systemd did not enable the timer: %1</source>
+        <translation>systemd hat den Timer nicht aktiviert: %1</translation>
+    </message>
+    <message>
+        <source>Scheduled downloads are on: every hour Mardel downloads what is due.</source>
+        <translation>Geplante Downloads sind eingeschaltet: Mardel lädt stündlich herunter, was fällig ist.</translation>
+    </message>
+    <message>
+        <source>Scheduled downloads are off.</source>
+        <translation>Geplante Downloads sind ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>Failed to connect to %1 port %2 after %3 ms: %4</source>
+        <translation>Keine Verbindung zu %1 an Port %2 nach %3 ms: %4</translation>
+    </message>
+    <message>
+        <source>Could not resolve host: %1</source>
+        <translation>Der Rechnername %1 ließ sich nicht auflösen</translation>
+    </message>
+    <message>
+        <source>Connection timed out after %1 milliseconds</source>
+        <translation>Zeitüberschreitung beim Verbinden nach %1 Millisekunden</translation>
+    </message>
+    <message>
+        <source>Resolving timed out after %1 milliseconds</source>
+        <translation>Zeitüberschreitung beim Auflösen des Rechnernamens nach %1 Millisekunden</translation>
+    </message>
+    <message>
+        <source>Operation timed out after %1 milliseconds with %2 out of %3 bytes received</source>
+        <translation>Zeitüberschreitung nach %1 Millisekunden, %2 von %3 Bytes empfangen</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t connect to server</source>
+        <translation>Keine Verbindung zum Server</translation>
+    </message>
+    <message>
+        <source>Connection refused</source>
+        <translation>Verbindung abgelehnt</translation>
+    </message>
+    <message>
+        <source>Connection timed out</source>
+        <translation>Zeitüberschreitung der Verbindung</translation>
+    </message>
+    <message>
+        <source>Network is unreachable</source>
+        <translation>Netzwerk nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>No route to host</source>
+        <translation>Keine Route zum Rechner</translation>
     </message>
 </context>
 <context>
@@ -2312,6 +2956,41 @@ Wählen Sie in den Einstellungen Charts aus und aktualisieren Sie die Platzierun
     <message>
         <source>%1 – %2</source>
         <translation>%1 – %2</translation>
+    </message>
+</context>
+<context>
+    <name>MDWorkerSet</name>
+    <message>
+        <source>Sync</source>
+        <translation>Abgleich</translation>
+    </message>
+    <message>
+        <source>Reports</source>
+        <translation>Berichte</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>Reviews</source>
+        <translation>Rezensionen</translation>
+    </message>
+    <message>
+        <source>No application is chosen for reviews and ratings.</source>
+        <translation>Für Rezensionen und Bewertungen ist keine Anwendung ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Ratings</source>
+        <translation>Bewertungen</translation>
+    </message>
+    <message>
+        <source>Ranks</source>
+        <translation>Platzierungen</translation>
+    </message>
+    <message>
+        <source>No chart or no storefront is chosen for ranks.</source>
+        <translation>Für die Platzierungen ist kein Chart oder kein Länder-Store ausgewählt.</translation>
     </message>
 </context>
 <context>

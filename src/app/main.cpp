@@ -64,6 +64,29 @@ QStringList absolutePaths(const QStringList &arguments)
     return paths;
 }
 
+// The window speaks the desktop's language where a translation exists; every text is made after
+// this point. Without a desktop that names an icon theme, the common one still gives themed icons.
+void setUpLookAndLanguage()
+{
+    MDTranslations::install();
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+}
+
+// The report files named on the command line, as absolute paths; --help and --version end here.
+QStringList filesFromCommandLine(const QApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QCoreApplication::translate("main", "Sales, reviews and ranks of App Store products."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("files"),
+                                 QCoreApplication::translate("main", "Daily sales report files (.txt) to import."),
+                                 QStringLiteral("[files...]"));
+    parser.process(app);
+    return absolutePaths(parser.positionalArguments());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -76,22 +99,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(true);
     installQuitSignals(app);
-    // The window speaks the desktop's language where a translation exists; every text is made
-    // after this point.
-    MDTranslations::install();
-    // Without a desktop that names an icon theme, the common one still gives themed icons.
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QCoreApplication::translate("main", "Sales, reviews and ranks of App Store products."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("files"),
-                                 QCoreApplication::translate("main", "Daily sales report files (.txt) to import."),
-                                 QStringLiteral("[files...]"));
-    parser.process(app);
-    const QStringList files = absolutePaths(parser.positionalArguments());
+    setUpLookAndLanguage();
+    const QStringList files = filesFromCommandLine(app);
 
     // One instance per user: a later start hands its files over and ends.
     MDSingleInstance instance(MDSingleInstance::defaultServerName());
@@ -105,22 +114,23 @@ int main(int argc, char **argv)
         break;
     }
 
+    // The application object: first stage (database, window, workers), second stage (window
+    // shown, start-up downloads, timers), later starts, and shutdown. The end of the desktop
+    // session, a signal, the Quit command and the last window closing all end in shutDown, so
+    // the database is always closed cleanly (at once: nothing is compacted).
     AppDelegate delegate;
-    // The end of the desktop session, a signal, the Quit command and the last window closing
-    // all end here, so the database is always closed cleanly (at once: nothing is compacted).
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationShouldTerminate);
-
-    if (!delegate.awakeFromNib()) {
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::shutDown);
+    if (!delegate.setUp()) {
         // The message has been shown; the file is left as it was.
-        delegate.applicationShouldTerminate();
+        delegate.shutDown();
         return EXIT_FAILURE;
     }
-    delegate.applicationDidFinishLaunching();
+    delegate.start();
     QObject::connect(&instance, &MDSingleInstance::activationRequested, &delegate, &AppDelegate::activate);
     delegate.openFiles(files);
 
     const int status = app.exec();
-    delegate.applicationShouldTerminate();
+    delegate.shutDown();
     Settings::sync();
     if (delegate.hasRunningJobs()) {
         // A job that would not stop must not run into the teardown of what it uses.

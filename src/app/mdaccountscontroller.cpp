@@ -1,18 +1,13 @@
 #include "mdaccountscontroller.h"
 
+#include "mdapikeyscontroller.h"
 #include "mdicons.h"
 
 #include "platform/ktkeychain.h"
+#include "platform/mdstatustext.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QEvent>
-#include <QFile>
-#include <QFileDialog>
-#include <QFormLayout>
 #include <QHBoxLayout>
-#include <QPushButton>
-#include <QTreeWidget>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -69,7 +64,9 @@ QStringList MDAccountsController::columnIdentifiers()
 
 MDAccountsController::MDAccountsController(QObject *parent)
     : QAbstractTableModel(parent)
+    , m_apiKeys(new MDApiKeysController(this))
 {
+    connect(m_apiKeys, &MDApiKeysController::noticeChanged, this, &MDAccountsController::showNotice);
 }
 
 MDAccountsController::~MDAccountsController()
@@ -79,7 +76,7 @@ MDAccountsController::~MDAccountsController()
         delete m_view;
 }
 
-void MDAccountsController::initialization()
+void MDAccountsController::setUp()
 {
     beginResetModel();
     m_accounts.clear();
@@ -116,22 +113,18 @@ void MDAccountsController::initialization()
     m_table->setColumnWidth(2, 140);
     m_table->setMinimumHeight(160);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MDAccountsController::tableViewSelectionDidChange);
+            &MDAccountsController::updateRemoveButton);
     layout->addWidget(m_table, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(2);
-    m_addButton = new QToolButton(m_view);
-    m_addButton->setObjectName(QStringLiteral("addAccountButton"));
-    m_addButton->setIcon(MDIcons::icon(MDIcons::Add));
-    m_addButton->setToolTip(tr("Add an account"));
-    m_addButton->setAccessibleName(tr("Add account"));
+    m_addButton = MDIcons::toolButton(MDIcons::Add, QStringLiteral("addAccountButton"),
+                                      tr("Add an account"),
+                                      tr("Add account"), m_view);
     connect(m_addButton, &QToolButton::clicked, this, &MDAccountsController::addAccount);
-    m_deleteButton = new QToolButton(m_view);
-    m_deleteButton->setObjectName(QStringLiteral("removeAccountButton"));
-    m_deleteButton->setIcon(MDIcons::icon(MDIcons::Remove));
-    m_deleteButton->setToolTip(tr("Remove the selected account"));
-    m_deleteButton->setAccessibleName(tr("Remove account"));
+    m_deleteButton = MDIcons::toolButton(MDIcons::Remove, QStringLiteral("removeAccountButton"),
+                                         tr("Remove the selected account"),
+                                         tr("Remove account"), m_view);
     m_deleteButton->setEnabled(false);
     connect(m_deleteButton, &QToolButton::clicked, this, &MDAccountsController::removeAccount);
     buttons->addWidget(m_addButton);
@@ -139,47 +132,7 @@ void MDAccountsController::initialization()
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    auto *keysLabel = new QLabel(tr("App Store Connect API keys (reports through the App Store Connect API). "
-                                    "The private key is kept in the keyring only."),
-                                 m_view);
-    keysLabel->setWordWrap(true);
-    layout->addWidget(keysLabel);
-    m_apiKeys = new QTreeWidget(m_view);
-    m_apiKeys->setObjectName(QStringLiteral("apiKeysTable"));
-    m_apiKeys->setRootIsDecorated(false);
-    m_apiKeys->setUniformRowHeights(true);
-    m_apiKeys->setHeaderLabels({tr("Kind"), tr("Key ID"), tr("Issuer ID"), tr("Vendor")});
-    m_apiKeys->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_apiKeys->setMinimumHeight(90);
-    m_apiKeys->setAccessibleName(tr("API key accounts"));
-    connect(m_apiKeys, &QTreeWidget::itemSelectionChanged, this, [this] {
-        m_removeKeyButton->setEnabled(!m_apiKeys->selectedItems().isEmpty());
-    });
-    layout->addWidget(m_apiKeys, 1);
-
-    auto *keyButtons = new QHBoxLayout;
-    keyButtons->setSpacing(2);
-    m_addKeyButton = new QToolButton(m_view);
-    m_addKeyButton->setObjectName(QStringLiteral("addKeyButton"));
-    m_addKeyButton->setIcon(MDIcons::icon(MDIcons::Add));
-    m_addKeyButton->setToolTip(tr("Add an API key account"));
-    m_addKeyButton->setAccessibleName(tr("Add API key account"));
-    connect(m_addKeyButton, &QToolButton::clicked, this, &MDAccountsController::showAddKeyDialog);
-    m_removeKeyButton = new QToolButton(m_view);
-    m_removeKeyButton->setObjectName(QStringLiteral("removeKeyButton"));
-    m_removeKeyButton->setIcon(MDIcons::icon(MDIcons::Remove));
-    m_removeKeyButton->setToolTip(tr("Remove the selected API key account and its key"));
-    m_removeKeyButton->setAccessibleName(tr("Remove API key account"));
-    m_removeKeyButton->setEnabled(false);
-    connect(m_removeKeyButton, &QToolButton::clicked, this, [this] {
-        const QList<QTreeWidgetItem *> selected = m_apiKeys->selectedItems();
-        if (!selected.isEmpty())
-            removeApiKeyAccount(selected.first()->text(1));
-    });
-    keyButtons->addWidget(m_addKeyButton);
-    keyButtons->addWidget(m_removeKeyButton);
-    keyButtons->addStretch(1);
-    layout->addLayout(keyButtons);
+    m_apiKeys->buildInto(m_view, layout);
 
     m_notice = new QLabel(m_view);
     m_notice->setObjectName(QStringLiteral("keyringNotice"));
@@ -247,7 +200,7 @@ void MDAccountsController::refresh()
     endResetModel();
     if (m_deleteButton)
         m_deleteButton->setEnabled(false);
-    reloadApiKeys();
+    m_apiKeys->reload(m_keychainAvailable);
     if (m_keychainAvailable) {
         showNotice(QString());
     } else {
@@ -417,7 +370,7 @@ void MDAccountsController::removeAccount()
     save();
 }
 
-void MDAccountsController::tableViewSelectionDidChange()
+void MDAccountsController::updateRemoveButton()
 {
     if (m_deleteButton && m_table)
         m_deleteButton->setEnabled(m_table->selectionModel()->hasSelection());
@@ -427,7 +380,7 @@ void MDAccountsController::showNotice(const QString &text)
 {
     if (!m_notice)
         return;
-    m_notice->setText(text);
+    m_notice->setText(MDStatusText::shown(text));
     m_notice->setVisible(!text.isEmpty());
 }
 
@@ -512,133 +465,7 @@ QVariant MDAccountsController::headerData(int section, Qt::Orientation orientati
     }
 }
 
-void MDAccountsController::reloadApiKeys()
-{
-    if (!m_apiKeys)
-        return;
-    m_apiKeys->clear();
-    for (const MDApiKeyAccount &account : MDApiKeyAccounts::accounts()) {
-        auto *item = new QTreeWidgetItem(m_apiKeys, {tr("API key"), account.keyId, account.issuerId, account.vendor});
-        if (m_keychainAvailable && !MDApiKeyAccounts::hasPrivateKey(account.keyId)) {
-            item->setIcon(0, MDIcons::icon(MDIcons::Warning));
-            item->setToolTip(0, tr("The keyring holds no private key for this account: remove it and add it again."));
-        }
-    }
-    for (int column = 0; column < m_apiKeys->columnCount(); ++column)
-        m_apiKeys->resizeColumnToContents(column);
-    m_removeKeyButton->setEnabled(false);
-}
-
-bool MDAccountsController::addApiKeyAccount(const MDApiKeyAccount &account, const QString &keyFile)
-{
-    // A .p8 key is a few hundred bytes; anything much larger is not one.
-    constexpr qint64 kMaxKeyFile = 64 * 1024;
-    QFile file(keyFile);
-    if (keyFile.isEmpty()) {
-        showNotice(tr("Choose the private key file (.p8) of the API key."));
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        showNotice(tr("The key file %1 cannot be read: %2").arg(keyFile, file.errorString()));
-        return false;
-    }
-    if (file.size() > kMaxKeyFile) {
-        showNotice(tr("The file %1 is not a private key file (.p8): it is too large.").arg(keyFile));
-        return false;
-    }
-    QByteArray pem = file.read(kMaxKeyFile);
-    QString error;
-    const bool added = MDApiKeyAccounts::add(account, pem, &error);
-    pem.fill('\0');
-    if (!added) {
-        showNotice(error.isEmpty() ? tr("The API key account could not be added.") : error);
-        return false;
-    }
-    showNotice(QString());
-    reloadApiKeys();
-    return true;
-}
-
-bool MDAccountsController::removeApiKeyAccount(const QString &keyId)
-{
-    QString error;
-    const bool removed = MDApiKeyAccounts::remove(keyId, &error);
-    showNotice(removed ? QString() : error);
-    reloadApiKeys();
-    return removed;
-}
-
 QString MDAccountsController::noticeText() const
 {
     return m_notice && m_notice->isVisible() ? m_notice->text() : QString();
-}
-
-void MDAccountsController::showAddKeyDialog()
-{
-    auto *dialog = new QDialog(m_view);
-    dialog->setObjectName(QStringLiteral("addKeyDialog"));
-    dialog->setWindowTitle(tr("Add an API Key Account"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *intro = new QLabel(tr("Create the key in App Store Connect under Users and Access ▸ Integrations "
-                                "(Finance or Sales access), then download its .p8 file."),
-                             dialog);
-    intro->setWordWrap(true);
-    layout->addWidget(intro);
-
-    auto *form = new QFormLayout;
-    auto *issuer = new QLineEdit(dialog);
-    issuer->setObjectName(QStringLiteral("issuerField"));
-    issuer->setPlaceholderText(QStringLiteral("xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx"));
-    auto *keyId = new QLineEdit(dialog);
-    keyId->setObjectName(QStringLiteral("keyIdField"));
-    auto *vendor = new QLineEdit(dialog);
-    vendor->setObjectName(QStringLiteral("vendorField"));
-    auto *fileRow = new QHBoxLayout;
-    auto *file = new QLineEdit(dialog);
-    file->setObjectName(QStringLiteral("keyFileField"));
-    auto *browse = new QPushButton(tr("C&hoose…"), dialog);
-    fileRow->addWidget(file, 1);
-    fileRow->addWidget(browse);
-    form->addRow(tr("&Issuer ID:"), issuer);
-    form->addRow(tr("&Key ID:"), keyId);
-    form->addRow(tr("&Vendor number:"), vendor);
-    // A row of two widgets takes no buddy by itself: the mnemonic needs one to work (and not to
-    // show its "&").
-    auto *fileLabel = new QLabel(tr("Private key &file:"), dialog);
-    fileLabel->setBuddy(file);
-    form->addRow(fileLabel, fileRow);
-    layout->addLayout(form);
-
-    auto *error = new QLabel(dialog);
-    error->setObjectName(QStringLiteral("addKeyError"));
-    error->setWordWrap(true);
-    error->setTextFormat(Qt::PlainText);
-    error->hide();
-    layout->addWidget(error);
-
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(tr("Add"));
-    layout->addWidget(buttons);
-
-    connect(browse, &QPushButton::clicked, dialog, [dialog, file] {
-        const QString chosen = QFileDialog::getOpenFileName(dialog, tr("Choose the Private Key File"), QString(),
-                                                            tr("Private keys (*.p8 *.pem);;All files (*)"));
-        if (!chosen.isEmpty())
-            file->setText(chosen);
-    });
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, [=, this] {
-        const MDApiKeyAccount account{issuer->text().trimmed(), keyId->text().trimmed(), vendor->text().trimmed()};
-        if (addApiKeyAccount(account, file->text().trimmed())) {
-            dialog->accept();
-            return;
-        }
-        // The dialog stays open with what was typed, and says what went wrong.
-        error->setText(m_notice->text());
-        error->show();
-        showNotice(QString());
-    });
-    dialog->open();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "reports/mdaccounts.h"
-#include "reports/mdapikeyaccounts.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -9,6 +8,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class MDApiKeysController;
 class QLabel;
 class QTableView;
 class QTreeWidget;
@@ -35,7 +35,7 @@ public:
     ~MDAccountsController() override;
 
     // Builds the pane (table with its cells, buttons, notice) and starts with no accounts.
-    void initialization();
+    void setUp();
     QWidget *view() const { return m_view; }
     QTableView *tableView() const { return m_table; }
     QToolButton *addButton() const { return m_addButton; }
@@ -63,17 +63,8 @@ public:
     // Removes the selected row (nothing without a selection) and its keyring item.
     void removeAccount();
 
-    // The API key accounts' list (kind, key ID, issuer ID, vendor) and its buttons.
-    QTreeWidget *apiKeysView() const { return m_apiKeys; }
-    QToolButton *addKeyButton() const { return m_addKeyButton; }
-    QToolButton *removeKeyButton() const { return m_removeKeyButton; }
-    // Reads the key file and adds the account; on failure the notice says why and nothing is
-    // stored. The key's text is cleared from memory afterwards.
-    bool addApiKeyAccount(const MDApiKeyAccount &account, const QString &keyFile);
-    // Removes the API key account with its keyring item.
-    bool removeApiKeyAccount(const QString &keyId);
-    // Asks for the IDs and the .p8 file in a dialog on the pane.
-    void showAddKeyDialog();
+    // The API key accounts' list and its buttons, and the dialog that adds one.
+    MDApiKeysController *apiKeys() const { return m_apiKeys; }
     // The notice's text (errors of the last action), empty when none is shown.
     QString noticeText() const;
 
@@ -89,7 +80,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    void tableViewSelectionDidChange();
+    void updateRemoveButton();
     // Moves a stored password from the former Apple ID to the new one.
     void carryPasswordOver(const QString &from, const QString &to, int row);
     // Every row of the Apple ID shows what the keyring holds for it.
@@ -97,7 +88,6 @@ private:
     bool isUsedByAnotherRow(const QString &appleId, int row) const;
     void showNotice(const QString &text);
     void rowChanged(int row);
-    void reloadApiKeys();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QList<QVariantMap> m_accounts;
@@ -106,8 +96,6 @@ private:
     QToolButton *m_addButton = nullptr;
     QToolButton *m_deleteButton = nullptr;
     QLabel *m_notice = nullptr;
-    QTreeWidget *m_apiKeys = nullptr;
-    QToolButton *m_addKeyButton = nullptr;
-    QToolButton *m_removeKeyButton = nullptr;
+    MDApiKeysController *m_apiKeys = nullptr;
     bool m_keychainAvailable = true;
 };

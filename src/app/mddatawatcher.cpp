@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 MDDataWatcher::MDDataWatcher(sqlite3 *db, QObject *parent)
     : QObject(parent)
     , m_db(db)
@@ -13,7 +15,7 @@ MDDataWatcher::MDDataWatcher(sqlite3 *db, QObject *parent)
     // Seconds late is fine; the system may batch the wake-ups.
     m_timer->setTimerType(Qt::CoarseTimer);
     connect(m_timer, &QTimer::timeout, this, [this] {
-        if (!m_paused)
+        if (!m_jobRunning)
             check();
     });
 }
@@ -43,8 +45,18 @@ bool MDDataWatcher::check()
     m_version = version;
     if (first)
         return false;
-    emit changed();
+    if (m_jobRunning)
+        m_held = true;
+    else
+        emit changed();
     return true;
+}
+
+void MDDataWatcher::setJobRunning(bool running)
+{
+    m_jobRunning = running;
+    if (!running && std::exchange(m_held, false))
+        emit changed();
 }
 
 qint64 MDDataWatcher::readVersion() const

@@ -23,15 +23,17 @@ public:
     void start(int intervalMs = defaultIntervalMs);
     void stop();
     bool isActive() const;
-    // While paused the timer does not look (check() still does). A job runs: what another
-    // process commits meanwhile is shown when it ends, and a look could wait for the lock a
-    // rewrite of the file holds.
-    void setPaused(bool paused) { m_paused = paused; }
+    // While a job runs the timer does not look (check() still does), and a change found is
+    // held until the job has ended: what another process commits meanwhile is shown then, and
+    // a look could wait for the lock a rewrite of the file holds.
+    void setJobRunning(bool running);
 
-    // Reads the counter; emits changed() and answers true when it moved since the last check.
+    // Reads the counter; answers true when it moved since the last check, and emits changed()
+    // (at once, or when the running job has ended).
     bool check();
 
 signals:
+    // Another connection has committed: reload and refresh what is shown.
     void changed();
 
 private:
@@ -40,5 +42,6 @@ private:
     sqlite3 *m_db = nullptr;
     qint64 m_version = -1;
     QTimer *m_timer = nullptr;
-    bool m_paused = false;
+    bool m_jobRunning = false;
+    bool m_held = false;
 };

@@ -1,5 +1,7 @@
 #include "mdicons.h"
 
+#include <QToolButton>
+
 #include <QApplication>
 #include <QStyle>
 
@@ -95,6 +97,17 @@ QIcon applicationIcon()
     if (QIcon::hasThemeIcon(QStringLiteral("mardel")))
         return QIcon::fromTheme(QStringLiteral("mardel"));
     return QIcon(QStringLiteral(":/mardel/app/mardel.svg"));
+}
+
+QToolButton *toolButton(Kind kind, const QString &objectName, const QString &toolTip, const QString &accessibleName,
+                        QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(icon(kind));
+    button->setToolTip(toolTip);
+    button->setAccessibleName(accessibleName);
+    return button;
 }
 
 } // namespace MDIcons

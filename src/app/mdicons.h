@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QIcon>
+#include <QString>
+
+class QToolButton;
+class QWidget;
 
 // The application's icons: the desktop theme's icon when it has one (so that the window fits
 // the user's desktop), otherwise a scalable icon of the style.
@@ -35,6 +39,10 @@ enum Kind {
 };
 
 QIcon icon(Kind kind);
+// A small icon button of a list pane (add, remove): the icon, a name to find it by, its tool tip
+// and the name a screen reader says.
+QToolButton *toolButton(Kind kind, const QString &objectName, const QString &toolTip, const QString &accessibleName,
+                        QWidget *parent);
 // The application's own icon ("mardel" in the theme, else the built-in drawing).
 QIcon applicationIcon();
 

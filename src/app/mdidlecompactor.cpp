@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kCompactTitle = QStringLiteral("Compacting the database...");
+const char *const kCompactTitle = QT_TRANSLATE_NOOP("MDIdleCompactor", "Compacting the database...");
 // The bar counts in hundredths.
 constexpr int kSteps = 100;
 
@@ -160,14 +160,14 @@ MDJob MDIdleCompactor::maintenanceJob(bool convert)
 {
     MDJob job;
     job.name = QStringLiteral("compact");
-    job.title = kCompactTitle;
+    job.title = tr(kCompactTitle);
     job.worker = &m_worker;
     job.maximum = [] { return kSteps; };
     // Requests that came meanwhile are served when it ends.
     job.handOver = MDJob::HandOver::ReportsThenRanks;
     job.body = [this, convert](MDJobQueue &jobs) {
-        jobs.changePhaseWithMessage(convert ? QStringLiteral("Converting the database (only this once)")
-                                            : QStringLiteral("Rebuilding the indexes"));
+        jobs.changePhaseWithMessage(convert ? tr("Converting the database (only this once)")
+                                            : tr("Rebuilding the indexes"));
         // The cancel command and quitting stop SQLite within milliseconds; the file stays as
         // it was, or as far as it got where that is whole (the indexes rebuilt so far).
         Database::InterruptScope interrupt(m_worker.cancelFlag());
@@ -186,9 +186,9 @@ MDJob MDIdleCompactor::maintenanceJob(bool convert)
             m_givenUp = true;
         MDJobResult result;
         if (outcome.status == Database::MaintenanceResult::Status::Failed) {
-            result.notices.append({QStringLiteral("Database"),
-                                   QStringLiteral("The database could not be compacted (%1). Mardel tries again at "
-                                                  "its next start.")
+            result.notices.append({tr("Database"),
+                                   tr("The database could not be compacted (%1). Mardel tries again at "
+                                      "its next start.")
                                        .arg(outcome.error)});
         }
         return result;

@@ -1,6 +1,7 @@
 #include "mdjobqueue.h"
 
 #include "data/mddata.h"
+#include "platform/mdstatustext.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -270,16 +271,20 @@ void MDJobQueue::pause(int seconds)
         m_sleeper(seconds);
 }
 
+// The lower layers' failures and statuses come in English: shown in the window's language.
 void MDJobQueue::setProblem(const MDJobProblem &problem)
 {
-    if (t_running)
-        std::static_pointer_cast<Running>(t_running)->problem = problem;
+    if (!t_running)
+        return;
+    MDJobProblem shown = problem;
+    shown.text = MDStatusText::shown(problem.text);
+    std::static_pointer_cast<Running>(t_running)->problem = shown;
 }
 
 void MDJobQueue::notify(const QString &title, const QString &text)
 {
     if (m_poster && !m_terminating.load())
-        m_poster(title, text);
+        m_poster(title, MDStatusText::shown(text));
 }
 
 // --- The panel ---
@@ -406,8 +411,9 @@ void MDJobQueue::incrementProgressIndicatorBy(double amount)
         QMetaObject::invokeMethod(this, advance, Qt::QueuedConnection);
 }
 
-void MDJobQueue::changePhaseWithMessage(const QString &message)
+void MDJobQueue::changePhaseWithMessage(const QString &english)
 {
+    const QString message = MDStatusText::shown(english);
     const std::shared_ptr<Running> job = currentJob();
     runOnMain([this, job, message] {
         if (job)

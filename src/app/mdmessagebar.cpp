@@ -61,6 +61,42 @@ MDMessageBar::MDMessageBar(QWidget *parent)
     hide();
 }
 
+QString MDMessageBar::fixTitle(MDJobProblem::Fix fix)
+{
+    switch (fix) {
+    case MDJobProblem::Fix::TryAgain:
+        return tr("Try Again");
+    case MDJobProblem::Fix::OpenAccounts:
+        return tr("Open Accounts…");
+    case MDJobProblem::Fix::ChooseApplications:
+        return tr("Choose Applications…");
+    case MDJobProblem::Fix::ChooseCharts:
+        return tr("Choose Charts…");
+    case MDJobProblem::Fix::SetUpSync:
+        return tr("Set Up Sync…");
+    case MDJobProblem::Fix::CopyAddress:
+        return tr("Copy Address");
+    }
+    return QString();
+}
+
+void MDMessageBar::showProblem(const QString &source, const MDJobProblem &problem)
+{
+    if (!problem.isSet())
+        return;
+    // The old buttons may be the ones being clicked: their actions go once that is over.
+    if (m_fixActions)
+        m_fixActions->deleteLater();
+    m_fixActions = new QObject(this);
+    QList<QAction *> actions;
+    for (const MDJobProblem::Fix fix : problem.fixes) {
+        auto *action = new QAction(fixTitle(fix), m_fixActions);
+        connect(action, &QAction::triggered, this, [this, fix, source] { emit fixRequested(fix, source); });
+        actions.append(action);
+    }
+    showMessage(problem.needsAction ? Kind::Warning : Kind::Error, source, problem.title, problem.text, actions);
+}
+
 void MDMessageBar::showMessage(Kind kind, const QString &source, const QString &title, const QString &text,
                                const QList<QAction *> &actions)
 {

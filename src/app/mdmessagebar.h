@@ -1,7 +1,10 @@
 #pragma once
 
+#include "mdjob.h"
+
 #include <QFrame>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 class QAction;
@@ -28,6 +31,11 @@ public:
     // can take it away (clearSource).
     void showMessage(Kind kind, const QString &source, const QString &title, const QString &text,
                      const QList<QAction *> &actions = {});
+    // Shows the problem a job ended on (source: the job's name, or a command's) with a button
+    // per fix; a click on one asks for it through fixRequested. A warning when the problem
+    // needs the user, an error otherwise.
+    void showProblem(const QString &source, const MDJobProblem &problem);
+    static QString fixTitle(MDJobProblem::Fix fix);
     // Hides the bar and drops its buttons.
     void clear();
     // Hides the bar when its message came from the source.
@@ -43,6 +51,8 @@ public:
 signals:
     // The close button was used.
     void closed();
+    // A fix's button was clicked.
+    void fixRequested(MDJobProblem::Fix fix, const QString &source);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -60,4 +70,6 @@ private:
     QHBoxLayout *m_buttonRow = nullptr;
     QList<QToolButton *> m_buttons;
     QToolButton *m_close = nullptr;
+    // The actions of the problem's buttons; replaced with each problem.
+    QPointer<QObject> m_fixActions;
 };

@@ -36,9 +36,7 @@ class MDPrefsController : public QObject
 
 public:
     // The toolbar's identifiers, in toolbar order ("TOOLBAR_GENERAL" ... "TOOLBAR_UPDATE").
-    static QStringList toolbarAllowedItemIdentifiers();
-    static QStringList toolbarDefaultItemIdentifiers() { return toolbarAllowedItemIdentifiers(); }
-    static QStringList toolbarSelectableItemIdentifiers() { return toolbarAllowedItemIdentifiers(); }
+    static QStringList paneIdentifiers();
     // The item's label ("Accounts" for "TOOLBAR_APPLEID"); empty for an unknown identifier.
     static QString labelForIdentifier(const QString &identifier);
 
@@ -84,6 +82,8 @@ public:
     QLabel *scheduleNote() const { return m_scheduleNote; }
 
     void showWindow();
+    // Shows the window afresh (refreshed), centred over the main window and kept above it.
+    void showOver(QWidget *mainWindow);
     // Shows the current state of everything the window holds: the status lines, the currency,
     // the accounts, the three selections (read afresh) and the download timer.
     void refresh();
@@ -109,9 +109,9 @@ public:
 
     // Shows the pane of the identifier and remembers it in "SelectedPrefView"; with no
     // identifier, shows the remembered pane. Unknown identifiers mean "TOOLBAR_GENERAL".
-    void setPrefView(const QString &identifier = QString());
+    void choosePane(const QString &identifier = QString());
     // Shows the pane of the identifier without remembering it.
-    void selectTabWithIndetifier(const QString &identifier);
+    void selectPane(const QString &identifier);
     // The identifier of the pane shown.
     QString selectedIdentifier() const { return m_selected; }
 

@@ -1,7 +1,9 @@
 #include "mdprogresspanel.h"
 
 #include "mdicons.h"
+#include "mdjobqueue.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -171,4 +173,35 @@ void MDProgressPanel::showDetails()
     // A long file name or message is cut in the middle rather than widening the sidebar.
     const int width = qMax(0, m_details->width());
     m_details->setText(m_details->fontMetrics().elidedText(m_detailsText, Qt::ElideMiddle, width));
+}
+
+void MDProgressPanel::followQueue(MDJobQueue *jobs, QAction *cancelItem)
+{
+    jobs->setWaitsForPanel(true);
+    connect(this, &MDProgressPanel::closed, jobs, &MDJobQueue::panelClosed);
+    connect(jobs, &MDJobQueue::panelShowRequested, this, [this] {
+        if (!isOpen())
+            open();
+    });
+    connect(jobs, &MDJobQueue::panelHideRequested, this, [this, jobs] {
+        if (isOpen())
+            close();
+        else
+            jobs->panelClosed();
+    });
+    connect(jobs, &MDJobQueue::progressStarted, this, [this](const QString &title, int maximum, bool indeterminate) {
+        setTitle(title);
+        setRange(maximum, indeterminate);
+    });
+    connect(jobs, &MDJobQueue::phaseChanged, this, &MDProgressPanel::setDetails);
+    connect(jobs, &MDJobQueue::progressChanged, this, &MDProgressPanel::setProgress);
+    connect(jobs, &MDJobQueue::progressStopped, this, [this] {
+        // A busy bar stops as a full one.
+        if (isIndeterminate())
+            setRange(1, false);
+    });
+    connect(jobs, &MDJobQueue::cancelAvailableChanged, this, [this, cancelItem](bool available) {
+        cancelButton()->setEnabled(available);
+        cancelItem->setEnabled(available);
+    });
 }

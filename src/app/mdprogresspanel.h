@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class MDJobQueue;
+class QAction;
 class QLabel;
 class QProgressBar;
 class QPropertyAnimation;
@@ -37,6 +39,9 @@ public:
     void setRange(int maximum, bool indeterminate);
     void setProgress(double value);
     bool isIndeterminate() const;
+    // Shows what the queue's jobs report, opens and closes with them, and acknowledges each
+    // closing; the cancel button and cancelItem are enabled while there is a job to stop.
+    void followQueue(MDJobQueue *jobs, QAction *cancelItem);
     int maximum() const { return m_maximum; }
     double progress() const { return m_value; }
 

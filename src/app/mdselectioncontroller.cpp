@@ -31,7 +31,7 @@ QStringList MDSelectionController::columnIdentifiers() const
     return {kName};
 }
 
-void MDSelectionController::initialization()
+void MDSelectionController::setUp()
 {
     m_selection.initialization();
     reloadRows();

@@ -25,7 +25,7 @@ public:
     const MDSelection &selection() const { return m_selection; }
 
     // Reads the stored selection and builds the table (once, with the preferences window).
-    void initialization();
+    void setUp();
     // Reads the stored selection and the data layer's rows again (each time the window is shown).
     void refresh();
 

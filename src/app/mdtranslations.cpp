@@ -18,6 +18,12 @@ std::unique_ptr<QTranslator> &appTranslator()
     return translator;
 }
 
+std::unique_ptr<QTranslator> &englishTranslator()
+{
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+
 std::unique_ptr<QTranslator> &qtTranslator()
 {
     static std::unique_ptr<QTranslator> translator;
@@ -45,6 +51,19 @@ QStringList MDTranslations::folders()
 
 bool MDTranslations::install(const QLocale &locale)
 {
+    // The sources' English names a count as "%n star(s)": its singular and plural come from
+    // mardel_en.qm, installed first so that any other language's own forms come before it.
+    std::unique_ptr<QTranslator> english;
+    for (const QString &folder : folders()) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(QStringLiteral("mardel_en"), folder)) {
+            english = std::move(translator);
+            break;
+        }
+    }
+    replace(appTranslator(), nullptr);
+    replace(englishTranslator(), std::move(english));
+
     std::unique_ptr<QTranslator> own;
     for (const QString &folder : folders()) {
         auto translator = std::make_unique<QTranslator>();
@@ -81,5 +100,6 @@ bool MDTranslations::installFile(const QString &qmPath)
 void MDTranslations::remove()
 {
     replace(appTranslator(), nullptr);
+    replace(englishTranslator(), nullptr);
     replace(qtTranslator(), nullptr);
 }

@@ -7,12 +7,13 @@ class QTranslator;
 
 // The window's language: the translation of the application and Qt's own (the standard buttons
 // and dialogs) for a locale, installed on the running application. English, the language of the
-// sources, needs none. Install before anything that formats text is built.
+// sources, needs only the singular and plural forms of its counts (mardel_en.qm). Install
+// before anything that formats text is built.
 class MDTranslations
 {
 public:
-    // Installs the translations that match the locale's UI languages (QLocale::system() by
-    // default): the first match of mardel_LANG.qm among the resource folders' "translations",
+    // Installs English's counts (mardel_en.qm), then the translations that match the locale's UI
+    // languages (QLocale::system() by default): the first match of mardel_LANG.qm among the resource folders' "translations",
     // and qtbase_LANG.qm from Qt's translations folder. Answers whether the application's own
     // was found. Replaces what an earlier call installed.
     static bool install(const QLocale &locale = QLocale::system());

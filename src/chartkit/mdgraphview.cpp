@@ -144,28 +144,8 @@ MDGraphLayout MDGraphView::computeLayout(const QRectF &rect, QPaintDevice *devic
     const qreal lineHeight = std::ceil(metrics.height());
     QRectF area = rect.adjusted(kMargin, kMargin, -kMargin - 4, -kMargin + 2);
 
-    // Legend rows on top: swatch and title per line, wrapping when the row is full.
-    if (m_drawLegend && !m_values.isEmpty()) {
-        const qreal swatch = qMax<qreal>(8, std::floor(lineHeight * 0.6));
-        qreal x = area.left();
-        qreal y = area.top();
-        for (int g = 0; g < m_values.size(); ++g) {
-            MDGraphLegendItem item;
-            item.text = m_legendTitles.value(g);
-            item.color = seriesColor(g);
-            const qreal textWidth = std::ceil(metrics.horizontalAdvance(item.text));
-            const qreal width = swatch + 5 + textWidth;
-            if (x > area.left() && x + width > area.right()) {
-                x = area.left();
-                y += lineHeight + 4;
-            }
-            item.swatch = QRectF(x, y + (lineHeight - swatch) / 2, swatch, swatch);
-            item.textRect = QRectF(x + swatch + 5, y, qMin(textWidth, area.right() - x - swatch - 5), lineHeight);
-            layout.legendItems.append(item);
-            x += width + 16;
-        }
-        area.setTop(y + lineHeight + 8);
-    }
+    if (m_drawLegend && !m_values.isEmpty())
+        layOutLegend(layout, area, metrics, lineHeight);
 
     if (m_drawInfo && !m_info.isEmpty()) {
         QFont infoFont = font;
@@ -185,7 +165,42 @@ MDGraphLayout MDGraphView::computeLayout(const QRectF &rect, QPaintDevice *devic
     const qreal edge = m_drawBullets || m_highlightBullet ? bulletRadius() + 2 : m_lineWidth;
     area.adjust(0, edge, 0, 0);
 
-    // Value range over every line.
+    const double step = chooseAxis(layout, area, lineHeight);
+    layOutValueLabels(layout, area, metrics, lineHeight, step);
+    if (m_drawAxesX && m_pointCount > 0)
+        layOutPointLabels(layout, metrics, lineHeight);
+    return layout;
+}
+
+// Legend rows on top: swatch and title per line, wrapping when the row is full; the plot area
+// starts below them.
+void MDGraphView::layOutLegend(MDGraphLayout &layout, QRectF &area, const QFontMetricsF &metrics, qreal lineHeight) const
+{
+    const qreal swatch = qMax<qreal>(8, std::floor(lineHeight * 0.6));
+    qreal x = area.left();
+    qreal y = area.top();
+    for (int g = 0; g < m_values.size(); ++g) {
+        MDGraphLegendItem item;
+        item.text = m_legendTitles.value(g);
+        item.color = seriesColor(g);
+        const qreal textWidth = std::ceil(metrics.horizontalAdvance(item.text));
+        const qreal width = swatch + 5 + textWidth;
+        if (x > area.left() && x + width > area.right()) {
+            x = area.left();
+            y += lineHeight + 4;
+        }
+        item.swatch = QRectF(x, y + (lineHeight - swatch) / 2, swatch, swatch);
+        item.textRect = QRectF(x + swatch + 5, y, qMin(textWidth, area.right() - x - swatch - 5), lineHeight);
+        layout.legendItems.append(item);
+        x += width + 16;
+    }
+    area.setTop(y + lineHeight + 8);
+}
+
+// The value axis over every line's range: its ends in the layout, the step between value labels
+// answered.
+double MDGraphView::chooseAxis(MDGraphLayout &layout, const QRectF &area, qreal lineHeight) const
+{
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
     bool wholeNumbers = !m_useMinValue || isWhole(m_minValue);
@@ -220,8 +235,14 @@ MDGraphLayout MDGraphView::computeLayout(const QRectF &rect, QPaintDevice *devic
     layout.axisMax = std::ceil(high / step - 1e-9) * step;
     if (layout.axisMax <= layout.axisMin)
         layout.axisMax = layout.axisMin + step;
+    return step;
+}
 
-    // Value labels: the axis start, then every multiple of the step.
+// The value labels, the axis start then every multiple of the step: their width fixes the
+// plot's left edge, and so the plot rectangle.
+void MDGraphView::layOutValueLabels(MDGraphLayout &layout, QRectF area, const QFontMetricsF &metrics, qreal lineHeight,
+                                    double step) const
+{
     QList<double> ticks;
     ticks.append(layout.axisMin);
     for (double k = std::floor(layout.axisMin / step) + 1; k * step <= layout.axisMax + step * 1e-9; k += 1) {
@@ -243,65 +264,67 @@ MDGraphLayout MDGraphView::computeLayout(const QRectF &rect, QPaintDevice *devic
     if (layout.xLabelBand.isValid()) {
         layout.xLabelBand.setLeft(m_drawAxesY ? area.left() - tickWidth - kLabelGap : area.left());
     }
+    if (!m_drawAxesY)
+        return;
+    QList<QRectF> rects;
+    for (double v : ticks) {
+        const qreal y = layout.yForValue(v);
+        rects.append(QRectF(area.left() - kLabelGap - tickWidth, y - lineHeight / 2, tickWidth, lineHeight));
+    }
+    for (int i : MDGraphLayout::thinnedIndexes(rects, 2)) {
+        MDChartLabel label;
+        label.rect = rects.at(i);
+        label.text = tickTexts.at(i);
+        label.value = ticks.at(i);
+        layout.yLabels.append(label);
+    }
+}
 
-    if (m_drawAxesY) {
-        QList<QRectF> rects;
-        for (double v : ticks) {
-            const qreal y = layout.yForValue(v);
-            rects.append(QRectF(area.left() - kLabelGap - tickWidth, y - lineHeight / 2, tickWidth, lineHeight));
-        }
-        for (int i : MDGraphLayout::thinnedIndexes(rects, 2)) {
-            MDChartLabel label;
-            label.rect = rects.at(i);
-            label.text = tickTexts.at(i);
-            label.value = ticks.at(i);
-            layout.yLabels.append(label);
+// The point labels under the plot: one stride for all keeps them evenly spread (the widest label
+// sets it), then those that would overlap are thinned out.
+void MDGraphView::layOutPointLabels(MDGraphLayout &layout, const QFontMetricsF &metrics, qreal lineHeight) const
+{
+    const QRectF &rect = layout.bounds;
+    const QRectF &area = layout.plotRect;
+    // Measuring a thousand labels costs more than drawing the graph, so the width comes from a
+    // spread sample and the longest texts; thinning below measures what it keeps.
+    qreal widest = 0;
+    const int sampleStep = qMax(1, m_pointCount / 150);
+    int longest = 0;
+    for (int i = 0; i < m_pointCount; ++i)
+        longest = qMax(longest, int(m_series.value(i).size()));
+    int longestMeasured = 0;
+    for (int i = 0; i < m_pointCount; ++i) {
+        const QString &text = m_series.at(i);
+        const bool isLongest = text.size() == longest && longestMeasured < 24;
+        if (i % sampleStep == 0 || isLongest) {
+            widest = qMax(widest, metrics.horizontalAdvance(text));
+            longestMeasured += isLongest ? 1 : 0;
         }
     }
-
-    if (m_drawAxesX && m_pointCount > 0) {
-        // One stride for all labels keeps them evenly spread; the widest label sets it.
-        // Measuring a thousand labels costs more than drawing the graph, so the width comes
-        // from a spread sample and the longest texts; thinning below measures what it keeps.
-        qreal widest = 0;
-        const int sampleStep = qMax(1, m_pointCount / 150);
-        int longest = 0;
-        for (int i = 0; i < m_pointCount; ++i)
-            longest = qMax(longest, int(m_series.value(i).size()));
-        int longestMeasured = 0;
-        for (int i = 0; i < m_pointCount; ++i) {
-            const QString &text = m_series.at(i);
-            const bool isLongest = text.size() == longest && longestMeasured < 24;
-            if (i % sampleStep == 0 || isLongest) {
-                widest = qMax(widest, metrics.horizontalAdvance(text));
-                longestMeasured += isLongest ? 1 : 0;
-            }
-        }
-        widest = std::ceil(widest * 1.05);
-        const qreal spacing = m_pointCount > 1 ? area.width() / (m_pointCount - 1) : area.width();
-        const int stride = spacing > 0 ? qMax(1, int(std::ceil((widest + kThinningGap) / spacing))) : m_pointCount;
-        QList<QRectF> rects;
-        QList<int> indexes;
-        for (int i = 0; i < m_pointCount; i += stride) {
-            const QString text = m_series.value(i);
-            const qreal width = std::ceil(metrics.horizontalAdvance(text));
-            QRectF r(layout.xForIndex(i) - width / 2, layout.xLabelBand.top(), width, lineHeight);
-            if (r.right() > rect.right() - 2)
-                r.moveRight(rect.right() - 2);
-            if (r.left() < rect.left() + 2)
-                r.moveLeft(rect.left() + 2);
-            rects.append(r);
-            indexes.append(i);
-        }
-        for (int k : MDGraphLayout::thinnedIndexes(rects, kThinningGap)) {
-            MDChartLabel label;
-            label.rect = rects.at(k);
-            label.index = indexes.at(k);
-            label.text = m_series.value(label.index);
-            layout.xLabels.append(label);
-        }
+    widest = std::ceil(widest * 1.05);
+    const qreal spacing = m_pointCount > 1 ? area.width() / (m_pointCount - 1) : area.width();
+    const int stride = spacing > 0 ? qMax(1, int(std::ceil((widest + kThinningGap) / spacing))) : m_pointCount;
+    QList<QRectF> rects;
+    QList<int> indexes;
+    for (int i = 0; i < m_pointCount; i += stride) {
+        const QString text = m_series.value(i);
+        const qreal width = std::ceil(metrics.horizontalAdvance(text));
+        QRectF r(layout.xForIndex(i) - width / 2, layout.xLabelBand.top(), width, lineHeight);
+        if (r.right() > rect.right() - 2)
+            r.moveRight(rect.right() - 2);
+        if (r.left() < rect.left() + 2)
+            r.moveLeft(rect.left() + 2);
+        rects.append(r);
+        indexes.append(i);
     }
-    return layout;
+    for (int k : MDGraphLayout::thinnedIndexes(rects, kThinningGap)) {
+        MDChartLabel label;
+        label.rect = rects.at(k);
+        label.index = indexes.at(k);
+        label.text = m_series.value(label.index);
+        layout.xLabels.append(label);
+    }
 }
 
 qreal MDGraphView::bulletRadius() const

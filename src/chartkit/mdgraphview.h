@@ -3,6 +3,7 @@
 #include "mdchartview.h"
 #include "mdgraphlayout.h"
 
+#include <QFontMetricsF>
 #include <QList>
 #include <QStringList>
 
@@ -83,6 +84,11 @@ protected:
 
 private:
     MDGraphLayout computeLayout(const QRectF &rect, QPaintDevice *device) const;
+    void layOutLegend(MDGraphLayout &layout, QRectF &area, const QFontMetricsF &metrics, qreal lineHeight) const;
+    double chooseAxis(MDGraphLayout &layout, const QRectF &area, qreal lineHeight) const;
+    void layOutValueLabels(MDGraphLayout &layout, QRectF area, const QFontMetricsF &metrics, qreal lineHeight,
+                           double step) const;
+    void layOutPointLabels(MDGraphLayout &layout, const QFontMetricsF &metrics, qreal lineHeight) const;
     const MDGraphLayout &cachedLayout(const QRectF &rect, QPaintDevice *device) const;
     void settingsChanged();
     bool markerEnabled() const { return m_showMarker || m_showMarkerNearPoint; }

@@ -2,6 +2,7 @@
 
 #include "apikeycommand.h"
 #include "clioptions.h"
+#include "phaseprinter.h"
 #include "ratescommand.h"
 
 #include "platform/mddownloadlock.h"
@@ -10,20 +11,6 @@
 #include "reports/mdaccounts.h"
 #include "reports/mdreportdownloader.h"
 #include "storage/database.h"
-
-namespace {
-
-// Prints the phases of the run, one line each.
-class PrintingDelegate : public MDProgressDelegate
-{
-public:
-    void startProgressAnimationWithTitle(const QString &, int, bool) override {}
-    void stopProgressAnimation() override {}
-    void incrementProgressIndicatorBy(double) override {}
-    void changePhaseWithMessage(const QString &message) override { CliCommand::print(message); }
-};
-
-} // namespace
 
 QString DownloadCommand::summary() const
 {
@@ -114,7 +101,7 @@ int DownloadCommand::runLocked(const QStringList &arguments)
     if (ApiKeyCommand::checkAccounts() != Success)
         return Failure;
 
-    PrintingDelegate delegate;
+    PhasePrinter delegate;
     const auto downloader = MDReportDownloader::initWithDatabase(Database::sharedDatabase());
     downloader->setDelegate(&delegate);
     const bool desktop = !options.isSet(QStringLiteral("--no-notifications"));

@@ -1,25 +1,13 @@
 #include "synccommand.h"
 
 #include "clioptions.h"
+#include "phaseprinter.h"
 
 #include "platform/notifications.h"
 #include "storage/database.h"
 #include "sync/mddropboxsync.h"
 
 #include <QUrl>
-
-namespace {
-
-class PrintingDelegate : public MDProgressDelegate
-{
-public:
-    void startProgressAnimationWithTitle(const QString &, int, bool) override {}
-    void stopProgressAnimation() override {}
-    void incrementProgressIndicatorBy(double) override {}
-    void changePhaseWithMessage(const QString &message) override { CliCommand::print(message); }
-};
-
-} // namespace
 
 QString SyncCommand::summary() const
 {
@@ -58,7 +46,7 @@ int SyncCommand::run(const QStringList &arguments)
     if (options.isSet(QStringLiteral("--folder")) && options.value(QStringLiteral("--folder")).isEmpty())
         return usageError(QStringLiteral("--folder needs a folder"));
 
-    PrintingDelegate delegate;
+    PhasePrinter delegate;
     MDDropboxSync sync(Database::sharedDatabase());
     sync.setDelegate(&delegate);
     const bool desktop = !options.isSet(QStringLiteral("--no-notifications"));

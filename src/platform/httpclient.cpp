@@ -115,6 +115,53 @@ int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return transfer->cancelFlag && transfer->cancelFlag->load() ? 1 : 0;
 }
 
+// The list of request headers, with no "Expect: 100-continue" round trip for large bodies (not
+// every server answers it).
+SlistPtr headerList(const HttpClient::Headers &headers)
+{
+    SlistPtr list;
+    auto addHeader = [&list](const QByteArray &line) {
+        curl_slist *extended = curl_slist_append(list.get(), line.constData());
+        if (extended) {
+            (void)list.release();
+            list.reset(extended);
+        }
+    };
+    for (const auto &h : headers)
+        addHeader(headerLine(h.first, h.second));
+    addHeader(QByteArrayLiteral("Expect:"));
+    return list;
+}
+
+// Sets the method and the body: a multipart form, form fields, or none. The answer owns the
+// form's parts until the request has run.
+MimePtr setBody(CURL *curl, HttpClient::Method method, const QByteArray *body, const QList<HttpClient::Part> *parts)
+{
+    MimePtr mime;
+    if (parts) {
+        mime.reset(curl_mime_init(curl));
+        for (const HttpClient::Part &part : *parts) {
+            curl_mimepart *p = curl_mime_addpart(mime.get());
+            curl_mime_name(p, part.name.toUtf8().constData());
+            if (!part.fileName.isEmpty())
+                curl_mime_filename(p, part.fileName.toUtf8().constData());
+            if (!part.contentType.isEmpty())
+                curl_mime_type(p, part.contentType.toUtf8().constData());
+            curl_mime_data(p, part.data.constData(), static_cast<size_t>(part.data.size()));
+        }
+        curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime.get());
+    } else if (method == HttpClient::Method::Get || method == HttpClient::Method::Delete || !body) {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->constData());
+    }
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST,
+                     method == HttpClient::Method::Put ? "PUT" : method == HttpClient::Method::Delete ? "DELETE" : nullptr);
+    return mime;
+}
+
 } // namespace
 
 struct HttpClient::Handle {
@@ -286,41 +333,9 @@ HttpClient::Response HttpClient::perform(const QString &url, const Headers &head
     curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, m_freshConnection ? 1L : 0L);
     m_freshConnection = false;
 
-    SlistPtr headerList;
-    auto addHeader = [&headerList](const QByteArray &line) {
-        curl_slist *extended = curl_slist_append(headerList.get(), line.constData());
-        if (extended) {
-            (void)headerList.release();
-            headerList.reset(extended);
-        }
-    };
-    for (const auto &h : headers)
-        addHeader(headerLine(h.first, h.second));
-    // No "Expect: 100-continue" round trip for large bodies; not every server answers it.
-    addHeader(QByteArrayLiteral("Expect:"));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
-
-    MimePtr mime;
-    if (parts) {
-        mime.reset(curl_mime_init(curl));
-        for (const Part &part : *parts) {
-            curl_mimepart *p = curl_mime_addpart(mime.get());
-            curl_mime_name(p, part.name.toUtf8().constData());
-            if (!part.fileName.isEmpty())
-                curl_mime_filename(p, part.fileName.toUtf8().constData());
-            if (!part.contentType.isEmpty())
-                curl_mime_type(p, part.contentType.toUtf8().constData());
-            curl_mime_data(p, part.data.constData(), static_cast<size_t>(part.data.size()));
-        }
-        curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime.get());
-    } else if (method == Method::Get || method == Method::Delete || !body) {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    } else {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->constData());
-    }
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method == Method::Put ? "PUT" : method == Method::Delete ? "DELETE" : nullptr);
+    const SlistPtr requestHeaders = headerList(headers);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, requestHeaders.get());
+    const MimePtr mime = setBody(curl, method, body, parts);
 
     const CURLcode code = curl_easy_perform(curl);
     // The options point at this call's buffers; do not leave them dangling in the handle.

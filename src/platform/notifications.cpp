@@ -1,5 +1,7 @@
 #include "notifications.h"
 
+#include "mdstatustext.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
@@ -45,7 +47,9 @@ bool Notifications::post(const QString &title, const QString &text, const QStrin
     const Markup markup = askMarkup(bus);
     if (markup == Markup::NoService)
         return false;
-    const QString body = markup == Markup::Escaped ? text.toHtmlEscaped() : text;
+    // The lower layers post in English; the window shows their texts in its language.
+    const QString shown = MDStatusText::shown(text);
+    const QString body = markup == Markup::Escaped ? shown.toHtmlEscaped() : shown;
     QVariantMap hints;
     hints.insert(QStringLiteral("x-mardel-name"), name);
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("mardel"));

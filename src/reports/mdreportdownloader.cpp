@@ -13,7 +13,7 @@
 #include "platform/notifications.h"
 #include "platform/settings.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 #include "storage/mdwritetransaction.h"
 #include "storage/sqlstatement.h"
 
@@ -248,8 +248,8 @@ QList<QDateTime> MDReportDownloader::windowOfDays() const
 QString MDReportDownloader::dayName(const QDateTime &day) const
 {
     if (MDDate::year(day) == MDDate::year(now()))
-        return MDUtilites::localizedShortDateWithFullMonth(day);
-    return MDUtilites::localizedMediumDateWithFullMonth(day);
+        return MDUtilities::localizedShortDateWithFullMonth(day);
+    return MDUtilities::localizedMediumDateWithFullMonth(day);
 }
 
 bool MDReportDownloader::isExistsSalesForAccount(const QString &appleId, const QDateTime &day) const

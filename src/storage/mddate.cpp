@@ -1,6 +1,6 @@
 #include "mddate.h"
 
-#include "mdutilites.h"
+#include "mdutilities.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -156,11 +156,11 @@ bool isToday(const QDateTime &date)
     return date.isValid() && truncate(date) == truncate(QDateTime::currentDateTime());
 }
 
-QString timeRepresentation(const QDateTime &date) { return MDUtilites::format(date, "HH:mm"); }
+QString timeRepresentation(const QDateTime &date) { return MDUtilities::format(date, "HH:mm"); }
 
 QString monthName(const QDateTime &date)
 {
-    return MDUtilites::format(date, "MMMM", userLocaleName().constData());
+    return MDUtilities::format(date, "MMMM", userLocaleName().constData());
 }
 
 QString UTCString(const QDateTime &date)

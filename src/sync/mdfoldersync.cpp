@@ -109,53 +109,16 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
             outcome.message = QCoreApplication::translate("MDFolderSync", "Sync cancelled.");
             return outcome;
         }
-
         // 1. The shared copy.
         m_worker.changePhaseWithMessage(QCoreApplication::translate("MDFolderSync", "Reading the shared copy..."));
         Fingerprint sharedRead;
         const bool sharedExists = QFileInfo::exists(sharedPath);
-        if (sharedExists) {
-            QTemporaryFile copy(MDSyncCopy::privateTemplate());
-            if (!copy.open()) {
-                outcome.message = QCoreApplication::translate("MDFolderSync", "No private temporary file could be made.");
-                return outcome;
-            }
-            copy.close();
-            if (!copyToPrivate(sharedPath, copy.fileName(), &sharedRead)) {
-                outcome.message = QCoreApplication::translate("MDFolderSync", "The shared copy %1 could not be read; nothing was changed.").arg(sharedPath);
-                return outcome;
-            }
-            m_worker.changePhaseWithMessage(QCoreApplication::translate("MDFolderSync", "Sync data..."));
-            const MDSyncCopy::Result merged = MDSyncCopy::merge(m_local, copy.fileName(), m_worker.cancelFlag(), &outcome.counts);
-            if (merged.status != MDSyncCopy::Ready) {
-                outcome.message = QCoreApplication::translate("MDFolderSync", "%1 (%2) Nothing was written to the sync folder.").arg(merged.message, sharedPath);
-                return outcome;
-            }
-        }
+        if (sharedExists && !mergeShared(sharedPath, &sharedRead, &outcome))
+            return outcome;
 
         // 2. Conflict copies beside it: merged, and removed only after the write-back.
-        QList<QPair<QString, Fingerprint>> mergedConflicts;
         QStringList unreadable;
-        for (const QString &conflict : conflictCopies(folder.path())) {
-            if (m_worker.isCanceled())
-                break;
-            QTemporaryFile copy(MDSyncCopy::privateTemplate());
-            Fingerprint read;
-            if (!copy.open()) {
-                unreadable.append(QFileInfo(conflict).fileName());
-                continue;
-            }
-            copy.close();
-            if (!copyToPrivate(conflict, copy.fileName(), &read)) {
-                unreadable.append(QFileInfo(conflict).fileName());
-                continue;
-            }
-            const MDSyncCopy::Result merged = MDSyncCopy::merge(m_local, copy.fileName(), m_worker.cancelFlag(), &outcome.counts);
-            if (merged.status == MDSyncCopy::Ready)
-                mergedConflicts.append({conflict, read});
-            else
-                unreadable.append(QFileInfo(conflict).fileName());
-        }
+        const QList<QPair<QString, Fingerprint>> mergedConflicts = mergeConflicts(folder.path(), &outcome, &unreadable);
         if (m_worker.isCanceled()) {
             outcome.status = MDSyncOutcome::Canceled;
             outcome.message = QCoreApplication::translate("MDFolderSync", "Sync cancelled; nothing was written to the sync folder.");
@@ -163,43 +126,12 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
         }
 
         // 3. The merged database, written beside the shared file and renamed over it.
-        m_worker.changePhaseWithMessage(QCoreApplication::translate("MDFolderSync", "Writing the shared copy..."));
-        QTemporaryFile snapshot(MDSyncCopy::privateTemplate());
-        if (!snapshot.open()) {
-            outcome.message = QCoreApplication::translate("MDFolderSync", "No private temporary file could be made.");
-            return outcome;
-        }
-        snapshot.close();
-        QString error;
-        if (!MDSyncCopy::snapshot(m_local, snapshot.fileName(), &error)) {
-            outcome.message = error;
-            return outcome;
-        }
-        QSaveFile out(sharedPath);
-        out.setDirectWriteFallback(false);
-        QFile in(snapshot.fileName());
-        if (!out.open(QIODevice::WriteOnly) || !in.open(QIODevice::ReadOnly)) {
-            outcome.message = QCoreApplication::translate("MDFolderSync", "The sync folder %1 cannot be written to.").arg(folder.path());
-            return outcome;
-        }
-        QByteArray buffer;
-        while (!(buffer = in.read(1 << 20)).isEmpty()) {
-            if (out.write(buffer) != buffer.size())
-                break;
-        }
-        // Another machine's client may have put a new shared copy in place meanwhile: merge
-        // that one too instead of writing over it.
-        const Fingerprint now = fingerprint(sharedPath);
-        const bool unchanged = sharedExists ? now == sharedRead : !now.exists;
-        if (!unchanged) {
-            out.cancelWriting();
-            out.commit();
+        const Fingerprint expected = sharedExists ? sharedRead : Fingerprint();
+        const WriteBack written = writeBack(folder, sharedPath, expected, &outcome);
+        if (written == WriteBack::SharedChanged)
             continue;
-        }
-        if (!out.commit()) {
-            outcome.message = QCoreApplication::translate("MDFolderSync", "The shared copy %1 could not be written: %2").arg(sharedPath, out.errorString());
+        if (written == WriteBack::Failed)
             return outcome;
-        }
         for (const auto &conflict : mergedConflicts) {
             if (fingerprint(conflict.first) == conflict.second)
                 QFile::remove(conflict.first);
@@ -212,4 +144,93 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
     }
     outcome.message = QCoreApplication::translate("MDFolderSync", "The shared copy in %1 kept changing while it was merged; nothing was written. Sync again later.").arg(folder.path());
     return outcome;
+}
+
+bool MDFolderSync::mergeShared(const QString &sharedPath, Fingerprint *read, MDSyncOutcome *outcome)
+{
+    QTemporaryFile copy(MDSyncCopy::privateTemplate());
+    if (!copy.open()) {
+        outcome->message = QCoreApplication::translate("MDFolderSync", "No private temporary file could be made.");
+        return false;
+    }
+    copy.close();
+    if (!copyToPrivate(sharedPath, copy.fileName(), read)) {
+        outcome->message = QCoreApplication::translate("MDFolderSync", "The shared copy %1 could not be read; nothing was changed.").arg(sharedPath);
+        return false;
+    }
+    m_worker.changePhaseWithMessage(QCoreApplication::translate("MDFolderSync", "Sync data..."));
+    const MDSyncCopy::Result merged = MDSyncCopy::merge(m_local, copy.fileName(), m_worker.cancelFlag(), &outcome->counts);
+    if (merged.status != MDSyncCopy::Ready) {
+        outcome->message = QCoreApplication::translate("MDFolderSync", "%1 (%2) Nothing was written to the sync folder.").arg(merged.message, sharedPath);
+        return false;
+    }
+    return true;
+}
+
+QList<QPair<QString, MDFolderSync::Fingerprint>> MDFolderSync::mergeConflicts(const QString &folder, MDSyncOutcome *outcome,
+                                                                              QStringList *unreadable)
+{
+    QList<QPair<QString, Fingerprint>> merged;
+    for (const QString &conflict : conflictCopies(folder)) {
+        if (m_worker.isCanceled())
+            break;
+        QTemporaryFile copy(MDSyncCopy::privateTemplate());
+        Fingerprint read;
+        if (!copy.open()) {
+            unreadable->append(QFileInfo(conflict).fileName());
+            continue;
+        }
+        copy.close();
+        if (!copyToPrivate(conflict, copy.fileName(), &read)) {
+            unreadable->append(QFileInfo(conflict).fileName());
+            continue;
+        }
+        const MDSyncCopy::Result result = MDSyncCopy::merge(m_local, copy.fileName(), m_worker.cancelFlag(), &outcome->counts);
+        if (result.status == MDSyncCopy::Ready)
+            merged.append({conflict, read});
+        else
+            unreadable->append(QFileInfo(conflict).fileName());
+    }
+    return merged;
+}
+
+MDFolderSync::WriteBack MDFolderSync::writeBack(const QDir &folder, const QString &sharedPath, const Fingerprint &expected,
+                                                MDSyncOutcome *outcome)
+{
+    m_worker.changePhaseWithMessage(QCoreApplication::translate("MDFolderSync", "Writing the shared copy..."));
+    QTemporaryFile snapshot(MDSyncCopy::privateTemplate());
+    if (!snapshot.open()) {
+        outcome->message = QCoreApplication::translate("MDFolderSync", "No private temporary file could be made.");
+        return WriteBack::Failed;
+    }
+    snapshot.close();
+    QString error;
+    if (!MDSyncCopy::snapshot(m_local, snapshot.fileName(), &error)) {
+        outcome->message = error;
+        return WriteBack::Failed;
+    }
+    QSaveFile out(sharedPath);
+    out.setDirectWriteFallback(false);
+    QFile in(snapshot.fileName());
+    if (!out.open(QIODevice::WriteOnly) || !in.open(QIODevice::ReadOnly)) {
+        outcome->message = QCoreApplication::translate("MDFolderSync", "The sync folder %1 cannot be written to.").arg(folder.path());
+        return WriteBack::Failed;
+    }
+    QByteArray buffer;
+    while (!(buffer = in.read(1 << 20)).isEmpty()) {
+        if (out.write(buffer) != buffer.size())
+            break;
+    }
+    // Another machine's client may have put a new shared copy in place meanwhile: merge that
+    // one too instead of writing over it.
+    if (!(fingerprint(sharedPath) == expected)) {
+        out.cancelWriting();
+        out.commit();
+        return WriteBack::SharedChanged;
+    }
+    if (!out.commit()) {
+        outcome->message = QCoreApplication::translate("MDFolderSync", "The shared copy %1 could not be written: %2").arg(sharedPath, out.errorString());
+        return WriteBack::Failed;
+    }
+    return WriteBack::Written;
 }

@@ -6,6 +6,9 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -42,8 +45,18 @@ public:
     static Fingerprint fingerprint(const QString &path);
 
 private:
+    enum class WriteBack { Written, SharedChanged, Failed };
+
     // Copies path into a private temporary file, answering the fingerprint of what was copied.
     static bool copyToPrivate(const QString &path, const QString &target, Fingerprint *read);
+    // Merges the shared copy; false (the outcome says why) when it could not be read or merged.
+    bool mergeShared(const QString &sharedPath, Fingerprint *read, MDSyncOutcome *outcome);
+    // Merges the conflict copies: those merged with what was read of each, the names of the
+    // unreadable ones in unreadable.
+    QList<QPair<QString, Fingerprint>> mergeConflicts(const QString &folder, MDSyncOutcome *outcome, QStringList *unreadable);
+    // Writes the merged database over the shared copy when that is still as expected (a
+    // default fingerprint: no shared copy).
+    WriteBack writeBack(const QDir &folder, const QString &sharedPath, const Fingerprint &expected, MDSyncOutcome *outcome);
 
     MDWorker &m_worker;
     sqlite3 *m_local;

@@ -7,7 +7,7 @@
 
 #include "data/mddata.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QHash>
 
@@ -17,13 +17,13 @@ namespace {
 
 QString percentText(double percentage)
 {
-    return MDUtilites::decimalString(percentage, 2, 2);
+    return MDUtilities::decimalString(percentage, 2, 2);
 }
 
 // A slice's value: the count format, with up to three decimals for revenue.
 QString sliceText(double value)
 {
-    return MDUtilites::decimalString(value, 0, 3);
+    return MDUtilities::decimalString(value, 0, 3);
 }
 
 // A series' figure by its graph-type index (0 total ... 4 revenue), and its format.

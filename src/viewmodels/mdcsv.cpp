@@ -1,6 +1,6 @@
 #include "mdcsv.h"
 
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QSaveFile>
 
@@ -25,7 +25,7 @@ QString MDCsv::line(const QStringList &fields)
 
 QString MDCsv::decimalString(double value)
 {
-    return MDUtilites::decimalString(value, 0, 3, QByteArrayLiteral("en_US"));
+    return MDUtilities::decimalString(value, 0, 3, QByteArrayLiteral("en_US"));
 }
 
 bool MDCsv::writeFile(const QString &path, const QString &text, QString *error)

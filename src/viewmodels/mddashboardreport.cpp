@@ -2,7 +2,7 @@
 
 #include "data/mddata.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QCoreApplication>
 
@@ -70,22 +70,22 @@ void MDDashboardReport::setRows(const QList<MDSale> &rows)
 
 QString MDDashboardReport::downloadsCaption() const
 {
-    return QCoreApplication::translate("MDDashboardReport", "%1 Downloads").arg(MDUtilites::countString(m_downloadsSum));
+    return QCoreApplication::translate("MDDashboardReport", "%1 Downloads").arg(MDUtilities::countString(m_downloadsSum));
 }
 
 QString MDDashboardReport::salesCaption() const
 {
-    return QCoreApplication::translate("MDDashboardReport", "%1 Sales").arg(MDUtilites::countString(m_salesSum));
+    return QCoreApplication::translate("MDDashboardReport", "%1 Sales").arg(MDUtilities::countString(m_salesSum));
 }
 
 QString MDDashboardReport::updatesCaption() const
 {
-    return QCoreApplication::translate("MDDashboardReport", "%1 Updates").arg(MDUtilites::countString(m_updatesSum));
+    return QCoreApplication::translate("MDDashboardReport", "%1 Updates").arg(MDUtilities::countString(m_updatesSum));
 }
 
 QString MDDashboardReport::revenueCaption(const QString &currencySymbol) const
 {
-    return QCoreApplication::translate("MDDashboardReport", "%1 Revenue").arg(MDUtilites::currencyString(m_revenueSum, currencySymbol));
+    return QCoreApplication::translate("MDDashboardReport", "%1 Revenue").arg(MDUtilities::currencyString(m_revenueSum, currencySymbol));
 }
 
 MDFigure::Kind MDDashboardReport::figureOfGraph(Graph graph, MDFigure::Kind chosen)

@@ -1,6 +1,6 @@
 #include "mddetailstable.h"
 
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 MDDetailsTable::MDDetailsTable(const QString &autosaveName)
     : m_sort(makeSort(autosaveName))
@@ -59,17 +59,17 @@ QString MDDetailsTable::cellText(const MDSale &row, const QString &identifier)
 QString MDDetailsTable::figureText(const MDSale &row, const QString &identifier)
 {
     if (identifier == QLatin1String("total"))
-        return MDUtilites::countString(row.total());
+        return MDUtilities::countString(row.total());
     if (identifier == QLatin1String("downloads"))
-        return MDUtilites::countString(row.downloads());
+        return MDUtilities::countString(row.downloads());
     if (identifier == QLatin1String("sales"))
-        return MDUtilites::countString(row.sales());
+        return MDUtilities::countString(row.sales());
     if (identifier == QLatin1String("updates"))
-        return MDUtilites::countString(row.updates());
+        return MDUtilities::countString(row.updates());
     if (identifier == QLatin1String("refunds"))
-        return MDUtilites::countString(row.refunds());
+        return MDUtilities::countString(row.refunds());
     if (identifier == QLatin1String("revenue"))
-        return MDUtilites::moneyString(row.revenue());
+        return MDUtilities::moneyString(row.revenue());
     return QString();
 }
 

@@ -1,6 +1,6 @@
 #include "mdfigure.h"
 
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <array>
 #include <cmath>
@@ -32,8 +32,8 @@ double MDFigure::value(const MDSale &sale, Kind kind)
 QString MDFigure::format(double value, Kind kind)
 {
     if (isMoney(kind))
-        return MDUtilites::moneyString(value);
-    return MDUtilites::countString(qint64(std::llround(value)));
+        return MDUtilities::moneyString(value);
+    return MDUtilities::countString(qint64(std::llround(value)));
 }
 
 MDFigure::Kind MDFigure::fromGraphType(int index)

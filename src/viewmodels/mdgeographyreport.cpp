@@ -5,7 +5,7 @@
 #include "mdfigure.h"
 
 #include "data/mddata.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <algorithm>
 
@@ -116,5 +116,5 @@ void MDGeographyReport::sortByDefault(QList<MDCountrySale> &rows)
     const Compare compare = compareFor(defaultSortColumn());
     std::stable_sort(rows.begin(), rows.end(),
                      [&](const MDCountrySale &a, const MDCountrySale &b) { return compare(a, b) < 0; });
-    MDUtilites::reverse(rows);
+    MDUtilities::reverse(rows);
 }

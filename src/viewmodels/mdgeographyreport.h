@@ -22,7 +22,8 @@ public:
     // Takes ready rows and derives the values.
     void setRows(const QList<MDCountrySale> &rows);
 
-    // The figure shown on the map (MDDashboardReport::Figure); any other value means total.
+    // The figure shown on the map, as a stored graph-type index (MDFigure::fromGraphType);
+    // a value outside the list means total.
     int type() const { return m_type; }
     void setType(int type);
 

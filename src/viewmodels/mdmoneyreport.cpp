@@ -5,7 +5,7 @@
 #include "reports/mdreportformat.h"
 #include "storage/mdcurrency.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -56,8 +56,8 @@ QString MDMoneyReport::currencyText(const QString &code, double amount)
 {
     MDCurrency currency = MDCurrency::fromIndex(MDCurrency::USD);
     if (!MDCurrency::fromCode(code, &currency))
-        return MDUtilites::moneyString(cents(amount));
-    return MDUtilites::currencyString(cents(amount), currency);
+        return MDUtilities::moneyString(cents(amount));
+    return MDUtilities::currencyString(cents(amount), currency);
 }
 
 QString MDMoneyReport::currencyTitle(const QString &code)
@@ -99,7 +99,7 @@ QString MDMoneyReport::regionTitle(Region region)
 
 QString MDMoneyReport::regionText(double amount, const QString &currencySymbol)
 {
-    return MDUtilites::currencyString(cents(amount), currencySymbol);
+    return MDUtilities::currencyString(cents(amount), currencySymbol);
 }
 
 QList<MDMoneyReport::Point> MDMoneyReport::graphPoints(const QList<MDSale> &days, int groupBy, int currentYear)
@@ -112,8 +112,8 @@ QList<MDMoneyReport::Point> MDMoneyReport::graphPoints(const QList<MDSale> &days
         points.reserve(days.size());
         for (const MDSale &day : days) {
             Point point;
-            point.label = MDUtilites::dateLabel(day.date(), withYear ? MDUtilites::DateForm::DayWithYear
-                                                                     : MDUtilites::DateForm::Day);
+            point.label = MDUtilities::dateLabel(day.date(), withYear ? MDUtilities::DateForm::DayWithYear
+                                                                     : MDUtilities::DateForm::Day);
             point.value = day.revenue();
             point.start = point.end = day.date();
             points << point;
@@ -252,7 +252,7 @@ QString MDMoneyReport::markerTitle(int element) const
     if (element < 0 || element >= m_points.size())
         return QString();
     const Point &point = m_points.at(element);
-    return QStringLiteral("%1\n%2").arg(point.label, MDUtilites::moneyString(cents(point.value)));
+    return QStringLiteral("%1\n%2").arg(point.label, MDUtilities::moneyString(cents(point.value)));
 }
 
 QString MDMoneyReport::text(const QString &currencySymbol) const
@@ -268,7 +268,7 @@ QString MDMoneyReport::text(const QString &currencySymbol) const
     QString text = QStringLiteral("Revenue over time, by %1\n")
                        .arg(QLatin1String(m_groupBy >= 0 && m_groupBy <= 2 ? groupings[m_groupBy] : "day"));
     for (const Point &point : m_points)
-        text += row(point.label, MDUtilites::currencyString(cents(point.value), currencySymbol), width);
+        text += row(point.label, MDUtilities::currencyString(cents(point.value), currencySymbol), width);
     if (m_points.isEmpty())
         text += QLatin1String("No sales\n");
 

@@ -1,7 +1,9 @@
 #include "mdperiodgrouping.h"
 
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
+
+#include <QCoreApplication>
 
 int MDPeriodGrouping::currentYear()
 {
@@ -15,22 +17,22 @@ bool MDPeriodGrouping::showsYear(const QDateTime &first, const QDateTime &last, 
 
 QString MDPeriodGrouping::dayLabel(const QDateTime &day, bool withYear, const QByteArray &locale)
 {
-    return MDUtilites::dateLabel(day, withYear ? MDUtilites::DateForm::ShortDayWithYear : MDUtilites::DateForm::Day, locale);
+    return MDUtilities::dateLabel(day, withYear ? MDUtilities::DateForm::ShortDayWithYear : MDUtilities::DateForm::Day, locale);
 }
 
 QString MDPeriodGrouping::weekLabel(const QDateTime &start, const QDateTime &end, bool withYear, const QByteArray &locale)
 {
-    return MDUtilites::rangeLabel(start, end, withYear, locale);
+    return MDUtilities::rangeLabel(start, end, withYear, locale);
 }
 
 QString MDPeriodGrouping::monthLabel(const QDateTime &start, bool withYear, const QByteArray &locale)
 {
-    return MDUtilites::dateLabel(start, withYear ? MDUtilites::DateForm::MonthWithYear : MDUtilites::DateForm::Month, locale);
+    return MDUtilities::dateLabel(start, withYear ? MDUtilities::DateForm::MonthWithYear : MDUtilities::DateForm::Month, locale);
 }
 
 QString MDPeriodGrouping::childDayLabel(const QDateTime &day, bool withYear, const QByteArray &locale)
 {
-    return MDUtilites::dateLabel(day, withYear ? MDUtilites::DateForm::DayWithYear : MDUtilites::DateForm::Day, locale);
+    return MDUtilities::dateLabel(day, withYear ? MDUtilities::DateForm::DayWithYear : MDUtilities::DateForm::Day, locale);
 }
 
 MDPeriodGrouping::GroupBy MDPeriodGrouping::groupByFromStored(int index)
@@ -106,4 +108,17 @@ QList<MDSale> MDPeriodGrouping::periodRows(const QList<MDSale> &daily, GroupBy g
         runStart = runEnd;
     }
     return rows;
+}
+
+QString MDPeriodGrouping::inSentence(int storedIndex)
+{
+    switch (groupByFromStored(storedIndex)) {
+    case Week:
+        return QCoreApplication::translate("MDPeriodGrouping", "week");
+    case Month:
+        return QCoreApplication::translate("MDPeriodGrouping", "month");
+    case Day:
+        break;
+    }
+    return QCoreApplication::translate("MDPeriodGrouping", "day");
 }

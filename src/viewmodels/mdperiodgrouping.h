@@ -19,6 +19,9 @@ public:
     static GroupBy groupByFromStored(int index);
     static int storedGroupBy(GroupBy groupBy) { return int(groupBy); }
     static int groupByCount() { return 3; }
+    // The grouping as a word inside a sentence ("Total by day"): its own translation, since
+    // languages differ in how a noun is written there (German keeps its capital).
+    static QString inSentence(int storedIndex);
 
     // The year of today in the user's calendar.
     static int currentYear();

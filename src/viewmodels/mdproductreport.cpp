@@ -4,7 +4,7 @@
 
 #include "data/mddata.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 MDProductReport::Sheet MDProductReport::information(const MDApplication &product, const QString &currencySymbol)
 {
@@ -18,20 +18,20 @@ MDProductReport::Sheet MDProductReport::information(const MDApplication &product
     Sheet sheet;
     sheet.name = product.name();
     sheet.appleID = QString::number(id);
-    sheet.startDate = MDUtilites::dateLabel(first, MDUtilites::DateForm::DayWithYear);
-    sheet.endDate = MDUtilites::dateLabel(last, MDUtilites::DateForm::DayWithYear);
+    sheet.startDate = MDUtilities::dateLabel(first, MDUtilities::DateForm::DayWithYear);
+    sheet.endDate = MDUtilities::dateLabel(last, MDUtilities::DateForm::DayWithYear);
     sheet.days = QString::number(days);
-    sheet.total = MDUtilites::countString(total.total());
-    sheet.downloads = MDUtilites::countString(total.downloads());
-    sheet.sales = MDUtilites::countString(total.sales());
-    sheet.updates = MDUtilites::countString(total.updates());
-    sheet.refunds = MDUtilites::countString(total.refunds());
-    sheet.revenue = MDUtilites::currencyString(total.revenue(), currencySymbol);
+    sheet.total = MDUtilities::countString(total.total());
+    sheet.downloads = MDUtilities::countString(total.downloads());
+    sheet.sales = MDUtilities::countString(total.sales());
+    sheet.updates = MDUtilities::countString(total.updates());
+    sheet.refunds = MDUtilities::countString(total.refunds());
+    sheet.revenue = MDUtilities::currencyString(total.revenue(), currencySymbol);
     const float d = float(days);
-    sheet.avgTotal = MDUtilites::decimalString(double(float(total.total()) / d), 1, 1);
-    sheet.avgDownloads = MDUtilites::decimalString(double(float(total.downloads()) / d), 1, 1);
-    sheet.avgSales = MDUtilites::decimalString(double(float(total.sales()) / d), 1, 1);
-    sheet.avgRevenue = MDUtilites::currencyString(double(float(total.revenue()) / d), currencySymbol);
+    sheet.avgTotal = MDUtilities::decimalString(double(float(total.total()) / d), 1, 1);
+    sheet.avgDownloads = MDUtilities::decimalString(double(float(total.downloads()) / d), 1, 1);
+    sheet.avgSales = MDUtilities::decimalString(double(float(total.sales()) / d), 1, 1);
+    sheet.avgRevenue = MDUtilities::currencyString(double(float(total.revenue()) / d), currencySymbol);
     return sheet;
 }
 

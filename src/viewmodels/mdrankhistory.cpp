@@ -7,7 +7,7 @@
 #include "data/mddata.h"
 #include "storage/mdcompare.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QHash>
 
@@ -17,19 +17,14 @@
 
 const char *const MDRankHistory::kAutosaveName = "Ranks Details";
 
+MDRankHistory::MDRankHistory()
+    : MDSortedList(kAutosaveName, {QStringLiteral("date")})
+{
+}
+
 namespace {
 
 const QString kDate = QStringLiteral("date");
-
-QString sortColumnKey()
-{
-    return QString::fromLatin1(MDRankHistory::kAutosaveName) + QStringLiteral(" Sorting Column");
-}
-
-QString sortOrderKey()
-{
-    return QString::fromLatin1(MDRankHistory::kAutosaveName) + QStringLiteral(" Sort Order");
-}
 
 } // namespace
 
@@ -57,7 +52,7 @@ MDRankHistory::GraphStyle MDRankHistory::graphStyle(qsizetype points)
 
 QString MDRankHistory::dateLabel(const QDateTime &date, bool withYear)
 {
-    return MDUtilites::dateLabel(date, withYear ? MDUtilites::DateForm::DayWithYear : MDUtilites::DateForm::Day);
+    return MDUtilities::dateLabel(date, withYear ? MDUtilities::DateForm::DayWithYear : MDUtilities::DateForm::Day);
 }
 
 bool MDRankHistory::showsYear(const QList<QDateTime> &dates, int currentYear)
@@ -122,34 +117,11 @@ void MDRankHistory::clear()
     setRanks({}, m_currentYear);
 }
 
-void MDRankHistory::sort()
-{
-    const QVariant column = MDSettings::filterValueForKey(sortColumnKey());
-    if (column.isValid()) {
-        m_sortColumn = column.toString();
-        m_sortOrder = MDSettings::filterBoolForKey(sortOrderKey(), false);
-    } else {
-        m_sortColumn = kDate;
-        m_sortOrder = true;
-    }
-    applySort();
-}
-
-bool MDRankHistory::clickColumn(const QString &column)
-{
-    if (column != kDate)
-        return false;
-    m_sortOrder = m_sortColumn == kDate ? !m_sortOrder : true;
-    m_sortColumn = kDate;
-    applySort();
-    return true;
-}
-
 void MDRankHistory::applySort()
 {
     QList<qsizetype> order;
     order.reserve(m_records.size());
-    if (m_sortColumn == kDate) {
+    if (sortColumn() == kDate) {
         // Records are days: ordered by their local calendar day, worked out once per record
         // (time zone look-ups are costly); records of one day (several downloads a day) keep
         // their id order.
@@ -174,8 +146,8 @@ void MDRankHistory::applySort()
         for (qsizetype i = 0; i < m_records.size(); ++i)
             order << i;
     }
-    if (m_sortOrder)
-        MDUtilites::reverse(order);
+    if (sortOrder())
+        MDUtilities::reverse(order);
     m_rows.clear();
     m_rowLabels.clear();
     m_rows.reserve(order.size());
@@ -184,8 +156,6 @@ void MDRankHistory::applySort()
         m_rows << m_records.at(index);
         m_rowLabels << m_labels.value(index);
     }
-    MDSettings::setFilterValue(m_sortColumn, sortColumnKey());
-    MDSettings::setFilterValue(m_sortOrder, sortOrderKey());
 }
 
 int MDRankHistory::change(qsizetype row) const

@@ -3,6 +3,8 @@
 #include "storage/mdrank.h"
 #include "storage/mdtop.h"
 
+#include "mdsortedlist.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -14,9 +16,11 @@
 //
 // The table sorts by date only (ties by record id, so records of one day never swap places);
 // the sort column and flag are kept under "Ranks Details Sorting Column" and "... Sort Order".
-class MDRankHistory
+class MDRankHistory : public MDSortedList
 {
 public:
+    MDRankHistory();
+
     static const char *const kAutosaveName;
 
     enum ChangeImage { NoImage, Up, Down };
@@ -52,12 +56,7 @@ public:
 
     // The table: rows in display order.
     const QList<MDRank> &rows() const { return m_rows; }
-    const QString &sortColumn() const { return m_sortColumn; }
-    bool sortOrder() const { return m_sortOrder; }
-    // Reads the saved sort and applies it (date with the flag set when nothing is saved).
-    void sort();
-    // A click on a column heading; only "date" sorts. False when nothing changed.
-    bool clickColumn(const QString &column);
+    qsizetype count() const override { return m_rows.size(); }
 
     // Change of row i: the next row's place minus this row's, 0 for the last row.
     int change(qsizetype row) const;
@@ -72,7 +71,7 @@ public:
     static QString csv(qint64 product, const MDTop &top, const QDateTime &from, const QDateTime &to);
 
 private:
-    void applySort();
+    void applySort() override;
 
     QList<MDRank> m_records;
     QStringList m_labels; // of m_records
@@ -80,7 +79,5 @@ private:
     QStringList m_rowLabels; // of m_rows
     QStringList m_series;
     QList<double> m_places;
-    QString m_sortColumn = QStringLiteral("date");
-    bool m_sortOrder = true;
     int m_currentYear = 0;
 };

@@ -4,7 +4,7 @@
 #include "mdsettings.h"
 
 #include "data/mddata.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QLocale>
 
@@ -13,6 +13,11 @@
 #include <functional>
 
 const char *const MDRatingList::kAutosaveName = "Ratings";
+
+MDRatingList::MDRatingList()
+    : MDSortedList(kAutosaveName)
+{
+}
 
 namespace {
 
@@ -37,11 +42,6 @@ Compare comparisonFor(const QString &column)
     if (column == QLatin1String("stars_1"))
         return [](const MDRating &a, const MDRating &b) { return a.compareStars1(b); };
     return nullptr;
-}
-
-QString key(const char *suffix)
-{
-    return QString::fromLatin1(MDRatingList::kAutosaveName) + QLatin1String(suffix);
 }
 
 int starCount(const MDRating &rating, const QString &column)
@@ -71,41 +71,19 @@ void MDRatingList::setRatings(const QList<MDRating> &ratings)
     sort();
 }
 
-void MDRatingList::sort()
-{
-    const QVariant column = MDSettings::filterValueForKey(key(" Sorting Column"));
-    if (column.isValid()) {
-        m_sortColumn = column.toString();
-        m_sortOrder = MDSettings::filterBoolForKey(key(" Sort Order"), false);
-    } else {
-        m_sortColumn = QStringLiteral("date");
-        m_sortOrder = true;
-    }
-    applySort();
-}
-
-void MDRatingList::clickColumn(const QString &column)
-{
-    m_sortOrder = column == m_sortColumn ? !m_sortOrder : true;
-    m_sortColumn = column;
-    applySort();
-}
-
 void MDRatingList::applySort()
 {
-    if (const Compare compare = comparisonFor(m_sortColumn)) {
+    if (const Compare compare = comparisonFor(sortColumn())) {
         std::stable_sort(m_ratings.begin(), m_ratings.end(),
                          [&](const MDRating &a, const MDRating &b) { return compare(a, b) < 0; });
     }
-    if (m_sortOrder)
-        MDUtilites::reverse(m_ratings);
-    MDSettings::setFilterValue(m_sortColumn, key(" Sorting Column"));
-    MDSettings::setFilterValue(m_sortOrder, key(" Sort Order"));
+    if (sortOrder())
+        MDUtilities::reverse(m_ratings);
 }
 
 QString MDRatingList::averageText(double average)
 {
-    return MDUtilites::decimalString(average, 2, 2);
+    return MDUtilities::decimalString(average, 2, 2);
 }
 
 int MDRatingList::roundedStars(double average)

@@ -2,6 +2,8 @@
 
 #include "storage/mdrating.h"
 
+#include "mdsortedlist.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,20 +14,18 @@
 // Columns "icon", "store", "average", "count", "stars_5" … "stars_1"; the sort is kept under "Ratings
 // Sorting Column" and "Ratings Sort Order". A column without an order (the default, "date",
 // and "icon") leaves the rows as they came before the flag reverses them.
-class MDRatingList
+class MDRatingList : public MDSortedList
 {
 public:
+    MDRatingList();
+
     static const char *const kAutosaveName;
     static QStringList columns();
 
     void setRatings(const QList<MDRating> &ratings);
     const QList<MDRating> &ratings() const { return m_ratings; }
-    qsizetype count() const { return m_ratings.size(); }
+    qsizetype count() const override { return m_ratings.size(); }
 
-    const QString &sortColumn() const { return m_sortColumn; }
-    bool sortOrder() const { return m_sortOrder; }
-    void sort();
-    void clickColumn(const QString &column);
 
     // "Stars0" … "Stars5": the average rounded half away from zero.
     QString starsName(qsizetype row) const;
@@ -41,9 +41,7 @@ public:
     static QString csv(qint64 product);
 
 private:
-    void applySort();
+    void applySort() override;
 
     QList<MDRating> m_ratings;
-    QString m_sortColumn = QStringLiteral("date");
-    bool m_sortOrder = true;
 };

@@ -7,7 +7,7 @@
 
 #include "data/mddata.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
@@ -20,6 +20,11 @@
 #include <memory>
 
 const char *const MDReviewList::kAutosaveName = "Reviews";
+
+MDReviewList::MDReviewList()
+    : MDSortedList(kAutosaveName)
+{
+}
 
 namespace {
 
@@ -40,11 +45,6 @@ Compare comparisonFor(const QString &column)
     if (column == QLatin1String("date"))
         return [](const MDReview &a, const MDReview &b) { return a.compareDate(b); };
     return nullptr;
-}
-
-QString key(const char *suffix)
-{
-    return QString::fromLatin1(MDReviewList::kAutosaveName) + QLatin1String(suffix);
 }
 
 QString storeName(const MDReview &review)
@@ -71,29 +71,9 @@ void MDReviewList::setReviews(const QList<MDReview> &reviews, int currentYear)
     sort();
 }
 
-void MDReviewList::sort()
-{
-    const QVariant column = MDSettings::filterValueForKey(key(" Sorting Column"));
-    if (column.isValid()) {
-        m_sortColumn = column.toString();
-        m_sortOrder = MDSettings::filterBoolForKey(key(" Sort Order"), false);
-    } else {
-        m_sortColumn = QStringLiteral("date");
-        m_sortOrder = true;
-    }
-    applySort();
-}
-
-void MDReviewList::clickColumn(const QString &column)
-{
-    m_sortOrder = column == m_sortColumn ? !m_sortOrder : true;
-    m_sortColumn = column;
-    applySort();
-}
-
 void MDReviewList::applySort()
 {
-    if (m_sortColumn == QLatin1String("date")) {
+    if (sortColumn() == QLatin1String("date")) {
         // Review dates are days: ordered by their local calendar day, worked out once per
         // review (time zone look-ups are costly).
         std::vector<std::pair<qint64, qsizetype>> keys;
@@ -108,14 +88,12 @@ void MDReviewList::applySort()
         for (const auto &key : keys)
             sorted << m_reviews.at(key.second);
         m_reviews = sorted;
-    } else if (const Compare compare = comparisonFor(m_sortColumn)) {
+    } else if (const Compare compare = comparisonFor(sortColumn())) {
         std::stable_sort(m_reviews.begin(), m_reviews.end(),
                          [&](const MDReview &a, const MDReview &b) { return compare(a, b) < 0; });
     }
-    if (m_sortOrder)
-        MDUtilites::reverse(m_reviews);
-    MDSettings::setFilterValue(m_sortColumn, key(" Sorting Column"));
-    MDSettings::setFilterValue(m_sortOrder, key(" Sort Order"));
+    if (sortOrder())
+        MDUtilities::reverse(m_reviews);
 }
 
 QString MDReviewList::iconName(qsizetype row) const

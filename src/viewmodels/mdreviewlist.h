@@ -2,6 +2,8 @@
 
 #include "storage/mdreview.h"
 
+#include "mdsortedlist.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -13,9 +15,11 @@
 // Sorting follows the clicked column ("icon", "name", "title", "store", "rating", "date"),
 // kept under "Reviews Sorting Column" and "Reviews Sort Order"; with the flag set the sorted
 // list is reversed, so the default shows the newest review first.
-class MDReviewList
+class MDReviewList : public MDSortedList
 {
 public:
+    MDReviewList();
+
     static const char *const kAutosaveName;
     static QStringList columns();
 
@@ -23,14 +27,8 @@ public:
     // review was written in the current year.
     void setReviews(const QList<MDReview> &reviews, int currentYear);
     const QList<MDReview> &reviews() const { return m_reviews; }
-    qsizetype count() const { return m_reviews.size(); }
+    qsizetype count() const override { return m_reviews.size(); }
 
-    const QString &sortColumn() const { return m_sortColumn; }
-    bool sortOrder() const { return m_sortOrder; }
-    void sort();
-    // A click on a column heading: the sort column again flips the flag, another column
-    // becomes the sort column with the flag set.
-    void clickColumn(const QString &column);
 
     // The unread mark's image name ("Point" unread, "User" read) and the stars image
     // ("Stars0" … "Stars5") of a row.
@@ -66,10 +64,8 @@ public:
     static QString spreadsheetText(const QString &text);
 
 private:
-    void applySort();
+    void applySort() override;
 
     QList<MDReview> m_reviews;
-    QString m_sortColumn = QStringLiteral("date");
-    bool m_sortOrder = true;
     bool m_withYear = false;
 };

@@ -9,7 +9,7 @@
 #include "storage/database.h"
 #include "storage/mddate.h"
 #include "storage/mdsale.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 #include "storage/sqlstatement.h"
 
 #include <QHash>
@@ -536,9 +536,9 @@ QString MDSubscriptionReport::activeMarkerTitle(int element) const
     const Figures &period = m_periods.at(element);
     if (!period.closing.isPresent())
         return QStringLiteral("%1\nNo subscription report").arg(period.label);
-    QStringList lines{period.label, QStringLiteral("Active: %1").arg(MDUtilites::countString(period.closing.active()))};
+    QStringList lines{period.label, QStringLiteral("Active: %1").arg(MDUtilities::countString(period.closing.active()))};
     for (int k = 0; k < KindCount; ++k)
-        lines << QStringLiteral("%1: %2").arg(kindTitle(Kind(k)), MDUtilites::countString(period.closing.counts[size_t(k)]));
+        lines << QStringLiteral("%1: %2").arg(kindTitle(Kind(k)), MDUtilities::countString(period.closing.counts[size_t(k)]));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -549,7 +549,7 @@ QString MDSubscriptionReport::mrrMarkerTitle(int element, const QString &currenc
     const Figures &period = m_periods.at(element);
     if (!period.closing.isPresent())
         return QStringLiteral("%1\nNo subscription report").arg(period.label);
-    return QStringLiteral("%1\nMRR %2%3").arg(period.label, currencySymbol, MDUtilites::moneyString(period.closing.mrr));
+    return QStringLiteral("%1\nMRR %2%3").arg(period.label, currencySymbol, MDUtilities::moneyString(period.closing.mrr));
 }
 
 // --- Tiles ---------------------------------------------------------------------------------------------
@@ -579,11 +579,11 @@ QString MDSubscriptionReport::tileValue(Tile tile, const QString &currencySymbol
     const bool present = m_range.closing.isPresent();
     switch (tile) {
     case MrrTile:
-        return present ? currencySymbol + MDUtilites::moneyString(m_range.closing.mrr) : QStringLiteral("—");
+        return present ? currencySymbol + MDUtilities::moneyString(m_range.closing.mrr) : QStringLiteral("—");
     case ArrTile:
-        return present ? currencySymbol + MDUtilites::moneyString(m_range.arr()) : QStringLiteral("—");
+        return present ? currencySymbol + MDUtilities::moneyString(m_range.arr()) : QStringLiteral("—");
     case ActiveTile:
-        return present ? MDUtilites::countString(m_range.closing.active()) : QStringLiteral("—");
+        return present ? MDUtilities::countString(m_range.closing.active()) : QStringLiteral("—");
     case ConversionTile:
         return percentText(m_range.trialConversion());
     case ChurnTile:
@@ -631,7 +631,7 @@ QString MDSubscriptionReport::unpricedNote() const
     QStringList why(closing.unpricedCurrencies.cbegin(), closing.unpricedCurrencies.cend());
     why.sort();
     return QStringLiteral("MRR leaves out %1 paid %2 whose proceeds have no exchange rate: %3")
-        .arg(MDUtilites::countString(closing.unpricedPaid),
+        .arg(MDUtilities::countString(closing.unpricedPaid),
              closing.unpricedPaid == 1 ? QStringLiteral("subscription") : QStringLiteral("subscriptions"),
              why.join(QStringLiteral(", ")));
 }
@@ -644,7 +644,7 @@ QString MDSubscriptionReport::cancellationReasonsText() const
     std::stable_sort(reasons.begin(), reasons.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
     QStringList parts;
     for (const auto &[reason, count] : reasons)
-        parts << QStringLiteral("%1 %2").arg(reason, MDUtilites::countString(count));
+        parts << QStringLiteral("%1 %2").arg(reason, MDUtilities::countString(count));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -694,7 +694,7 @@ QString MDSubscriptionReport::tableCell(const Line &line, int column, const QStr
         const Snapshot &c = line.closing;
         if (c.unpricedPaid > 0 && c.unpricedPaid == c.paid)
             return QStringLiteral("— *");
-        QString text = currencySymbol + MDUtilites::moneyString(c.mrr);
+        QString text = currencySymbol + MDUtilities::moneyString(c.mrr);
         if (c.unpricedPaid > 0)
             text += QStringLiteral(" *");
         return text;
@@ -703,7 +703,7 @@ QString MDSubscriptionReport::tableCell(const Line &line, int column, const QStr
     case 12: return percentText(line.churn());
     default: {
         const QVariant value = tableSortValue(line, column);
-        return value.isValid() ? MDUtilites::countString(value.toLongLong()) : QString();
+        return value.isValid() ? MDUtilities::countString(value.toLongLong()) : QString();
     }
     }
 }
@@ -776,17 +776,17 @@ QString MDSubscriptionReport::text(const QString &currencySymbol) const
     QList<QStringList> rows{header};
     for (const Figures &p : m_periods) {
         const bool present = p.closing.isPresent();
-        const auto count = [present](qint64 value) { return present ? MDUtilites::countString(value) : QStringLiteral("—"); };
+        const auto count = [present](qint64 value) { return present ? MDUtilities::countString(value) : QStringLiteral("—"); };
         rows << QStringList{p.label,
                             count(p.closing.active()),
                             count(p.closing.paid),
                             count(p.closing.counts[FreeTrial]),
                             count(p.closing.counts[BillingRetry]),
                             count(p.closing.counts[GracePeriod]),
-                            present ? currencySymbol + MDUtilites::moneyString(p.closing.mrr) : QStringLiteral("—"),
-                            MDUtilites::countString(p.events.newSubscriptions),
-                            MDUtilites::countString(p.events.renewals),
-                            MDUtilites::countString(p.events.cancellations),
+                            present ? currencySymbol + MDUtilities::moneyString(p.closing.mrr) : QStringLiteral("—"),
+                            MDUtilities::countString(p.events.newSubscriptions),
+                            MDUtilities::countString(p.events.renewals),
+                            MDUtilities::countString(p.events.cancellations),
                             percentText(p.trialConversion()),
                             percentText(p.churn())};
     }

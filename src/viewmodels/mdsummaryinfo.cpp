@@ -2,23 +2,23 @@
 
 #include "data/mddata.h"
 #include "data/mdquerystatus.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QCoreApplication>
 
 QString MDSummaryInfo::shortText(qsizetype applications, const MDSale &total, const QString &currencySymbol)
 {
     return QCoreApplication::translate("MDSummaryInfo", "%1 applications, %2 sales, %3")
-        .arg(QString::number(applications), MDUtilites::countString(total.sales()),
-             MDUtilites::currencyString(total.revenue(), currencySymbol));
+        .arg(QString::number(applications), MDUtilities::countString(total.sales()),
+             MDUtilities::currencyString(total.revenue(), currencySymbol));
 }
 
 QString MDSummaryInfo::longText(const MDSale &total, const QString &currencySymbol)
 {
     return QCoreApplication::translate("MDSummaryInfo", "%1 downloads, %2 sales, %3 updates, %4 refunds, %5")
-        .arg(MDUtilites::countString(total.downloads()), MDUtilites::countString(total.sales()),
-             MDUtilites::countString(total.updates()), MDUtilites::countString(total.refunds()),
-             MDUtilites::currencyString(total.revenue(), currencySymbol));
+        .arg(MDUtilities::countString(total.downloads()), MDUtilities::countString(total.sales()),
+             MDUtilities::countString(total.updates()), MDUtilities::countString(total.refunds()),
+             MDUtilities::currencyString(total.revenue(), currencySymbol));
 }
 
 QString MDSummaryInfo::summaryInfo(Form form)

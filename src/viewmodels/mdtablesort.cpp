@@ -17,6 +17,19 @@ void MDTableSort::load()
     m_order = orderFromStored(MDSettings::filterBoolForKey(m_autosaveName + QStringLiteral(" Sort Order"), true));
 }
 
+void MDTableSort::loadAndStore()
+{
+    const QVariant column = MDSettings::filterValueForKey(m_autosaveName + QStringLiteral(" Sorting Column"));
+    if (column.isValid()) {
+        m_column = column.toString();
+        m_order = orderFromStored(MDSettings::filterBoolForKey(m_autosaveName + QStringLiteral(" Sort Order"), false));
+    } else {
+        m_column = m_defaultColumn;
+        m_order = Descending;
+    }
+    store();
+}
+
 bool MDTableSort::click(const QString &column)
 {
     if (!isSortable(column))

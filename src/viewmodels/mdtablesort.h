@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QList>
 #include <QString>
@@ -27,10 +27,15 @@ public:
     const QString &autosaveName() const { return m_autosaveName; }
     const QString &column() const { return m_column; }
     Order order() const { return m_order; }
-    bool isSortable(const QString &column) const { return m_sortable.contains(column); }
+    // With no sortable columns given, every column sorts.
+    bool isSortable(const QString &column) const { return m_sortable.isEmpty() || m_sortable.contains(column); }
 
     // Reads the stored column and order; the default column, descending, when none is stored.
     void load();
+    // The same for a list that keeps its sort whenever it sorts (MDSortedList): with a column
+    // stored, a missing order reads as ascending; with none, the default column, descending.
+    // Both keys are stored back at once.
+    void loadAndStore();
     // A click on a column header: the sort column again flips the order, another sortable
     // column becomes the sort column, descending; the result is stored. False (nothing changes)
     // for a column that does not sort.
@@ -49,7 +54,7 @@ public:
             return;
         std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) { return compare(a, b) < 0; });
         if (m_order == Descending)
-            MDUtilites::reverse(rows);
+            MDUtilities::reverse(rows);
     }
 
 private:

@@ -3,12 +3,12 @@
 #include "mdapplicationfiltercontroller.h"
 #include "mdapplicationview.h"
 #include "mdchartsetup.h"
-#include "mdcsv.h"
-#include "mddashboardexport.h"
+#include "viewmodels/mdcsv.h"
+#include "viewmodels/mddashboardexport.h"
 #include "mddetailscontroller.h"
 #include "mdgraphspart.h"
 #include "mdsegmentedcontrol.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "chartkit/mdgraphview.h"
 #include "chartkit/mdmapview.h"
@@ -46,7 +46,7 @@ void MDApplicationController::setApplication(const MDApplication &application)
     m_filter->setApplication(application);
 }
 
-QWidget *MDApplicationController::loadView()
+QWidget *MDApplicationController::createView()
 {
     auto *view = new MDApplicationView;
     m_view = view;
@@ -54,21 +54,7 @@ QWidget *MDApplicationController::loadView()
     connect(view->filterButton(), &QToolButton::clicked, this, [this] { showFilter(m_view->filterButton()); });
     connect(view->changeViewButton(), &MDSegmentedControl::activated, this, &MDApplicationController::changeView);
 
-    QTreeView *outline = view->detailsOutline();
-    m_details->attachView(outline);
-    outline->setTreePosition(1);
-    QHeaderView *header = outline->header();
-    header->setStretchLastSection(false);
-    header->setMinimumSectionSize(28);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(0, QHeaderView::Fixed);
-    header->resizeSection(0, 30);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    // Wide enough for the heading too: "Aktualisierungen" is longer than the figures.
-    for (int column = 2; column < m_details->columnCount(); ++column) {
-        const QString heading = m_details->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        header->resizeSection(column, qMax(104, header->fontMetrics().horizontalAdvance(heading) + 28));
-    }
+    m_details->attachOutline(view->detailsOutline());
 
     MDGraphsPart *graphs = view->graphsPart();
     graphs->mainGraph()->setDataSource(this);
@@ -89,9 +75,9 @@ QWidget *MDApplicationController::loadView()
     return view;
 }
 
-void MDApplicationController::initialization()
+void MDApplicationController::restoreSettings()
 {
-    m_filter->initialization();
+    m_filter->restoreSettings();
     const QString key = MDApplicationFilterController::key(m_application.identifier(), "View Index");
     m_viewIndex = MDProductReport::validTab(MDSettings::filterIntForKey(key, 0));
     viewChanged();

@@ -26,12 +26,12 @@ public:
     void setApplication(const MDApplication &application) override;
     const MDApplication &application() const { return m_application; }
 
-    void initialization() override;
+    void restoreSettings() override;
     void refresh() override;
     void draw() override;
     void viewChanged() override;
-    bool isCanPrint() const override { return true; }
-    bool isCanExport() const override { return true; }
+    bool canPrint() const override { return true; }
+    bool canExport() const override { return true; }
     QDateTime shownFromDate() const override;
     QDateTime shownToDate() const override;
     bool exportToFile(const QString &path) override;
@@ -60,7 +60,7 @@ public:
     static const char *const kDetailsAutosaveName;
 
 protected:
-    QWidget *loadView() override;
+    QWidget *createView() override;
 
 private:
     void updateFilterButton();

@@ -2,11 +2,12 @@
 
 #include "mddashboardfiltercontroller.h"
 #include "mdfilterwindow.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "data/mddata.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
+#include "viewmodels/mdperiodgrouping.h"
 
 namespace {
 // A stored index outside the list selects the first item, as a pop-up list would.
@@ -27,7 +28,7 @@ QString MDApplicationFilterController::key(qint64 product, const char *name)
     return QStringLiteral("%1 %2").arg(product).arg(QLatin1String(name));
 }
 
-void MDApplicationFilterController::initialization()
+void MDApplicationFilterController::restoreSettings()
 {
     MDData *data = MDData::sharedData();
     const qint64 id = m_application.identifier();
@@ -47,43 +48,43 @@ void MDApplicationFilterController::changeDate(const QDateTime &from, const QDat
     m_fromDate = MDDate::truncate(from);
     m_toDate = MDDate::truncate(to);
     MDSettings::setFilterValue(m_fromDate, key(m_application.identifier(), "Min Date"));
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDApplicationFilterController::changeType(int graphType)
 {
     m_graphType = graphType;
     MDSettings::setFilterValue(graphType, key(m_application.identifier(), "Graph Type"));
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDApplicationFilterController::changeBy(int groupBy)
 {
     m_groupBy = groupBy;
     MDSettings::setFilterValue(groupBy, key(m_application.identifier(), "Graph By"));
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDApplicationFilterController::changeMapType(int mapType)
 {
     m_mapType = mapType;
     MDSettings::setFilterValue(mapType, key(m_application.identifier(), "Map Type"));
-    filterDidChanged();
+    notifyChanged();
 }
 
 QString MDApplicationFilterController::summary() const
 {
     const QString range = MDDate::year(m_fromDate) == MDDate::year(m_toDate)
-                              ? QStringLiteral("%1 – %2").arg(MDUtilites::localizedShortDate(m_fromDate),
-                                                              MDUtilites::localizedMediumDate(m_toDate))
-                              : QStringLiteral("%1 – %2").arg(MDUtilites::localizedMediumDate(m_fromDate),
-                                                              MDUtilites::localizedMediumDate(m_toDate));
+                              ? QStringLiteral("%1 – %2").arg(MDUtilities::localizedShortDate(m_fromDate),
+                                                              MDUtilities::localizedMediumDate(m_toDate))
+                              : QStringLiteral("%1 – %2").arg(MDUtilities::localizedMediumDate(m_fromDate),
+                                                              MDUtilities::localizedMediumDate(m_toDate));
     return tr("%1 · %2 by %3")
         .arg(range, MDDashboardFilterController::typeTitles().value(m_graphType),
-             MDDashboardFilterController::groupByTitles().value(m_groupBy).toLower());
+             MDPeriodGrouping::inSentence(m_groupBy));
 }
 
-QWidget *MDApplicationFilterController::loadWindow()
+QWidget *MDApplicationFilterController::createWindow()
 {
     auto *window = new MDFilterWindow;
     window->addDateRange(tr("From"), tr("To"), [this] { return m_fromDate; }, [this] { return m_toDate; },

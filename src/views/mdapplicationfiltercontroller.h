@@ -21,7 +21,7 @@ public:
 
     // The range runs from the product's first to its last sale date; a saved start date is
     // taken as stored. Stored choices outside their lists select the first item.
-    void initialization() override;
+    void restoreSettings() override;
 
     // The user's changes: each is saved under the product's keys and told to the view.
     void changeDate(const QDateTime &from, const QDateTime &to);
@@ -43,7 +43,7 @@ public:
     QString summary() const;
 
 protected:
-    QWidget *loadWindow() override;
+    QWidget *createWindow() override;
 
 private:
     MDApplication m_application;

@@ -3,14 +3,14 @@
 #include "mdchartsetup.h"
 #include "mdcomparefiltercontroller.h"
 #include "mdcompareview.h"
-#include "mdcsv.h"
-#include "mddashboardreport.h"
+#include "viewmodels/mdcsv.h"
+#include "viewmodels/mddashboardreport.h"
 #include "mdsegmentedcontrol.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "chartkit/mdgraphview.h"
 #include "chartkit/mdpiechartview.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -40,7 +40,7 @@ MDCompareView *MDCompareController::compareView()
     return m_view;
 }
 
-QWidget *MDCompareController::loadView()
+QWidget *MDCompareController::createView()
 {
     auto *view = new MDCompareView;
     m_view = view;
@@ -66,7 +66,7 @@ void MDCompareController::configureCharts()
     // Several series: the marker follows the pointer and a legend names them.
     graph->setShowMarker(false);
     graph->setShowMarkerNearPoint(true);
-    graph->setFormatter([](double value) { return MDUtilites::countString(qint64(std::llround(value))); });
+    graph->setFormatter([](double value) { return MDUtilities::countString(qint64(std::llround(value))); });
     graph->setDrawLegend(true);
 
     MDPieChartView *pie = m_view->pieChart();
@@ -76,9 +76,9 @@ void MDCompareController::configureCharts()
     MDChartSetup::configureMarker(pie->marker());
 }
 
-void MDCompareController::initialization()
+void MDCompareController::restoreSettings()
 {
-    m_filter->initialization();
+    m_filter->restoreSettings();
     const int stored = MDSettings::filterIntForKey(kViewIndex, 0);
     m_viewIndex = stored == 1 ? 1 : 0;
     viewChanged();

@@ -22,12 +22,12 @@ public:
     explicit MDCompareController(QObject *parent = nullptr);
     ~MDCompareController() override;
 
-    void initialization() override;
+    void restoreSettings() override;
     void refresh() override;
     void draw() override;
     void viewChanged() override;
-    bool isCanPrint() const override { return true; }
-    bool isCanExport() const override { return true; }
+    bool canPrint() const override { return true; }
+    bool canExport() const override { return true; }
     QDateTime shownFromDate() const override;
     QDateTime shownToDate() const override;
     bool exportToFile(const QString &path) override;
@@ -55,7 +55,7 @@ public:
     QString chartViewMarkerTitleForSlice(MDPieChartView *chartView, int slice, double value, double percentage) override;
 
 protected:
-    QWidget *loadView() override;
+    QWidget *createView() override;
 
 private:
     void configureCharts();

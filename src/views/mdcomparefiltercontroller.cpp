@@ -2,11 +2,12 @@
 
 #include "viewmodels/mdcomparereport.h"
 #include "mdfilterwindow.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "data/mddata.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
+#include "viewmodels/mdperiodgrouping.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +31,7 @@ QStringList MDCompareFilterController::groupByTitles()
     return {tr("Day"), tr("Week"), tr("Month")};
 }
 
-void MDCompareFilterController::initialization()
+void MDCompareFilterController::restoreSettings()
 {
     MDData *data = MDData::sharedData();
     m_minimumDate = MDDate::truncate(data->minSaleDate());
@@ -73,7 +74,7 @@ void MDCompareFilterController::setSeriesSelected(int row, bool selected)
         m_selection.insert(key);
     else
         m_selection.remove(key);
-    filterDidChanged();
+    notifyChanged();
     saveSelection();
 }
 
@@ -82,26 +83,26 @@ void MDCompareFilterController::changeDate(const QDateTime &from, const QDateTim
     m_fromDate = MDDate::truncate(from);
     m_toDate = MDDate::truncate(to);
     MDSettings::setFilterValue(m_fromDate, kMinDate);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDCompareFilterController::changeBy(int groupBy)
 {
     m_groupBy = groupBy >= 0 && groupBy < groupByTitles().size() ? groupBy : 0;
     MDSettings::setFilterValue(m_groupBy, kGraphBy);
-    filterDidChanged();
+    notifyChanged();
 }
 
 QString MDCompareFilterController::summary() const
 {
     const QString range = MDDate::year(m_fromDate) == MDDate::year(m_toDate)
-                              ? QStringLiteral("%1 – %2").arg(MDUtilites::localizedShortDate(m_fromDate),
-                                                              MDUtilites::localizedMediumDate(m_toDate))
-                              : QStringLiteral("%1 – %2").arg(MDUtilites::localizedMediumDate(m_fromDate),
-                                                              MDUtilites::localizedMediumDate(m_toDate));
+                              ? QStringLiteral("%1 – %2").arg(MDUtilities::localizedShortDate(m_fromDate),
+                                                              MDUtilities::localizedMediumDate(m_toDate))
+                              : QStringLiteral("%1 – %2").arg(MDUtilities::localizedMediumDate(m_fromDate),
+                                                              MDUtilities::localizedMediumDate(m_toDate));
     const qsizetype count = selectedSeries().size();
-    const QString chosen = count == 0 ? tr("no series chosen") : count == 1 ? tr("1 series") : tr("%1 series").arg(count);
-    return tr("%1 · %2 by %3").arg(range, chosen, groupByTitles().value(m_groupBy).toLower());
+    const QString chosen = count == 0 ? tr("no series chosen") : tr("%n series", nullptr, int(count));
+    return tr("%1 · %2 by %3").arg(range, chosen, MDPeriodGrouping::inSentence(m_groupBy));
 }
 
 void MDCompareFilterController::fillList(QTreeWidget *list)
@@ -154,7 +155,7 @@ void MDCompareFilterController::search(const QString &text)
         field->setText(text);
 }
 
-QWidget *MDCompareFilterController::loadWindow()
+QWidget *MDCompareFilterController::createWindow()
 {
     auto *window = new QWidget;
     auto *layout = new QVBoxLayout(window);

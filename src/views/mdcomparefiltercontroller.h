@@ -23,7 +23,7 @@ public:
     // The range runs from the first to the last sale date (a saved start is taken when it is not
     // earlier than the first sale date); the series list is rebuilt from the products and the
     // selection read from the saved map.
-    void initialization() override;
+    void restoreSettings() override;
 
     void changeDate(const QDateTime &from, const QDateTime &to);
     void changeBy(int groupBy);
@@ -52,7 +52,7 @@ signals:
     void seriesListChanged();
 
 protected:
-    QWidget *loadWindow() override;
+    QWidget *createWindow() override;
 
 private:
     void saveSelection() const;

@@ -11,7 +11,7 @@
 
 #include "chartkit/mdgraphview.h"
 #include "data/mddata.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QHeaderView>
 #include <QToolButton>
@@ -26,12 +26,12 @@ const QString kViewIndex = QStringLiteral("Dashboard View Index");
 
 QString countFormat(double value)
 {
-    return MDUtilites::countString(qint64(std::llround(value)));
+    return MDUtilities::countString(qint64(std::llround(value)));
 }
 
 QString moneyFormat(double value)
 {
-    return MDUtilites::moneyString(value);
+    return MDUtilities::moneyString(value);
 }
 } // namespace
 
@@ -55,7 +55,7 @@ MDDashboardView *MDDashboardController::dashboardView()
     return m_view;
 }
 
-QWidget *MDDashboardController::loadView()
+QWidget *MDDashboardController::createView()
 {
     auto *view = new MDDashboardView;
     m_view = view;
@@ -63,21 +63,7 @@ QWidget *MDDashboardController::loadView()
     connect(view->filterButton(), &QToolButton::clicked, this, [this] { showFilter(m_view->filterButton()); });
     connect(view->changeViewButton(), &MDSegmentedControl::activated, this, &MDDashboardController::changeView);
 
-    QTreeView *outline = view->detailsOutline();
-    m_details->attachView(outline);
-    outline->setTreePosition(1);
-    QHeaderView *header = outline->header();
-    header->setStretchLastSection(false);
-    header->setMinimumSectionSize(28);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(0, QHeaderView::Fixed);
-    header->resizeSection(0, 30);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    // Wide enough for the heading too: "Aktualisierungen" is longer than the figures.
-    for (int column = 2; column < m_details->columnCount(); ++column) {
-        const QString heading = m_details->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        header->resizeSection(column, qMax(104, header->fontMetrics().horizontalAdvance(heading) + 28));
-    }
+    m_details->attachOutline(view->detailsOutline());
 
     configureGraphs();
     // Made on first use: show what was computed before the widgets existed.
@@ -128,9 +114,9 @@ void MDDashboardController::configureGraphs()
     }
 }
 
-void MDDashboardController::initialization()
+void MDDashboardController::restoreSettings()
 {
-    m_filter->initialization();
+    m_filter->restoreSettings();
     const int stored = MDSettings::filterIntForKey(kViewIndex, 0);
     m_viewIndex = stored == 1 ? 1 : 0;
     viewChanged();

@@ -3,7 +3,8 @@
 #include "mdfilterwindow.h"
 
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
+#include "viewmodels/mdperiodgrouping.h"
 
 MDDashboardFilterController::MDDashboardFilterController(QObject *parent)
     : MDFilterController(parent)
@@ -20,7 +21,7 @@ QStringList MDDashboardFilterController::groupByTitles()
     return {tr("Day"), tr("Week"), tr("Month")};
 }
 
-void MDDashboardFilterController::initialization()
+void MDDashboardFilterController::restoreSettings()
 {
     m_values.load();
     emit changed();
@@ -29,19 +30,19 @@ void MDDashboardFilterController::initialization()
 void MDDashboardFilterController::changeDate(const QDateTime &from, const QDateTime &to)
 {
     m_values.setDates(from, to);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDDashboardFilterController::changeType(MDFigure::Kind figure)
 {
     m_values.setFigure(figure);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDDashboardFilterController::changeBy(MDPeriodGrouping::GroupBy groupBy)
 {
     m_values.setGroupBy(groupBy);
-    filterDidChanged();
+    notifyChanged();
 }
 
 QString MDDashboardFilterController::summary() const
@@ -49,15 +50,15 @@ QString MDDashboardFilterController::summary() const
     const QDateTime &from = fromDate();
     const QDateTime &to = toDate();
     const QString range = MDDate::year(from) == MDDate::year(to)
-                              ? QStringLiteral("%1 – %2").arg(MDUtilites::localizedShortDate(from),
-                                                              MDUtilites::localizedMediumDate(to))
-                              : QStringLiteral("%1 – %2").arg(MDUtilites::localizedMediumDate(from),
-                                                              MDUtilites::localizedMediumDate(to));
+                              ? QStringLiteral("%1 – %2").arg(MDUtilities::localizedShortDate(from),
+                                                              MDUtilities::localizedMediumDate(to))
+                              : QStringLiteral("%1 – %2").arg(MDUtilities::localizedMediumDate(from),
+                                                              MDUtilities::localizedMediumDate(to));
     return tr("%1 · %2 by %3").arg(range, typeTitles().value(MDFigure::graphType(type())),
-                                   groupByTitles().value(MDPeriodGrouping::storedGroupBy(groupBy())).toLower());
+                                   MDPeriodGrouping::inSentence(MDPeriodGrouping::storedGroupBy(groupBy())));
 }
 
-QWidget *MDDashboardFilterController::loadWindow()
+QWidget *MDDashboardFilterController::createWindow()
 {
     auto *window = new MDFilterWindow;
     window->addDateRange(tr("From"), tr("To"), [this] { return fromDate(); }, [this] { return toDate(); },

@@ -16,7 +16,7 @@ public:
     explicit MDDashboardFilterController(QObject *parent = nullptr);
 
     // Reloads the range from the data and the saved choices.
-    void initialization() override;
+    void restoreSettings() override;
 
     // The user's changes: each is saved and told to the view.
     void changeDate(const QDateTime &from, const QDateTime &to);
@@ -38,7 +38,7 @@ public:
     QString summary() const;
 
 protected:
-    QWidget *loadWindow() override;
+    QWidget *createWindow() override;
 
 private:
     MDDashboardFilter m_values;

@@ -30,11 +30,11 @@ void MDDataController::destroyView()
 QWidget *MDDataController::view()
 {
     if (!m_view)
-        m_view = loadView();
+        m_view = createView();
     return m_view;
 }
 
-void MDDataController::filterDidChanged(MDFilterController *filter)
+void MDDataController::filterChanged(MDFilterController *filter)
 {
     Q_UNUSED(filter)
     MDQueryStatus status;
@@ -71,7 +71,7 @@ bool MDDataController::isFilterShown() const
 
 void MDDataController::print(const MDViewTitle &title)
 {
-    if (!isCanPrint() || !m_printableView)
+    if (!canPrint() || !m_printableView)
         return;
     // Views are laid out at the screen's resolution; the printout stays shapes and text at any.
     QPrinter printer(QPrinter::ScreenResolution);
@@ -85,7 +85,7 @@ void MDDataController::print(const MDViewTitle &title)
 
 bool MDDataController::printToPrinter(QPrinter *printer, const MDViewTitle &title)
 {
-    if (!isCanPrint() || !m_printableView || !printer)
+    if (!canPrint() || !m_printableView || !printer)
         return false;
     if (auto *table = qobject_cast<QAbstractItemView *>(m_printableView.data()))
         return MDPrinter::printItemView(table, printer, title);

@@ -12,7 +12,7 @@
 class MDFilterController;
 class QPrinter;
 
-// Base of every content-view controller: what the sidebar calls on a view (initialization,
+// Base of every content-view controller: what the sidebar calls on a view (restoreSettings,
 // refresh, print, export and whether it offers them) and the filter popover it opens.
 // The base prints and exports nothing; the views override what they offer.
 class MDDataController : public QObject
@@ -30,7 +30,7 @@ public:
 
     virtual void reloadData() {}
     // Reloads the filter from the data and the saved choices and restores the view switch.
-    virtual void initialization() {}
+    virtual void restoreSettings() {}
     // Recomputes everything shown from the database and the filter, then redraws.
     virtual void refresh() {}
     virtual void draw() {}
@@ -39,10 +39,10 @@ public:
     // The product a per-product view shows.
     virtual void setApplication(const MDApplication &application) { Q_UNUSED(application) }
     // The filter's notification: the base answers with refresh, then tells figuresComputed.
-    virtual void filterDidChanged(MDFilterController *filter);
+    virtual void filterChanged(MDFilterController *filter);
 
-    virtual bool isCanPrint() const { return false; }
-    virtual bool isCanExport() const { return false; }
+    virtual bool canPrint() const { return false; }
+    virtual bool canExport() const { return false; }
     // Writes the view's CSV to path in one step; false when nothing was written.
     virtual bool exportToFile(const QString &path)
     {
@@ -77,7 +77,7 @@ signals:
     void figuresComputed(const QString &failure);
 
 protected:
-    virtual QWidget *loadView() = 0;
+    virtual QWidget *createView() = 0;
     // Takes the filter (its delegate becomes this controller) and makes the popover around it.
     void setFilterController(MDFilterController *filter);
     void setFilterButton(QWidget *button) { m_filterButton = button; }

@@ -1,5 +1,6 @@
 #include "mddetailscontroller.h"
 
+#include "mdfillcolumn.h"
 #include "mdviewicons.h"
 
 #include <QFrame>
@@ -70,6 +71,26 @@ void MDDetailsController::attachView(QTreeView *view)
         sortByColumn(identifier);
     });
     updateSortIndicator();
+}
+
+void MDDetailsController::attachOutline(QTreeView *outline)
+{
+    attachView(outline);
+    outline->setTreePosition(1);
+    QHeaderView *header = outline->header();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(28);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->resizeSection(0, 30);
+    // Wide enough for the heading too: "Aktualisierungen" is longer than the figures.
+    for (int column = 2; column < columnCount(); ++column) {
+        const QString heading = headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        header->resizeSection(column, qMax(104, header->fontMetrics().horizontalAdvance(heading) + 28));
+    }
+    // The period fills the room the figures leave but never cuts a date ("14. Dezember 2025"):
+    // in a narrow window the table scrolls sideways instead.
+    new MDFillColumn(outline, 1, 1 << 12);
 }
 
 void MDDetailsController::updateSortIndicator()

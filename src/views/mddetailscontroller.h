@@ -51,6 +51,10 @@ public:
     static QVariant tableHeaderData(const QStringList &titles, int section, Qt::Orientation orientation, int role);
     // Shows the model in a tree view: header clicks sort, the indicator follows the saved sort.
     void attachView(QTreeView *view);
+    // attachView for the period outline of the dashboard and the application view: the tree in
+    // the label column, a fixed icon column, the period filling the room left, the figures wide
+    // enough for their headings.
+    void attachOutline(QTreeView *outline);
     QTreeView *view() const { return m_view; }
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;

@@ -22,6 +22,8 @@ MDFillColumn::MDFillColumn(QTreeView *view, int column, int cap)
         if (section != m_column)
             update();
     });
+    // Opening a group shows rows the width was not measured on.
+    connect(view, &QTreeView::expanded, this, later);
     if (QAbstractItemModel *model = view->model()) {
         connect(model, &QAbstractItemModel::modelReset, this, later);
         connect(model, &QAbstractItemModel::layoutChanged, this, later);

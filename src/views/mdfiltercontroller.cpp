@@ -3,7 +3,7 @@
 #include "mddatacontroller.h"
 
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 #include "viewmodels/mdsettings.h"
 
 MDFilterController::MDFilterController(QObject *parent)
@@ -26,17 +26,17 @@ void MDFilterController::setDelegate(MDDataController *delegate)
     m_delegate = delegate;
 }
 
-void MDFilterController::filterDidChanged()
+void MDFilterController::notifyChanged()
 {
     emit changed();
     if (m_delegate)
-        m_delegate->filterDidChanged(this);
+        m_delegate->filterChanged(this);
 }
 
 QWidget *MDFilterController::window()
 {
     if (!m_window)
-        m_window = loadWindow();
+        m_window = createWindow();
     return m_window;
 }
 
@@ -47,7 +47,7 @@ QDateTime MDFilterController::startDate(const QVariant &stored, const QDateTime 
 
 QString MDFilterController::rangeSummary(const QDateTime &from, const QDateTime &to)
 {
-    const QString first = MDDate::year(from) == MDDate::year(to) ? MDUtilites::localizedShortDate(from)
-                                                                  : MDUtilites::localizedMediumDate(from);
-    return QStringLiteral("%1 – %2").arg(first, MDUtilites::localizedMediumDate(to));
+    const QString first = MDDate::year(from) == MDDate::year(to) ? MDUtilities::localizedShortDate(from)
+                                                                  : MDUtilities::localizedMediumDate(from);
+    return QStringLiteral("%1 – %2").arg(first, MDUtilities::localizedMediumDate(to));
 }

@@ -22,9 +22,9 @@ public:
     void setDelegate(MDDataController *delegate);
 
     // Loads the range from the data and the saved choices.
-    virtual void initialization() {}
+    virtual void restoreSettings() {}
     // Tells the delegate that a choice changed.
-    void filterDidChanged();
+    void notifyChanged();
 
     // The controls the popover shows, made on first use.
     QWidget *window();
@@ -40,7 +40,7 @@ signals:
     void changed();
 
 protected:
-    virtual QWidget *loadWindow() { return nullptr; }
+    virtual QWidget *createWindow() { return nullptr; }
 
 private:
     QPointer<MDDataController> m_delegate;

@@ -2,12 +2,12 @@
 
 #include "mdchartsetup.h"
 #include "mdfillcolumn.h"
-#include "mdcsv.h"
+#include "viewmodels/mdcsv.h"
 #include "mdgeographyview.h"
 #include "mdmapdetailscontroller.h"
 #include "mdmapfiltercontroller.h"
 #include "mdsegmentedcontrol.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "chartkit/mdmapview.h"
 
@@ -42,7 +42,7 @@ MDGeographyView *MDMapController::geographyView()
     return m_view;
 }
 
-QWidget *MDMapController::loadView()
+QWidget *MDMapController::createView()
 {
     auto *view = new MDGeographyView;
     m_view = view;
@@ -79,9 +79,9 @@ QWidget *MDMapController::loadView()
     return view;
 }
 
-void MDMapController::initialization()
+void MDMapController::restoreSettings()
 {
-    m_filter->initialization();
+    m_filter->restoreSettings();
     m_viewIndex = MDSettings::filterIntForKey(kViewIndex, 0) == 1 ? 1 : 0;
     viewChanged();
 }

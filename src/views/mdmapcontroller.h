@@ -21,12 +21,12 @@ public:
     explicit MDMapController(QObject *parent = nullptr);
     ~MDMapController() override;
 
-    void initialization() override;
+    void restoreSettings() override;
     void refresh() override;
     void draw() override;
     void viewChanged() override;
-    bool isCanPrint() const override { return true; }
-    bool isCanExport() const override { return true; }
+    bool canPrint() const override { return true; }
+    bool canExport() const override { return true; }
     QDateTime shownFromDate() const override;
     QDateTime shownToDate() const override;
     bool exportToFile(const QString &path) override;
@@ -49,7 +49,7 @@ public:
     static const char *const kCountriesAutosaveName;
 
 protected:
-    QWidget *loadView() override;
+    QWidget *createView() override;
 
 private:
     void updateFilterButton();

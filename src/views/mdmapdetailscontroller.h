@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mdtablesort.h"
+#include "viewmodels/mdtablesort.h"
 
 #include "storage/mdcountrysale.h"
 

@@ -2,11 +2,11 @@
 
 #include "mddashboardfiltercontroller.h"
 #include "mdfilterwindow.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "data/mddata.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 namespace {
 const QString kMinDate = QStringLiteral("Map Min Date");
@@ -18,7 +18,7 @@ MDMapFilterController::MDMapFilterController(QObject *parent)
 {
 }
 
-void MDMapFilterController::initialization()
+void MDMapFilterController::restoreSettings()
 {
     MDData *data = MDData::sharedData();
     m_minimumDate = MDDate::truncate(data->minSaleDate());
@@ -35,27 +35,27 @@ void MDMapFilterController::changeDate(const QDateTime &from, const QDateTime &t
     m_fromDate = MDDate::truncate(from);
     m_toDate = MDDate::truncate(to);
     MDSettings::setFilterValue(m_fromDate, kMinDate);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDMapFilterController::changeMapType(int type)
 {
     m_type = type;
     MDSettings::setFilterValue(type, kMapType);
-    filterDidChanged();
+    notifyChanged();
 }
 
 QString MDMapFilterController::summary() const
 {
     const QString range = MDDate::year(m_fromDate) == MDDate::year(m_toDate)
-                              ? QStringLiteral("%1 – %2").arg(MDUtilites::localizedShortDate(m_fromDate),
-                                                              MDUtilites::localizedMediumDate(m_toDate))
-                              : QStringLiteral("%1 – %2").arg(MDUtilites::localizedMediumDate(m_fromDate),
-                                                              MDUtilites::localizedMediumDate(m_toDate));
+                              ? QStringLiteral("%1 – %2").arg(MDUtilities::localizedShortDate(m_fromDate),
+                                                              MDUtilities::localizedMediumDate(m_toDate))
+                              : QStringLiteral("%1 – %2").arg(MDUtilities::localizedMediumDate(m_fromDate),
+                                                              MDUtilities::localizedMediumDate(m_toDate));
     return tr("%1 · %2").arg(range, MDDashboardFilterController::typeTitles().value(m_type));
 }
 
-QWidget *MDMapFilterController::loadWindow()
+QWidget *MDMapFilterController::createWindow()
 {
     auto *window = new MDFilterWindow;
     window->addDateRange(tr("From"), tr("To"), [this] { return m_fromDate; }, [this] { return m_toDate; },

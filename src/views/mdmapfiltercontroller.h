@@ -15,7 +15,7 @@ public:
 
     // The range runs from the first to the last sale date of all products; a saved start date
     // is taken as stored. A stored figure outside the list selects the first item.
-    void initialization() override;
+    void restoreSettings() override;
 
     void changeDate(const QDateTime &from, const QDateTime &to);
     void changeMapType(int type);
@@ -29,7 +29,7 @@ public:
     QString summary() const;
 
 protected:
-    QWidget *loadWindow() override;
+    QWidget *createWindow() override;
 
 private:
     QDateTime m_fromDate;

@@ -14,6 +14,7 @@
 #include "mdsubscriptionscontroller.h"
 
 #include "data/mdquerystatus.h"
+#include "platform/mdstatustext.h"
 #include "platform/settings.h"
 
 #include <QAction>
@@ -52,7 +53,7 @@ MDMenuController::MDMenuController(QObject *parent)
     m_outlineView = new MDSidebarView;
     m_outlineView->setModel(m_model);
     connect(m_outlineView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { outlineViewSelectionDidChange(); });
+            [this] { sidebarSelectionChanged(); });
     connect(m_outlineView, &QTreeView::expanded, this, [this](const QModelIndex &index) { viewExpansionChanged(index, true); });
     connect(m_outlineView, &QTreeView::collapsed, this, [this](const QModelIndex &index) { viewExpansionChanged(index, false); });
 
@@ -242,12 +243,12 @@ void MDMenuController::refresh()
     m_model->endRebuild();
     syncViewExpansion();
 
-    m_dashboardController->initialization();
-    m_mapController->initialization();
-    m_moneyController->initialization();
-    m_compareController->initialization();
+    m_dashboardController->restoreSettings();
+    m_mapController->restoreSettings();
+    m_moneyController->restoreSettings();
+    m_compareController->restoreSettings();
     if (m_outline.showsSubscriptions())
-        m_subscriptionsController->initialization();
+        m_subscriptionsController->restoreSettings();
 
     refreshSummaryInfo();
 
@@ -274,7 +275,7 @@ void MDMenuController::refresh()
     if (m_currentItem && previousRow >= 0 && itemAtRow(previousRow) == m_currentItem.get()) {
         selectRow(previousRow);
         m_ignoreSelection = false;
-        outlineViewSelectionDidChange();
+        sidebarSelectionChanged();
         return;
     }
 
@@ -283,7 +284,7 @@ void MDMenuController::refresh()
     // A stored row beyond the last row (or a heading) selects nothing.
     selectRow(chosenRow);
     if (!m_selectionHandled)
-        outlineViewSelectionDidChange();
+        sidebarSelectionChanged();
     m_currentItem = m_outline.pointerFor(itemAtRow(selectedRow()));
 }
 
@@ -292,7 +293,7 @@ void MDMenuController::refreshSelectedItem()
     if (!m_currentController)
         return;
     MDQueryStatus status;
-    m_currentController->initialization();
+    m_currentController->restoreSettings();
     m_currentController->refresh();
     showFigures(m_currentController, status.message());
 }
@@ -303,10 +304,10 @@ void MDMenuController::showFigures(MDDataController *controller, const QString &
         return;
     if (failure.isEmpty()) {
         showInContentArea(controller->view());
-        enableCommands(controller->isCanPrint(), controller->isCanExport());
+        enableCommands(controller->canPrint(), controller->canExport());
         return;
     }
-    m_failedView->setTitle(failure);
+    m_failedView->setTitle(MDStatusText::shown(failure));
     showInContentArea(m_failedView);
     enableCommands(false, false);
 }
@@ -322,7 +323,7 @@ void MDMenuController::showInContentArea(QWidget *view)
     m_contentView->setCurrentWidget(view);
 }
 
-void MDMenuController::outlineViewSelectionDidChange()
+void MDMenuController::sidebarSelectionChanged()
 {
     if (m_ignoreSelection)
         return;
@@ -384,7 +385,7 @@ void MDMenuController::outlineViewSelectionDidChange()
         MDQueryStatus status;
         if (item->object())
             controller->setApplication(*item->object());
-        controller->initialization();
+        controller->restoreSettings();
         controller->refresh();
         showFigures(controller, status.message());
         if (item->type() == MDOutlineItem::Product && item->object())
@@ -398,7 +399,7 @@ void MDMenuController::outlineViewSelectionDidChange()
     }
 
     if (m_currentController && m_contentView->currentWidget() != m_failedView)
-        enableCommands(m_currentController->isCanPrint(), m_currentController->isCanExport());
+        enableCommands(m_currentController->canPrint(), m_currentController->canExport());
     Settings::setValue(kSelectedMenuItem, row);
     emit selectionChanged();
 }
@@ -486,7 +487,7 @@ MDViewTitle MDMenuController::currentViewTitle() const
 
 bool MDMenuController::exportCurrentViewToFile(const QString &path)
 {
-    if (!m_currentController || !m_currentController->isCanExport())
+    if (!m_currentController || !m_currentController->canExport())
         return false;
     return m_currentController->exportToFile(path);
 }

@@ -147,7 +147,7 @@ signals:
     void addAccountRequested();
 
 private:
-    void outlineViewSelectionDidChange();
+    void sidebarSelectionChanged();
     void showInContentArea(QWidget *view);
     // Shows the controller's view when it is the current one, or, when failure (the data
     // layer's message) is not empty, the pane that says why instead of figures.

@@ -1,15 +1,15 @@
 #include "mdmoneycontroller.h"
 
 #include "mdchartsetup.h"
-#include "mddashboardreport.h"
+#include "viewmodels/mddashboardreport.h"
 #include "mdmoneyfiltercontroller.h"
 #include "mdmoneyview.h"
 #include "mdsegmentedcontrol.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "chartkit/mdgraphview.h"
 #include "data/mddata.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -37,7 +37,7 @@ MDMoneyView *MDMoneyController::moneyView()
     return m_view;
 }
 
-QWidget *MDMoneyController::loadView()
+QWidget *MDMoneyController::createView()
 {
     auto *view = new MDMoneyView;
     m_view = view;
@@ -59,12 +59,12 @@ void MDMoneyController::configureGraph()
     MDGraphView *graph = m_view->graph();
     graph->setDataSource(this);
     MDChartSetup::configureMainGraph(graph);
-    graph->setFormatter([](double value) { return MDUtilites::moneyString(value); });
+    graph->setFormatter([](double value) { return MDUtilities::moneyString(value); });
 }
 
-void MDMoneyController::initialization()
+void MDMoneyController::restoreSettings()
 {
-    m_filter->initialization();
+    m_filter->restoreSettings();
     const int stored = MDSettings::filterIntForKey(kViewIndex, 0);
     m_viewIndex = stored >= MDMoneyReport::Graph && stored <= MDMoneyReport::Currencies ? stored : 0;
     viewChanged();

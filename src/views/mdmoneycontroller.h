@@ -20,7 +20,7 @@ public:
     explicit MDMoneyController(QObject *parent = nullptr);
     ~MDMoneyController() override;
 
-    void initialization() override;
+    void restoreSettings() override;
     void refresh() override;
     void draw() override;
     void viewChanged() override;
@@ -40,7 +40,7 @@ public:
     QString graphViewMarkerTitleForGraph(MDGraphView *graphView, int graph, int element) override;
 
 protected:
-    QWidget *loadView() override;
+    QWidget *createView() override;
 
 private:
     void configureGraph();

@@ -1,11 +1,12 @@
 #include "mdmoneyfiltercontroller.h"
 
 #include "mdfilterwindow.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "data/mddata.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
+#include "viewmodels/mdperiodgrouping.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -34,7 +35,7 @@ void MDMoneyFilterController::rebuildAppChoices()
         m_appChoices << qMakePair(app.name(), app.identifier());
 }
 
-void MDMoneyFilterController::initialization()
+void MDMoneyFilterController::restoreSettings()
 {
     MDData *data = MDData::sharedData();
     m_minimumDate = MDDate::truncate(data->minSaleDate());
@@ -66,14 +67,14 @@ void MDMoneyFilterController::changeDate(const QDateTime &from, const QDateTime 
     m_fromDate = MDDate::truncate(from);
     m_toDate = MDDate::truncate(to);
     MDSettings::setFilterValue(m_fromDate, kMinDate);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDMoneyFilterController::changeBy(int groupBy)
 {
     m_groupBy = groupBy >= 0 && groupBy < groupByTitles().size() ? groupBy : 0;
     MDSettings::setFilterValue(m_groupBy, kGraphBy);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDMoneyFilterController::changeApp(qint64 product)
@@ -85,7 +86,7 @@ void MDMoneyFilterController::changeApp(qint64 product)
         m_product = product;
         MDSettings::setFilterValue(product, kApp);
     }
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDMoneyFilterController::changeAppAt(int index)
@@ -114,14 +115,14 @@ QString MDMoneyFilterController::productName() const
 QString MDMoneyFilterController::summary() const
 {
     const QString range = MDDate::year(m_fromDate) == MDDate::year(m_toDate)
-                              ? QStringLiteral("%1 – %2").arg(MDUtilites::localizedShortDate(m_fromDate),
-                                                              MDUtilites::localizedMediumDate(m_toDate))
-                              : QStringLiteral("%1 – %2").arg(MDUtilites::localizedMediumDate(m_fromDate),
-                                                              MDUtilites::localizedMediumDate(m_toDate));
-    return tr("%1 · %2 by %3").arg(range, productName(), groupByTitles().value(m_groupBy).toLower());
+                              ? QStringLiteral("%1 – %2").arg(MDUtilities::localizedShortDate(m_fromDate),
+                                                              MDUtilities::localizedMediumDate(m_toDate))
+                              : QStringLiteral("%1 – %2").arg(MDUtilities::localizedMediumDate(m_fromDate),
+                                                              MDUtilities::localizedMediumDate(m_toDate));
+    return tr("%1 · %2 by %3").arg(range, productName(), MDPeriodGrouping::inSentence(m_groupBy));
 }
 
-QWidget *MDMoneyFilterController::loadWindow()
+QWidget *MDMoneyFilterController::createWindow()
 {
     auto *window = new MDFilterWindow;
     window->addDateRange(tr("From"), tr("To"), [this] { return m_fromDate; }, [this] { return m_toDate; },

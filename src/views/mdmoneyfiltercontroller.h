@@ -17,7 +17,7 @@ public:
 
     // The range runs from the first to the last sale date; a saved start date is taken as it
     // is. A saved application is chosen when it still exists, else all are shown.
-    void initialization() override;
+    void restoreSettings() override;
 
     void changeDate(const QDateTime &from, const QDateTime &to);
     void changeBy(int groupBy);
@@ -49,7 +49,7 @@ signals:
     void appChoicesChanged();
 
 protected:
-    QWidget *loadWindow() override;
+    QWidget *createWindow() override;
 
 private:
     void rebuildAppChoices();

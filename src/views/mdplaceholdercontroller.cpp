@@ -36,7 +36,7 @@ void MDPlaceholderController::refresh()
         pane->setTitle(text());
 }
 
-QWidget *MDPlaceholderController::loadView()
+QWidget *MDPlaceholderController::createView()
 {
     auto *pane = new MDStatePane(m_iconName, text(), tr("This view is not available yet."));
     pane->setObjectName(m_title);

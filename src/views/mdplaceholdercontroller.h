@@ -24,7 +24,7 @@ public:
     QString text() const;
 
 protected:
-    QWidget *loadView() override;
+    QWidget *createView() override;
 
 private:
     QString m_title;

@@ -35,6 +35,105 @@ void collectRows(const QAbstractItemModel *model, const QModelIndex &parent, con
     }
 }
 
+// The columns of a table as shown: logical indices in visual order with their widths on screen.
+struct PrintColumns {
+    QList<int> columns;
+    QList<qreal> widths;
+    qreal totalWidth = 0;
+};
+
+PrintColumns printColumns(const QAbstractItemModel *model, const QHeaderView *header)
+{
+    PrintColumns shown;
+    const int columnCount = model->columnCount();
+    for (int visual = 0; visual < columnCount; ++visual) {
+        const int logical = header ? header->logicalIndex(visual) : visual;
+        if (logical < 0 || (header && header->isSectionHidden(logical)))
+            continue;
+        int width = header ? header->sectionSize(logical) : 0;
+        if (width <= 0)
+            width = header ? qMax(header->sectionSizeHint(logical), 60) : 100;
+        shown.columns << logical;
+        shown.widths << width;
+        shown.totalWidth += width;
+    }
+    return shown;
+}
+
+// How the rows are drawn, in the view's own pixels (the painter's scale maps them onto the page).
+struct RowStyle {
+    QFont font;
+    QFont bold;
+    qreal rowHeight = 0;
+    qreal indentation = 0;
+    int treeColumn = -1;
+    QColor text{0, 0, 0};
+    QColor secondary{110, 110, 110};
+    QColor stripe{244, 245, 247};
+    QColor rule{200, 200, 200};
+};
+
+RowStyle rowStyle(const QAbstractItemView *view, const QTreeView *tree)
+{
+    RowStyle style;
+    style.font = view->font();
+    const qreal pixelSize = style.font.pixelSize() > 0 ? style.font.pixelSize() : style.font.pointSizeF() * 96.0 / 72.0;
+    style.font.setPixelSize(qMax(8, qRound(pixelSize)));
+    style.bold = style.font;
+    style.bold.setBold(true);
+    style.rowHeight = std::ceil(QFontMetricsF(style.font).height() * 1.6);
+    style.indentation = tree ? tree->indentation() : 0;
+    style.treeColumn = tree ? qMax(0, tree->treePosition()) : -1;
+    return style;
+}
+
+void paintHeaderRow(QPainter &painter, const QAbstractItemModel *model, const PrintColumns &shown, const RowStyle &style,
+                    qreal y)
+{
+    painter.setFont(style.bold);
+    painter.setPen(style.text);
+    qreal x = 0;
+    for (int c = 0; c < shown.columns.size(); ++c) {
+        const QRectF cell(x + 6, y, shown.widths.at(c) - 12, style.rowHeight);
+        const QVariant align = model->headerData(shown.columns.at(c), Qt::Horizontal, Qt::TextAlignmentRole);
+        const int flags = align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
+        painter.drawText(cell, flags, model->headerData(shown.columns.at(c), Qt::Horizontal).toString());
+        x += shown.widths.at(c);
+    }
+    painter.setPen(QPen(style.rule, 1));
+    painter.drawLine(QPointF(0, y + style.rowHeight), QPointF(shown.totalWidth, y + style.rowHeight));
+}
+
+void paintRow(QPainter &painter, const QAbstractItemModel *model, const PrintColumns &shown, const RowStyle &style,
+              const PrintRow &row, qreal y)
+{
+    const qreal rowHeight = style.rowHeight;
+    qreal x = 0;
+    for (int c = 0; c < shown.columns.size(); ++c) {
+        const int column = shown.columns.at(c);
+        const QModelIndex index = model->index(row.index.row(), column, row.index.parent());
+        QRectF cell(x + 6, y, shown.widths.at(c) - 12, rowHeight);
+        if (column == style.treeColumn)
+            cell.setLeft(cell.left() + row.depth * style.indentation);
+        const QVariant decoration = model->data(index, Qt::DecorationRole);
+        if (decoration.canConvert<QIcon>()) {
+            const QIcon icon = decoration.value<QIcon>();
+            if (!icon.isNull()) {
+                const qreal side = qMin<qreal>(16, rowHeight - 4);
+                icon.paint(&painter, QRectF(cell.left(), y + (rowHeight - side) / 2, side, side).toRect());
+                cell.setLeft(cell.left() + side + 4);
+            }
+        }
+        const QVariant align = model->data(index, Qt::TextAlignmentRole);
+        const int flags = align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
+        painter.setFont(style.font);
+        painter.setPen(row.depth > 0 ? style.secondary : style.text);
+        const QString value = model->data(index, Qt::DisplayRole).toString();
+        painter.drawText(cell, flags, QFontMetricsF(style.font).elidedText(value, Qt::ElideRight, cell.width()));
+        x += shown.widths.at(c);
+    }
+}
+
 } // namespace
 
 qreal MDPrinter::paintPageHeader(QPainter &painter, const QRectF &page, const MDViewTitle &title)
@@ -149,25 +248,8 @@ bool MDPrinter::printItemView(QAbstractItemView *view, QPrinter *printer, const 
     auto *tree = qobject_cast<QTreeView *>(view);
     auto *table = qobject_cast<QTableView *>(view);
     const QHeaderView *header = tree ? tree->header() : table ? table->horizontalHeader() : nullptr;
-
-    // Columns in their visual order with their widths on screen.
-    QList<int> columns;
-    QList<qreal> widths;
-    const int columnCount = model->columnCount();
-    for (int visual = 0; visual < columnCount; ++visual) {
-        const int logical = header ? header->logicalIndex(visual) : visual;
-        if (logical < 0 || (header && header->isSectionHidden(logical)))
-            continue;
-        int width = header ? header->sectionSize(logical) : 0;
-        if (width <= 0)
-            width = header ? qMax(header->sectionSizeHint(logical), 60) : 100;
-        columns << logical;
-        widths << width;
-    }
-    qreal totalWidth = 0;
-    for (qreal w : widths)
-        totalWidth += w;
-    if (columns.isEmpty() || totalWidth <= 0)
+    const PrintColumns shown = printColumns(model, header);
+    if (shown.columns.isEmpty() || shown.totalWidth <= 0)
         return false;
 
     QList<PrintRow> rows;
@@ -176,82 +258,30 @@ bool MDPrinter::printItemView(QAbstractItemView *view, QPrinter *printer, const 
     QPainter painter;
     if (!painter.begin(printer))
         return false;
-    const qreal scale = printer->width() / totalWidth;
+    const qreal scale = printer->width() / shown.totalWidth;
     const qreal pageHeight = printer->height() / scale;
-    // Each page: the title in the printer's own units, then the rows in the view's, scaled.
+    const RowStyle style = rowStyle(view, tree);
+    // Each page: the title in the printer's own units, then the heading row and the rows in
+    // the view's, scaled.
     const auto startPage = [&]() {
         painter.resetTransform();
         const qreal header = paintPageHeader(painter, QRectF(0, 0, printer->width(), printer->height()), title);
         painter.scale(scale, scale);
-        return header / scale;
-    };
-    const qreal firstTop = startPage();
-    painter.setRenderHint(QPainter::Antialiasing);
-
-    // Sizes in the view's own pixels; the painter's scale maps them onto the page.
-    QFont font = view->font();
-    const qreal pixelSize = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
-    font.setPixelSize(qMax(8, qRound(pixelSize)));
-    QFont bold = font;
-    bold.setBold(true);
-    const qreal rowHeight = std::ceil(QFontMetricsF(font).height() * 1.6);
-    const qreal indentation = tree ? tree->indentation() : 0;
-    const int treeColumn = tree ? qMax(0, tree->treePosition()) : -1;
-    const QColor text(0, 0, 0), secondary(110, 110, 110), stripe(244, 245, 247), rule(200, 200, 200);
-
-    auto drawHeader = [&](qreal y) {
-        painter.setFont(bold);
-        painter.setPen(text);
-        qreal x = 0;
-        for (int c = 0; c < columns.size(); ++c) {
-            const QRectF cell(x + 6, y, widths.at(c) - 12, rowHeight);
-            const QVariant align = model->headerData(columns.at(c), Qt::Horizontal, Qt::TextAlignmentRole);
-            const int flags = align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
-            painter.drawText(cell, flags, model->headerData(columns.at(c), Qt::Horizontal).toString());
-            x += widths.at(c);
-        }
-        painter.setPen(QPen(rule, 1));
-        painter.drawLine(QPointF(0, y + rowHeight), QPointF(totalWidth, y + rowHeight));
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintHeaderRow(painter, model, shown, style, header / scale);
+        return header / scale + style.rowHeight + 2;
     };
 
-    qreal y = firstTop;
-    drawHeader(y);
-    y += rowHeight + 2;
+    qreal y = startPage();
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (y + rowHeight > pageHeight) {
+        if (y + style.rowHeight > pageHeight) {
             printer->newPage();
             y = startPage();
-            drawHeader(y);
-            y += rowHeight + 2;
         }
         if (i % 2 == 1)
-            painter.fillRect(QRectF(0, y, totalWidth, rowHeight), stripe);
-        const PrintRow &row = rows.at(i);
-        qreal x = 0;
-        for (int c = 0; c < columns.size(); ++c) {
-            const int column = columns.at(c);
-            const QModelIndex index = model->index(row.index.row(), column, row.index.parent());
-            QRectF cell(x + 6, y, widths.at(c) - 12, rowHeight);
-            if (column == treeColumn)
-                cell.setLeft(cell.left() + row.depth * indentation);
-            const QVariant decoration = model->data(index, Qt::DecorationRole);
-            if (decoration.canConvert<QIcon>()) {
-                const QIcon icon = decoration.value<QIcon>();
-                if (!icon.isNull()) {
-                    const qreal side = qMin<qreal>(16, rowHeight - 4);
-                    icon.paint(&painter, QRectF(cell.left(), y + (rowHeight - side) / 2, side, side).toRect());
-                    cell.setLeft(cell.left() + side + 4);
-                }
-            }
-            const QVariant align = model->data(index, Qt::TextAlignmentRole);
-            const int flags = align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
-            painter.setFont(font);
-            painter.setPen(row.depth > 0 ? secondary : text);
-            const QString value = model->data(index, Qt::DisplayRole).toString();
-            painter.drawText(cell, flags, QFontMetricsF(font).elidedText(value, Qt::ElideRight, cell.width()));
-            x += widths.at(c);
-        }
-        y += rowHeight;
+            painter.fillRect(QRectF(0, y, shown.totalWidth, style.rowHeight), style.stripe);
+        paintRow(painter, model, shown, style, rows.at(i), y);
+        y += style.rowHeight;
     }
     return painter.end();
 }

@@ -5,7 +5,7 @@
 #include <QHeaderView>
 
 MDRankDetailsController::MDRankDetailsController(MDRankHistory *history, QObject *parent)
-    : QAbstractTableModel(parent)
+    : MDSortedTableModel(columnIdentifiers(), parent)
     , m_history(history)
 {
 }
@@ -34,42 +34,14 @@ void MDRankDetailsController::sortByColumn(const QString &identifier)
 
 void MDRankDetailsController::attachView(QTreeView *view)
 {
-    m_view = view;
-    view->setModel(this);
-    view->setRootIsDecorated(false);
-    view->setSortingEnabled(false);
-    QHeaderView *header = view->header();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
-    connect(header, &QHeaderView::sectionClicked, this,
-            [this](int section) { sortByColumn(columnIdentifiers().value(section)); });
-    updateSortIndicator();
-}
-
-void MDRankDetailsController::updateSortIndicator()
-{
-    if (!m_view)
-        return;
-    const int column = int(columnIdentifiers().indexOf(m_history->sortColumn()));
-    // The flag set means newest first: shown as descending.
-    m_view->header()->setSortIndicator(column, m_history->sortOrder() ? Qt::DescendingOrder : Qt::AscendingOrder);
-}
-
-int MDRankDetailsController::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_history->rows().size());
-}
-
-int MDRankDetailsController::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(columnIdentifiers().size());
+    attachTable(view);
 }
 
 QVariant MDRankDetailsController::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    const QString &identifier = columnIdentifiers().value(index.column());
+    const QString identifier = columnAt(index.column());
     switch (role) {
     case Qt::DisplayRole:
         return m_history->cellText(index.row(), identifier);

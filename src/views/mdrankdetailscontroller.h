@@ -1,14 +1,12 @@
 #pragma once
 
-#include "viewmodels/mdrankhistory.h"
+#include "mdsortedtablemodel.h"
 
-#include <QAbstractTableModel>
-#include <QPointer>
-#include <QTreeView>
+#include "viewmodels/mdrankhistory.h"
 
 // The ranks history table: shows what an MDRankHistory answers (rows in display order with
 // their change) and sorts it when the date heading is clicked.
-class MDRankDetailsController : public QAbstractTableModel
+class MDRankDetailsController : public MDSortedTableModel
 {
     Q_OBJECT
 
@@ -20,19 +18,15 @@ public:
     // New records (the history has taken them): the table shows them in the saved order.
     void reload();
     // A click on a column heading; only the date sorts.
-    void sortByColumn(const QString &identifier);
+    void sortByColumn(const QString &identifier) override;
 
     void attachView(QTreeView *view);
-    QTreeView *view() const { return m_view; }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    void updateSortIndicator();
+    const MDSortedList &sortedList() const override { return *m_history; }
 
     MDRankHistory *m_history;
-    QPointer<QTreeView> m_view;
 };

@@ -2,13 +2,13 @@
 
 #include "mdchartsetup.h"
 
-#include "mdcsv.h"
+#include "viewmodels/mdcsv.h"
 #include "mdfillcolumn.h"
-#include "mdperiodgrouping.h"
+#include "viewmodels/mdperiodgrouping.h"
 #include "mdrankdetailscontroller.h"
 #include "mdranksfiltercontroller.h"
 #include "mdsegmentedcontrol.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 #include "mdstatepane.h"
 #include "mdviewbar.h"
 #include "mdviewicons.h"
@@ -77,7 +77,7 @@ QWidget *MDRanksController::shownPart()
     return m_parts ? m_parts->currentWidget() : nullptr;
 }
 
-QWidget *MDRanksController::loadView()
+QWidget *MDRanksController::createView()
 {
     auto *root = new QWidget;
     root->setObjectName(QStringLiteral("RanksView"));
@@ -162,11 +162,11 @@ void MDRanksController::setApplication(const MDApplication &application)
     m_product = application.identifier();
 }
 
-void MDRanksController::initialization()
+void MDRanksController::restoreSettings()
 {
     view();
     m_filter->setApplication(m_product);
-    m_filter->initialization();
+    m_filter->restoreSettings();
     m_filterButton->setEnabled(m_filter->top().has_value());
     const int stored = MDSettings::filterIntForKey(viewIndexKey(m_product), 0);
     m_viewIndex = stored == 1 ? 1 : 0;

@@ -28,12 +28,12 @@ public:
     ~MDRanksController() override;
 
     void setApplication(const MDApplication &application) override;
-    void initialization() override;
+    void restoreSettings() override;
     void refresh() override;
     void draw() override;
     void viewChanged() override;
-    bool isCanPrint() const override { return true; }
-    bool isCanExport() const override { return true; }
+    bool canPrint() const override { return true; }
+    bool canExport() const override { return true; }
     QDateTime shownFromDate() const override;
     QDateTime shownToDate() const override;
     bool exportToFile(const QString &path) override;
@@ -61,7 +61,7 @@ public:
     QString graphViewMarkerTitleForGraph(MDGraphView *graphView, int graph, int element) override;
 
 protected:
-    QWidget *loadView() override;
+    QWidget *createView() override;
 
 private:
     void updateFilterButton();

@@ -2,11 +2,11 @@
 
 #include "mdfilterwindow.h"
 #include "viewmodels/mdrankhistory.h"
-#include "mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "data/mddata.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -30,7 +30,7 @@ MDRanksFilterController::MDRanksFilterController(QObject *parent)
 {
 }
 
-void MDRanksFilterController::initialization()
+void MDRanksFilterController::restoreSettings()
 {
     m_tops = MDData::sharedData()->topsForApplication(m_product);
     if (m_tops.isEmpty()) {
@@ -64,7 +64,7 @@ void MDRanksFilterController::changeTop(int index)
     if (m_tops.isEmpty())
         return;
     selectTop(index);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDRanksFilterController::changeDate(const QDateTime &from, const QDateTime &to)
@@ -72,19 +72,19 @@ void MDRanksFilterController::changeDate(const QDateTime &from, const QDateTime 
     m_fromDate = MDDate::truncate(from);
     m_toDate = MDDate::truncate(to);
     MDSettings::setFilterValue(m_fromDate, minDateKey(m_product));
-    filterDidChanged();
+    notifyChanged();
 }
 
 QString MDRanksFilterController::summary() const
 {
     if (!m_top)
         return tr("No charts");
-    const QString range = QStringLiteral("%1 – %2").arg(MDUtilites::localizedMediumDate(m_fromDate),
-                                                        MDUtilites::localizedMediumDate(m_toDate));
+    const QString range = QStringLiteral("%1 – %2").arg(MDUtilities::localizedMediumDate(m_fromDate),
+                                                        MDUtilities::localizedMediumDate(m_toDate));
     return QStringLiteral("%1 · %2").arg(m_top->name(), range);
 }
 
-QWidget *MDRanksFilterController::loadWindow()
+QWidget *MDRanksFilterController::createWindow()
 {
     auto *window = new MDFilterWindow;
     window->addChoice(tr("Chart"), {}, [this] { return m_topIndex; }, [this](int index) { changeTop(index); });

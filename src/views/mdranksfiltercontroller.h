@@ -23,7 +23,7 @@ public:
     qint64 application() const { return m_product; }
 
     // Rebuilds the chart list from the data and selects the saved chart with its full range.
-    void initialization() override;
+    void restoreSettings() override;
 
     // The user's changes: each is saved and told to the view.
     void changeTop(int index);
@@ -42,7 +42,7 @@ public:
     QString summary() const;
 
 protected:
-    QWidget *loadWindow() override;
+    QWidget *createWindow() override;
 
 private:
     void selectTop(int index);

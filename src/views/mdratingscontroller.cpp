@@ -3,10 +3,9 @@
 #include "mdstarsdelegate.h"
 #include "mdviewicons.h"
 
-#include <QHeaderView>
 
 MDRatingsController::MDRatingsController(QObject *parent)
-    : QAbstractTableModel(parent)
+    : MDSortedTableModel(columnIdentifiers(), parent)
 {
 }
 
@@ -42,42 +41,14 @@ void MDRatingsController::sortByColumn(const QString &identifier)
 
 void MDRatingsController::attachView(QTreeView *view)
 {
-    m_view = view;
-    view->setModel(this);
-    view->setRootIsDecorated(false);
-    view->setItemDelegateForColumn(int(columnIdentifiers().indexOf(QStringLiteral("average"))),
-                                   new MDStarsDelegate(view));
-    QHeaderView *header = view->header();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
-    connect(header, &QHeaderView::sectionClicked, this,
-            [this](int section) { sortByColumn(columnIdentifiers().value(section)); });
-    updateSortIndicator();
-}
-
-void MDRatingsController::updateSortIndicator()
-{
-    if (!m_view)
-        return;
-    const int column = int(columnIdentifiers().indexOf(m_list.sortColumn()));
-    m_view->header()->setSortIndicator(column, m_list.sortOrder() ? Qt::DescendingOrder : Qt::AscendingOrder);
-}
-
-int MDRatingsController::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_list.count());
-}
-
-int MDRatingsController::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(columnIdentifiers().size());
+    attachTable(view, QStringLiteral("average"));
 }
 
 QVariant MDRatingsController::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    const QString &identifier = columnIdentifiers().value(index.column());
+    const QString identifier = columnAt(index.column());
     switch (role) {
     case Qt::DisplayRole:
         return m_list.cellText(index.row(), identifier);

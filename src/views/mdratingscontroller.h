@@ -1,14 +1,12 @@
 #pragma once
 
-#include "viewmodels/mdratinglist.h"
+#include "mdsortedtablemodel.h"
 
-#include <QAbstractTableModel>
-#include <QPointer>
-#include <QTreeView>
+#include "viewmodels/mdratinglist.h"
 
 // The ratings table: one row per storefront with the average as stars and the count of each
 // star rating; a click on a heading sorts.
-class MDRatingsController : public QAbstractTableModel
+class MDRatingsController : public MDSortedTableModel
 {
     Q_OBJECT
 
@@ -21,19 +19,15 @@ public:
     const QList<MDRating> &ratings() const { return m_list.ratings(); }
     const MDRatingList &list() const { return m_list; }
     void refresh();
-    void sortByColumn(const QString &identifier);
+    void sortByColumn(const QString &identifier) override;
 
     void attachView(QTreeView *view);
-    QTreeView *view() const { return m_view; }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    void updateSortIndicator();
+    const MDSortedList &sortedList() const override { return m_list; }
 
     MDRatingList m_list;
-    QPointer<QTreeView> m_view;
 };

@@ -70,7 +70,7 @@ MDReplyDialog::~MDReplyDialog() = default;
 void MDReplyDialog::updateCount()
 {
     const int characters = int(m_editor->toPlainText().size());
-    m_count->setText(characters == 1 ? tr("1 character") : tr("%1 characters").arg(characters));
+    m_count->setText(tr("%n character(s)", nullptr, characters));
     m_send->setEnabled(!m_task->isRunning() && !m_editor->toPlainText().trimmed().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "mdreplytask.h"
 
 #include "storage/database.h"
+#include "platform/mdstatustext.h"
 
 #include <QThread>
 
@@ -29,7 +30,7 @@ bool MDReplyTask::start(qint64 reviewRow, MDReviewReply::Action action, const QS
     connect(m_thread, &QThread::finished, this, [this] {
         m_thread->deleteLater();
         m_thread = nullptr;
-        emit finished(m_ok, m_worker->message());
+        emit finished(m_ok, MDStatusText::shown(m_worker->message()));
     });
     m_thread->start();
     return true;

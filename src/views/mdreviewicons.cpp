@@ -1,11 +1,10 @@
 #include "mdreviewicons.h"
+#include "mdvectoriconengine.h"
 
 #include <QGuiApplication>
-#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
-#include <QPixmap>
 
 #include <cmath>
 
@@ -13,44 +12,12 @@ namespace {
 
 constexpr qreal kGrid = 24.0;
 
-QPainterPath starPath(const QPointF &c, qreal outer, qreal inner)
-{
-    QPainterPath path;
-    for (int i = 0; i < 10; ++i) {
-        const qreal r = i % 2 == 0 ? outer : inner;
-        const qreal angle = -M_PI / 2 + i * M_PI / 5;
-        const QPointF point(c.x() + r * std::cos(angle), c.y() + r * std::sin(angle));
-        if (i == 0)
-            path.moveTo(point);
-        else
-            path.lineTo(point);
-    }
-    path.closeSubpath();
-    return path;
-}
-
 // Both arrows on the 24-unit grid: a filled triangle over a short stem.
 void drawArrow(QPainter &p, bool up, const QColor &color)
 {
-    QPainterPath path;
-    if (up) {
-        path.moveTo(12, 3.5);
-        path.lineTo(20, 13);
-        path.lineTo(15, 13);
-        path.lineTo(15, 20.5);
-        path.lineTo(9, 20.5);
-        path.lineTo(9, 13);
-        path.lineTo(4, 13);
-    } else {
-        path.moveTo(12, 20.5);
-        path.lineTo(20, 11);
-        path.lineTo(15, 11);
-        path.lineTo(15, 3.5);
-        path.lineTo(9, 3.5);
-        path.lineTo(9, 11);
-        path.lineTo(4, 11);
-    }
-    path.closeSubpath();
+    const QPainterPath path =
+        up ? MDVectorIconEngine::polygon({{12, 3.5}, {20, 13}, {15, 13}, {15, 20.5}, {9, 20.5}, {9, 13}, {4, 13}})
+           : MDVectorIconEngine::polygon({{12, 20.5}, {20, 11}, {15, 11}, {15, 3.5}, {9, 3.5}, {9, 11}, {4, 11}});
     p.setPen(Qt::NoPen);
     p.setBrush(color);
     p.drawPath(path);
@@ -94,7 +61,7 @@ void drawStars(QPainter &painter, int filled, const QRectF &rect, bool selected)
     const qreal top = rect.center().y() - side / 2;
     for (int i = 0; i < 5; ++i) {
         const QPointF centre(left + side * (i + 0.5), top + side * 0.52);
-        const QPainterPath star = starPath(centre, side * 0.46, side * 0.19);
+        const QPainterPath star = MDVectorIconEngine::starPath(centre, side * 0.46, side * 0.19);
         if (i < filled) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(on);
@@ -106,50 +73,14 @@ void drawStars(QPainter &painter, int filled, const QRectF &rect, bool selected)
     }
 }
 
-class MDReviewIconEngine : public QIconEngine
-{
-public:
-    explicit MDReviewIconEngine(const QString &name)
-        : m_name(name)
-    {
-    }
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
-    {
-        MDReviewIcons::paint(*painter, m_name, QRectF(rect), mode == QIcon::Selected);
-    }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
-    {
-        const qreal ratio = scale > 0 ? scale : 1.0;
-        QPixmap pixmap(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)));
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        MDReviewIcons::paint(painter, m_name, QRectF(QPointF(0, 0), QSizeF(size)), mode == QIcon::Selected);
-        return pixmap;
-    }
-
-    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine *clone() const override { return new MDReviewIconEngine(m_name); }
-    QString key() const override { return QStringLiteral("MDReviewIconEngine"); }
-    QString iconName() override { return m_name; }
-    bool isNull() override { return false; }
-
-private:
-    QString m_name;
-};
-
 } // namespace
 
 QIcon MDReviewIcons::icon(const QString &name)
 {
-    return QIcon(new MDReviewIconEngine(name));
+    return QIcon(new MDVectorIconEngine(QStringLiteral("MDReviewIconEngine"), name,
+                                        [](QPainter &painter, const QString &name, const QRectF &rect, QIcon::Mode mode) {
+                                            paint(painter, name, rect, mode == QIcon::Selected);
+                                        }));
 }
 
 int MDReviewIcons::starsOf(const QString &name)
@@ -171,13 +102,10 @@ void MDReviewIcons::paint(QPainter &painter, const QString &name, const QRectF &
         painter.restore();
         return;
     }
-    const qreal side = qMin(rect.width(), rect.height());
-    if (side <= 0) {
+    if (!MDVectorIconEngine::mapGrid(painter, rect, kGrid)) {
         painter.restore();
         return;
     }
-    painter.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
-    painter.scale(side / kGrid, side / kGrid);
     const QPalette palette = QGuiApplication::palette();
     const QColor highlighted = palette.color(QPalette::HighlightedText);
     if (name == QLatin1String("Up"))

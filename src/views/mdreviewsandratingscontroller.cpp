@@ -1,6 +1,6 @@
 #include "mdreviewsandratingscontroller.h"
 
-#include "mdcsv.h"
+#include "viewmodels/mdcsv.h"
 #include "mdfillcolumn.h"
 #include "mdratingscontroller.h"
 #include "mdreviewpage.h"
@@ -85,7 +85,7 @@ QWidget *MDReviewsAndRatingsController::shownPart()
     return m_parts ? m_parts->currentWidget() : nullptr;
 }
 
-QWidget *MDReviewsAndRatingsController::loadView()
+QWidget *MDReviewsAndRatingsController::createView()
 {
     auto *root = new QWidget;
     root->setObjectName(QStringLiteral("RatingsView"));
@@ -179,7 +179,7 @@ void MDReviewsAndRatingsController::setApplication(const MDApplication &applicat
     m_product = application.identifier();
 }
 
-void MDReviewsAndRatingsController::initialization()
+void MDReviewsAndRatingsController::restoreSettings()
 {
     const QString key = viewIndexKey(m_product);
     // A stored segment outside the switch falls back to the first.

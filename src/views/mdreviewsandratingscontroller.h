@@ -24,11 +24,11 @@ public:
     ~MDReviewsAndRatingsController() override;
 
     void setApplication(const MDApplication &application) override;
-    void initialization() override;
+    void restoreSettings() override;
     void refresh() override;
     void viewChanged() override;
-    bool isCanPrint() const override { return true; }
-    bool isCanExport() const override { return true; }
+    bool canPrint() const override { return true; }
+    bool canExport() const override { return true; }
     bool exportToFile(const QString &path) override;
 
     // The switch: 0 reviews, 1 ratings.
@@ -50,7 +50,7 @@ signals:
     void reviewRead(qint64 product);
 
 protected:
-    QWidget *loadView() override;
+    QWidget *createView() override;
 
 private:
     qint64 m_product = -1;

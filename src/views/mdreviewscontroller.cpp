@@ -1,6 +1,6 @@
 #include "mdreviewscontroller.h"
 
-#include "mdperiodgrouping.h"
+#include "viewmodels/mdperiodgrouping.h"
 #include "mdreplydialog.h"
 #include "mdreplytask.h"
 #include "mdreviewicons.h"
@@ -16,7 +16,7 @@
 #include <optional>
 
 MDReviewsController::MDReviewsController(QObject *parent)
-    : QAbstractTableModel(parent)
+    : MDSortedTableModel(columnIdentifiers(), parent)
 {
     m_replyAction = new QAction(tr("Reply…"), this);
     m_replyAction->setObjectName(QStringLiteral("replyAction"));
@@ -52,7 +52,7 @@ void MDReviewsController::replyToSelected()
     const int row = selectedRow();
     if (row < 0 || row >= m_list.count() || !m_list.reviews().at(row).canReply())
         return;
-    auto *dialog = new MDReplyDialog(m_list.reviews().at(row), m_view ? m_view->window() : nullptr);
+    auto *dialog = new MDReplyDialog(m_list.reviews().at(row), view() ? view()->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &MDReplyDialog::replied, this, &MDReviewsController::replyChanged);
@@ -67,7 +67,7 @@ void MDReviewsController::deleteReplyOfSelected()
     const MDReview &review = m_list.reviews().at(row);
     const QString question = tr("Delete your reply to “%1”? It is removed from the App Store.").arg(review.title());
     const bool confirmed = m_confirmer ? m_confirmer(question)
-                                       : QMessageBox::question(m_view ? m_view->window() : nullptr, tr("Delete Reply"), question,
+                                       : QMessageBox::question(view() ? view()->window() : nullptr, tr("Delete Reply"), question,
                                                                QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel)
                                              == QMessageBox::Yes;
     if (!confirmed)
@@ -83,7 +83,7 @@ void MDReviewsController::deleteReplyOfSelected()
             if (m_alerter)
                 m_alerter(message);
             else
-                QMessageBox::warning(m_view ? m_view->window() : nullptr, tr("Delete Reply"), message);
+                QMessageBox::warning(view() ? view()->window() : nullptr, tr("Delete Reply"), message);
         });
     }
     m_deleteTask->start(review.identifier(), MDReviewReply::Action::Delete);
@@ -151,9 +151,9 @@ void MDReviewsController::showReview(int row)
 
 void MDReviewsController::selectRow(int row)
 {
-    if (!m_view)
+    if (!view())
         return;
-    QItemSelectionModel *selection = m_view->selectionModel();
+    QItemSelectionModel *selection = view()->selectionModel();
     if (row < 0 || row >= m_list.count()) {
         selection->clear();
         return;
@@ -163,13 +163,13 @@ void MDReviewsController::selectRow(int row)
 
 int MDReviewsController::selectedRow() const
 {
-    if (!m_view)
+    if (!view())
         return -1;
-    const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    const QModelIndexList rows = view()->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void MDReviewsController::selectionDidChange()
+void MDReviewsController::showSelectedReview()
 {
     updateReplyActions();
     if (m_restoring)
@@ -179,47 +179,19 @@ void MDReviewsController::selectionDidChange()
 
 void MDReviewsController::attachView(QTreeView *table, MDReviewPage *page)
 {
-    m_view = table;
     m_page = page;
-    table->setModel(this);
-    table->setRootIsDecorated(false);
-    table->setItemDelegateForColumn(int(columnIdentifiers().indexOf(QStringLiteral("rating"))),
-                                    new MDStarsDelegate(table));
-    QHeaderView *header = table->header();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
-    connect(header, &QHeaderView::sectionClicked, this,
-            [this](int section) { sortByColumn(columnIdentifiers().value(section)); });
+    attachTable(table, QStringLiteral("rating"));
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MDReviewsController::selectionDidChange);
+            &MDReviewsController::showSelectedReview);
     table->setContextMenuPolicy(Qt::ActionsContextMenu);
     table->addActions({m_replyAction, m_editReplyAction, m_deleteReplyAction});
-    updateSortIndicator();
-}
-
-void MDReviewsController::updateSortIndicator()
-{
-    if (!m_view)
-        return;
-    const int column = int(columnIdentifiers().indexOf(m_list.sortColumn()));
-    m_view->header()->setSortIndicator(column, m_list.sortOrder() ? Qt::DescendingOrder : Qt::AscendingOrder);
-}
-
-int MDReviewsController::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_list.count());
-}
-
-int MDReviewsController::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(columnIdentifiers().size());
 }
 
 QVariant MDReviewsController::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    const QString &identifier = columnIdentifiers().value(index.column());
+    const QString identifier = columnAt(index.column());
     switch (role) {
     case Qt::DisplayRole:
         return m_list.cellText(index.row(), identifier);
@@ -229,7 +201,7 @@ QVariant MDReviewsController::data(const QModelIndex &index, int role) const
             return QStringLiteral("<qt>%1</qt>").arg(m_list.cellText(index.row(), identifier).toHtmlEscaped());
         if (identifier == QLatin1String("rating")) {
             const int stars = m_list.reviews().at(index.row()).rating();
-            return stars == 1 ? tr("1 star") : tr("%1 stars").arg(stars);
+            return tr("%n star(s)", nullptr, stars);
         }
         if (identifier == QLatin1String("icon"))
             return m_list.reviews().at(index.row()).isNew() ? tr("Unread") : tr("Read");

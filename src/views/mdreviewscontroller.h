@@ -1,10 +1,10 @@
 #pragma once
 
+#include "mdsortedtablemodel.h"
+
 #include "viewmodels/mdreviewlist.h"
 
-#include <QAbstractTableModel>
 #include <QPointer>
-#include <QTreeView>
 
 #include <functional>
 
@@ -19,7 +19,7 @@ class QAction;
 // Reviews read through the App Store Connect API can be answered: "Reply…", "Edit Reply…" and
 // "Delete Reply" act on the selected review (in the table's context menu and the bar above the
 // page); the page shows the reply under the review.
-class MDReviewsController : public QAbstractTableModel
+class MDReviewsController : public MDSortedTableModel
 {
     Q_OBJECT
 
@@ -34,7 +34,7 @@ public:
     // Re-applies the saved sort, keeping the selected review.
     void refresh();
     // A click on a column heading.
-    void sortByColumn(const QString &identifier);
+    void sortByColumn(const QString &identifier) override;
     // Shows the review of a row on the page and clears its unread mark; -1 blanks the page.
     void showReview(int row);
     // Selects the row as the user would (-1 clears).
@@ -42,7 +42,6 @@ public:
     int selectedRow() const;
 
     void attachView(QTreeView *table, MDReviewPage *page);
-    QTreeView *view() const { return m_view; }
     MDReviewPage *printableView() const { return m_page; }
 
     QAction *replyAction() const { return m_replyAction; }
@@ -57,8 +56,6 @@ public:
     void setAlerter(std::function<void(const QString &message)> alerter) { m_alerter = std::move(alerter); }
     MDReplyTask *deleteTask() const { return m_deleteTask; }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
@@ -72,12 +69,11 @@ private:
     // Runs a change of the rows, then puts the selection back on the review it was on.
     template<typename Change>
     void keepingSelection(Change change);
-    void selectionDidChange();
-    void updateSortIndicator();
+    void showSelectedReview();
+    const MDSortedList &sortedList() const override { return m_list; }
     void updateReplyActions();
 
     MDReviewList m_list;
-    QPointer<QTreeView> m_view;
     QPointer<MDReviewPage> m_page;
     bool m_restoring = false;
     QAction *m_replyAction = nullptr;

@@ -8,7 +8,7 @@
 
 #include "chartkit/mdgraphview.h"
 #include "data/mddata.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 #include "viewmodels/mdcsv.h"
 #include "viewmodels/mddashboardreport.h"
 #include "viewmodels/mdsettings.h"
@@ -49,7 +49,7 @@ MDSubscriptionsView *MDSubscriptionsController::subscriptionsView()
     return m_view;
 }
 
-QWidget *MDSubscriptionsController::loadView()
+QWidget *MDSubscriptionsController::createView()
 {
     auto *view = new MDSubscriptionsView;
     m_view = view;
@@ -84,16 +84,16 @@ void MDSubscriptionsController::configureGraphs()
     MDChartSetup::configureMainGraph(active);
     active->setFillGraph(true);
     active->setDrawLegend(true);
-    active->setFormatter([](double value) { return MDUtilites::countString(qint64(value)); });
+    active->setFormatter([](double value) { return MDUtilities::countString(qint64(value)); });
     MDGraphView *mrr = m_view->mrrGraph();
     mrr->setDataSource(this);
     MDChartSetup::configureMainGraph(mrr);
-    mrr->setFormatter([](double value) { return MDUtilites::moneyString(value); });
+    mrr->setFormatter([](double value) { return MDUtilities::moneyString(value); });
 }
 
-void MDSubscriptionsController::initialization()
+void MDSubscriptionsController::restoreSettings()
 {
-    m_filter->initialization();
+    m_filter->restoreSettings();
     m_viewIndex = partOf(MDSettings::filterIntForKey(kViewIndex, 0));
     viewChanged();
 }

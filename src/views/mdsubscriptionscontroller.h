@@ -26,12 +26,12 @@ public:
     explicit MDSubscriptionsController(QObject *parent = nullptr);
     ~MDSubscriptionsController() override;
 
-    void initialization() override;
+    void restoreSettings() override;
     void refresh() override;
     void draw() override;
     void viewChanged() override;
-    bool isCanPrint() const override { return true; }
-    bool isCanExport() const override { return true; }
+    bool canPrint() const override { return true; }
+    bool canExport() const override { return true; }
     bool exportToFile(const QString &path) override;
 
     // The switch (MDSubscriptionsView::Part), and as if the user used it.
@@ -51,7 +51,7 @@ public:
     QString graphViewLegendTitleForGraph(MDGraphView *graphView, int graph) override;
 
 protected:
-    QWidget *loadView() override;
+    QWidget *createView() override;
 
 private:
     void configureGraphs();

@@ -4,6 +4,7 @@
 #include "mdmoneyfiltercontroller.h"
 
 #include "storage/mddate.h"
+#include "viewmodels/mdperiodgrouping.h"
 #include "viewmodels/mdsettings.h"
 #include "viewmodels/mdsubscriptionreport.h"
 
@@ -26,7 +27,7 @@ MDSubscriptionsFilterController::MDSubscriptionsFilterController(QObject *parent
 {
 }
 
-void MDSubscriptionsFilterController::initialization()
+void MDSubscriptionsFilterController::restoreSettings()
 {
     const auto [first, last] = MDSubscriptionReport::dateBounds();
     m_minimumDate = midnight(first);
@@ -63,14 +64,14 @@ void MDSubscriptionsFilterController::changeDate(const QDateTime &from, const QD
     m_fromDate = MDDate::truncate(from);
     m_toDate = MDDate::truncate(to);
     MDSettings::setFilterValue(m_fromDate, kMinDate);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDSubscriptionsFilterController::changeBy(int groupBy)
 {
     m_groupBy = MDPeriodGrouping::storedGroupBy(MDPeriodGrouping::groupByFromStored(groupBy));
     MDSettings::setFilterValue(m_groupBy, kGraphBy);
-    filterDidChanged();
+    notifyChanged();
 }
 
 void MDSubscriptionsFilterController::changeProduct(qint64 product)
@@ -80,7 +81,7 @@ void MDSubscriptionsFilterController::changeProduct(qint64 product)
         MDSettings::removeFilterValueForKey(kProduct);
     else
         MDSettings::setFilterValue(m_product, kProduct);
-    filterDidChanged();
+    notifyChanged();
 }
 
 int MDSubscriptionsFilterController::productChoiceIndex() const
@@ -100,10 +101,10 @@ QString MDSubscriptionsFilterController::summary() const
 {
     return tr("%1 · %2 by %3")
         .arg(rangeSummary(m_fromDate, m_toDate), productName(),
-             MDMoneyFilterController::groupByTitles().value(m_groupBy).toLower());
+             MDPeriodGrouping::inSentence(m_groupBy));
 }
 
-QWidget *MDSubscriptionsFilterController::loadWindow()
+QWidget *MDSubscriptionsFilterController::createWindow()
 {
     auto *window = new MDFilterWindow;
     window->addDateRange(tr("From"), tr("To"), [this] { return m_fromDate; }, [this] { return m_toDate; },

@@ -19,7 +19,7 @@ public:
 
     // The range runs from the first to the last day of the reports; a saved start date is taken
     // when it lies within them. A saved product is chosen when it still exists.
-    void initialization() override;
+    void restoreSettings() override;
 
     void changeDate(const QDateTime &from, const QDateTime &to);
     void changeBy(int groupBy);
@@ -44,7 +44,7 @@ signals:
     void productChoicesChanged();
 
 protected:
-    QWidget *loadWindow() override;
+    QWidget *createWindow() override;
 
 private:
     QDateTime m_fromDate;

@@ -1,11 +1,10 @@
 #include "mdviewicons.h"
+#include "mdvectoriconengine.h"
 
 #include <QApplication>
-#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
-#include <QPixmap>
 
 #include <cmath>
 
@@ -94,71 +93,36 @@ void drawApplication(QPainter &p)
             p.drawRoundedRect(QRectF(x, y, 3.5, 3.5), 1, 1);
 }
 
-QPainterPath starPath(const QPointF &c, qreal outer, qreal inner)
-{
-    QPainterPath star;
-    for (int i = 0; i < 10; ++i) {
-        const qreal r = (i % 2 == 0) ? outer : inner;
-        const qreal angle = -M_PI / 2 + i * M_PI / 5;
-        const QPointF point(c.x() + r * std::cos(angle), c.y() + r * std::sin(angle));
-        if (i == 0)
-            star.moveTo(point);
-        else
-            star.lineTo(point);
-    }
-    star.closeSubpath();
-    return star;
-}
-
 void drawReviews(QPainter &p)
 {
     // A speech bubble holding a star.
     QPainterPath bubble;
     bubble.addRoundedRect(QRectF(2.5, 3.5, 19, 14), 3.5, 3.5);
-    QPainterPath tail;
-    tail.moveTo(7, 16.5);
-    tail.lineTo(6.5, 21.5);
-    tail.lineTo(12, 17.2);
+    const QPainterPath tail = MDVectorIconEngine::polyline({{7, 16.5}, {6.5, 21.5}, {12, 17.2}});
     p.drawPath(bubble.united(tail).simplified());
     p.setBrush(p.pen().color());
     p.setPen(Qt::NoPen);
-    p.drawPath(starPath(QPointF(12, 10.6), 4.6, 2.0));
+    p.drawPath(MDVectorIconEngine::starPath(QPointF(12, 10.6), 4.6, 2.0));
 }
 
 void drawRanks(QPainter &p)
 {
     // A podium, the winner's block in the middle.
-    QPainterPath podium;
-    podium.moveTo(2.5, 20.5);
-    podium.lineTo(2.5, 13);
-    podium.lineTo(8.5, 13);
-    podium.lineTo(8.5, 8);
-    podium.lineTo(15.5, 8);
-    podium.lineTo(15.5, 15);
-    podium.lineTo(21.5, 15);
-    podium.lineTo(21.5, 20.5);
-    podium.closeSubpath();
+    const QPainterPath podium = MDVectorIconEngine::polygon({{2.5, 20.5}, {2.5, 13}, {8.5, 13}, {8.5, 8}, {15.5, 8},
+                                                             {15.5, 15}, {21.5, 15}, {21.5, 20.5}});
     p.drawPath(podium);
     p.drawLine(QPointF(8.5, 13), QPointF(8.5, 20.5));
     p.drawLine(QPointF(15.5, 15), QPointF(15.5, 20.5));
     p.setBrush(p.pen().color());
     p.setPen(Qt::NoPen);
-    p.drawPath(starPath(QPointF(12, 3.9), 2.6, 1.1));
+    p.drawPath(MDVectorIconEngine::starPath(QPointF(12, 3.9), 2.6, 1.1));
 }
 
 void drawTrolley(QPainter &p)
 {
-    QPainterPath cart;
-    cart.moveTo(1.8, 4);
-    cart.lineTo(4.6, 4);
-    cart.lineTo(7.2, 15.2);
-    cart.lineTo(18.6, 15.2);
+    const QPainterPath cart = MDVectorIconEngine::polyline({{1.8, 4}, {4.6, 4}, {7.2, 15.2}, {18.6, 15.2}});
     p.drawPath(cart);
-    QPainterPath basket;
-    basket.moveTo(5.4, 7.2);
-    basket.lineTo(21.2, 7.2);
-    basket.lineTo(19.4, 12.6);
-    basket.lineTo(6.6, 12.6);
+    const QPainterPath basket = MDVectorIconEngine::polyline({{5.4, 7.2}, {21.2, 7.2}, {19.4, 12.6}, {6.6, 12.6}});
     p.drawPath(basket);
     p.setBrush(p.pen().color());
     p.setPen(Qt::NoPen);
@@ -168,29 +132,16 @@ void drawTrolley(QPainter &p)
 
 void drawFilter(QPainter &p)
 {
-    QPainterPath funnel;
-    funnel.moveTo(3.5, 4.5);
-    funnel.lineTo(20.5, 4.5);
-    funnel.lineTo(14, 12.2);
-    funnel.lineTo(14, 19.5);
-    funnel.lineTo(10, 17.2);
-    funnel.lineTo(10, 12.2);
-    funnel.closeSubpath();
+    const QPainterPath funnel = MDVectorIconEngine::polygon({{3.5, 4.5}, {20.5, 4.5}, {14, 12.2}, {14, 19.5},
+                                                             {10, 17.2}, {10, 12.2}});
     p.drawPath(funnel);
 }
 
 void drawGraphs(QPainter &p)
 {
-    QPainterPath axes;
-    axes.moveTo(3.5, 3.5);
-    axes.lineTo(3.5, 20.5);
-    axes.lineTo(20.5, 20.5);
+    const QPainterPath axes = MDVectorIconEngine::polyline({{3.5, 3.5}, {3.5, 20.5}, {20.5, 20.5}});
     p.drawPath(axes);
-    QPainterPath line;
-    line.moveTo(6.5, 16);
-    line.lineTo(10.5, 11);
-    line.lineTo(14, 14);
-    line.lineTo(20, 6.5);
+    const QPainterPath line = MDVectorIconEngine::polyline({{6.5, 16}, {10.5, 11}, {14, 14}, {20, 6.5}});
     p.drawPath(line);
 }
 
@@ -237,63 +188,28 @@ void drawSubscriptions(QPainter &p)
     }
 }
 
-class MDViewIconEngine : public QIconEngine
+// The accent colour, the highlighted-text colour in a selected row, the disabled text colour.
+QColor colorFor(QIcon::Mode mode)
 {
-public:
-    explicit MDViewIconEngine(const QString &name)
-        : m_name(name)
-    {
+    const QPalette palette = QApplication::palette();
+    switch (mode) {
+    case QIcon::Selected:
+        return palette.color(QPalette::HighlightedText);
+    case QIcon::Disabled:
+        return palette.color(QPalette::Disabled, QPalette::Text);
+    default:
+        return palette.color(QPalette::Highlight);
     }
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
-    {
-        MDViewIcons::paint(*painter, m_name, QRectF(rect), colorFor(mode));
-    }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
-    {
-        const qreal ratio = scale > 0 ? scale : 1.0;
-        QPixmap pixmap(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)));
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        MDViewIcons::paint(painter, m_name, QRectF(QPointF(0, 0), QSizeF(size)), colorFor(mode));
-        return pixmap;
-    }
-
-    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine *clone() const override { return new MDViewIconEngine(m_name); }
-    QString key() const override { return QStringLiteral("MDViewIconEngine"); }
-    QString iconName() override { return m_name; }
-    bool isNull() override { return false; }
-
-private:
-    static QColor colorFor(QIcon::Mode mode)
-    {
-        const QPalette palette = QApplication::palette();
-        switch (mode) {
-        case QIcon::Selected:
-            return palette.color(QPalette::HighlightedText);
-        case QIcon::Disabled:
-            return palette.color(QPalette::Disabled, QPalette::Text);
-        default:
-            return palette.color(QPalette::Highlight);
-        }
-    }
-
-    QString m_name;
-};
+}
 
 } // namespace
 
 QIcon MDViewIcons::icon(const QString &name)
 {
-    return QIcon(new MDViewIconEngine(name));
+    return QIcon(new MDVectorIconEngine(QStringLiteral("MDViewIconEngine"), name,
+                                        [](QPainter &painter, const QString &name, const QRectF &rect, QIcon::Mode mode) {
+                                            paint(painter, name, rect, colorFor(mode));
+                                        }));
 }
 
 bool MDViewIcons::exists(const QString &name)
@@ -303,13 +219,11 @@ bool MDViewIcons::exists(const QString &name)
 
 void MDViewIcons::paint(QPainter &painter, const QString &name, const QRectF &rect, const QColor &color)
 {
-    const qreal side = qMin(rect.width(), rect.height());
-    if (side <= 0)
+    if (rect.width() <= 0 || rect.height() <= 0)
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
-    painter.scale(side / kGrid, side / kGrid);
+    MDVectorIconEngine::mapGrid(painter, rect, kGrid);
     QPen pen(color, kStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);

@@ -1,6 +1,6 @@
 #include "mdviewtitle.h"
 
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QCoreApplication>
 
@@ -41,7 +41,7 @@ QString MDViewTitle::rangeText() const
     if (!hasRange())
         return QString();
     return QCoreApplication::translate("MDViewTitle", "%1 – %2")
-        .arg(MDUtilites::localizedMediumDateWithFullMonth(from), MDUtilites::localizedMediumDateWithFullMonth(to));
+        .arg(MDUtilities::localizedMediumDateWithFullMonth(from), MDUtilities::localizedMediumDateWithFullMonth(to));
 }
 
 QString MDViewTitle::fileName(const QString &suffix) const

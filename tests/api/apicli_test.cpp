@@ -1,3 +1,4 @@
+#include "clirun.h"
 #include "apitestsupport.h"
 
 #include "testhome.h"
@@ -18,13 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 const QString kIssuer = QStringLiteral("69a6de70-03db-47e3-e053-5b8c7c11a4d1");
 
@@ -56,21 +50,10 @@ protected:
 
     CliRun cli(const QStringList &arguments, const QByteArray &input = QByteArray())
     {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString &key : m_env.keys())
             env.insert(key, m_env.value(key));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(MARDEL_CLI_PATH), arguments);
-        EXPECT_TRUE(process.waitForStarted(10000));
-        process.write(input);
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(120000));
-        CliRun run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return CliRun::of(QStringLiteral(MARDEL_CLI_PATH), arguments, env, input);
     }
     QString writeFile(const QString &name, const QByteArray &content)
     {

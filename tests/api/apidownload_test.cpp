@@ -1,4 +1,5 @@
 #include "apitestsupport.h"
+#include "phaserecorder.h"
 #include "../reports/subscriptionfixture.h"
 
 #include "testhome.h"
@@ -28,16 +29,6 @@ struct Notice
     QString title;
     QString text;
     QString name;
-};
-
-class RecordingDelegate : public MDProgressDelegate
-{
-public:
-    void startProgressAnimationWithTitle(const QString &, int, bool) override {}
-    void stopProgressAnimation() override {}
-    void incrementProgressIndicatorBy(double) override {}
-    void changePhaseWithMessage(const QString &message) override { phases << message; }
-    QStringList phases;
 };
 
 ApiTest::Line28 sale(const char *day, const char *units, const char *proceeds)
@@ -104,7 +95,7 @@ protected:
     QTemporaryDir m_downloads;
     sqlite3 *m_db = nullptr;
     std::unique_ptr<MDApiReportDownloader> m_downloader;
-    RecordingDelegate m_delegate;
+    PhaseRecorder m_delegate;
     QList<int> m_pauses;
     std::vector<Notice> m_notices;
 };

@@ -9,6 +9,7 @@
 #include "apptestfixture.h"
 
 #include "mdaccountscontroller.h"
+#include "mdapikeyscontroller.h"
 #include "prefswindow.h"
 
 #include <QDialog>
@@ -102,7 +103,7 @@ protected:
         prefs = std::make_unique<MDPrefsController>();
         accounts = prefs->accountsController();
         prefs->showWindow();
-        prefs->selectTabWithIndetifier(QStringLiteral("TOOLBAR_APPLEID"));
+        prefs->selectPane(QStringLiteral("TOOLBAR_APPLEID"));
         accounts->refresh();
     }
 
@@ -221,7 +222,7 @@ TEST_F(AccountsTable, AnAbandonedNewRowLeavesNothing)
              accounts->addAccount();
              accounts->tableView()->setCurrentIndex(QModelIndex());
              accounts->setObjectValue(QStringLiteral("85012345"), QStringLiteral("vendor"), 0);
-             prefs->selectTabWithIndetifier(QStringLiteral("TOOLBAR_GENERAL"));
+             prefs->selectPane(QStringLiteral("TOOLBAR_GENERAL"));
          }},
     };
     for (const Case &c : cases) {
@@ -231,7 +232,7 @@ TEST_F(AccountsTable, AnAbandonedNewRowLeavesNothing)
         EXPECT_TRUE(Settings::listValue(QStringLiteral("Accounts")).isEmpty());
         EXPECT_TRUE(MDAccounts::list().isEmpty());
         prefs->showWindow();
-        prefs->selectTabWithIndetifier(QStringLiteral("TOOLBAR_APPLEID"));
+        prefs->selectPane(QStringLiteral("TOOLBAR_APPLEID"));
         accounts->refresh();
         EXPECT_EQ(accounts->numberOfRows(), 0);
     }
@@ -416,7 +417,7 @@ TEST(AccountsWithoutKeyring, PaneSaysPasswordsCannotBeStored)
                        QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("someone@example.com")},
                                                 {QStringLiteral("vendor"), QStringLiteral("8")}}});
     prefs.showWindow();
-    prefs.selectTabWithIndetifier(QStringLiteral("TOOLBAR_APPLEID"));
+    prefs.selectPane(QStringLiteral("TOOLBAR_APPLEID"));
     accounts->refresh();
 
     EXPECT_FALSE(accounts->isKeychainAvailable());
@@ -480,7 +481,7 @@ protected:
     QStringList listedRow(int row) const
     {
         QStringList cells;
-        const QTreeWidgetItem *item = accounts->apiKeysView()->topLevelItem(row);
+        const QTreeWidgetItem *item = accounts->apiKeys()->view()->topLevelItem(row);
         for (int column = 0; item && column < item->columnCount(); ++column)
             cells << item->text(column);
         return cells;
@@ -496,9 +497,9 @@ TEST_F(ApiKeyAccountsPane, AddedKeyGoesOnlyToTheKeyringAndIsListedWithItsKind)
     ASSERT_FALSE(pem.isEmpty());
     const MDApiKeyAccount account{QStringLiteral("57246542-96fe-1a63-e053-0824d011072a"), m_keyId,
                                   QStringLiteral("85012345")};
-    ASSERT_TRUE(accounts->addApiKeyAccount(account, writeKey(pem))) << accounts->noticeText().toStdString();
+    ASSERT_TRUE(accounts->apiKeys()->addAccount(account, writeKey(pem))) << accounts->noticeText().toStdString();
 
-    EXPECT_EQ(accounts->apiKeysView()->topLevelItemCount(), 1);
+    EXPECT_EQ(accounts->apiKeys()->view()->topLevelItemCount(), 1);
     EXPECT_EQ(listedRow(0), (QStringList{"API key", m_keyId, account.issuerId, "85012345"}));
     EXPECT_EQ(MDApiKeyAccounts::privateKey(m_keyId), pem);
     // Neither the settings nor the pane hold the key.
@@ -509,11 +510,11 @@ TEST_F(ApiKeyAccountsPane, AddedKeyGoesOnlyToTheKeyringAndIsListedWithItsKind)
 
     // A new window lists it again; removing it takes the keyring item too.
     accounts->refresh();
-    EXPECT_EQ(accounts->apiKeysView()->topLevelItemCount(), 1);
-    accounts->apiKeysView()->setCurrentItem(accounts->apiKeysView()->topLevelItem(0));
-    ASSERT_TRUE(accounts->removeKeyButton()->isEnabled());
-    accounts->removeKeyButton()->click();
-    EXPECT_EQ(accounts->apiKeysView()->topLevelItemCount(), 0);
+    EXPECT_EQ(accounts->apiKeys()->view()->topLevelItemCount(), 1);
+    accounts->apiKeys()->view()->setCurrentItem(accounts->apiKeys()->view()->topLevelItem(0));
+    ASSERT_TRUE(accounts->apiKeys()->removeButton()->isEnabled());
+    accounts->apiKeys()->removeButton()->click();
+    EXPECT_EQ(accounts->apiKeys()->view()->topLevelItemCount(), 0);
     EXPECT_FALSE(MDApiKeyAccounts::hasPrivateKey(m_keyId));
     EXPECT_TRUE(MDApiKeyAccounts::accounts().isEmpty());
 }
@@ -542,17 +543,17 @@ TEST_F(ApiKeyAccountsPane, RefusedKeysStoreNothingAndSayWhy)
         QString path;
         if (!c.fileName.isEmpty())
             path = c.pem.isEmpty() ? m_dir.filePath(c.fileName) : writeKey(c.pem, c.fileName);
-        EXPECT_FALSE(accounts->addApiKeyAccount(c.account, path));
+        EXPECT_FALSE(accounts->apiKeys()->addAccount(c.account, path));
         EXPECT_TRUE(accounts->noticeText().contains(c.says)) << accounts->noticeText().toStdString();
         EXPECT_TRUE(MDApiKeyAccounts::accounts().isEmpty());
-        EXPECT_EQ(accounts->apiKeysView()->topLevelItemCount(), 0);
+        EXPECT_EQ(accounts->apiKeys()->view()->topLevelItemCount(), 0);
         EXPECT_FALSE(MDApiKeyAccounts::hasPrivateKey(m_keyId));
     }
 }
 
 TEST_F(ApiKeyAccountsPane, TheDialogKeepsWhatWasTypedWhenTheKeyIsRefused)
 {
-    accounts->addKeyButton()->click();
+    accounts->apiKeys()->addButton()->click();
     auto *dialog = accounts->view()->findChild<QDialog *>(QStringLiteral("addKeyDialog"));
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QLineEdit *>(QStringLiteral("issuerField"))->setText(QStringLiteral("57246542-96fe"));
@@ -575,6 +576,6 @@ TEST_F(ApiKeyAccountsPane, TheDialogKeepsWhatWasTypedWhenTheKeyIsRefused)
     file->setText(writeKey(generatePkcs8("P-256"), QStringLiteral("good.p8")));
     buttons->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(accounts->apiKeysView()->topLevelItemCount(), 1);
+    EXPECT_EQ(accounts->apiKeys()->view()->topLevelItemCount(), 1);
     EXPECT_TRUE(MDApiKeyAccounts::hasPrivateKey(m_keyId));
 }

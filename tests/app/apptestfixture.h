@@ -58,9 +58,9 @@ inline std::unique_ptr<AppDelegate> launchApplication()
 {
     auto delegate = std::make_unique<AppDelegate>();
     delegate->setTimerFactory([](qint64, std::function<void()>) {});
-    if (!delegate->awakeFromNib())
+    if (!delegate->setUp())
         return nullptr;
-    delegate->applicationDidFinishLaunching();
+    delegate->start();
     if (!waitUntil([&delegate] { return delegate->isStartUpComplete(); }))
         return nullptr;
     return delegate;
@@ -164,11 +164,11 @@ protected:
             timerPeriods.append(seconds);
             timerFires.push_back(std::move(fire));
         });
-        delegate->awakeFromNib();
+        delegate->setUp();
         delegate->setMenuHooks([this] { log.add(QStringLiteral("refresh")); },
                                [this] { log.add(QStringLiteral("refreshSelectedItem")); });
         for (TestWorker *worker : {&reports, &reviews, &ranks, &sync})
-            worker->setDelegate(delegate.get());
+            worker->setDelegate(delegate->jobQueue());
         delegate->setReportWorker(
             &reports, [this] { log.add(QStringLiteral("run:reports")); reports.run(); },
             [this](const QString &path) {

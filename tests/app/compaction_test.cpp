@@ -62,7 +62,7 @@ protected:
     // The compactor runs on its own once the window has been filled.
     void launch()
     {
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         ASSERT_TRUE(waitUntil([this] { return delegate->isStartUpComplete(); }));
         ASSERT_TRUE(compactor()->isRunning());
     }
@@ -221,12 +221,14 @@ TEST_F(Compaction, QuittingLeavesEveryCompactionForLater)
             timing.conversionDelayMs = 60000;
         });
         ASSERT_NO_FATAL_FAILURE(launch());
+        // The start's job that sums the summaries of the rows written above commits on its own.
+        ASSERT_TRUE(waitIdle());
         Database::noteBulkChange();
         const qint64 freePages = pragma("PRAGMA freelist_count");
         ASSERT_GT(freePages, 300);
         const QByteArray counter = changeCounter();
 
-        delegate->applicationShouldTerminate();
+        delegate->shutDown();
         EXPECT_FALSE(compactor()->isRunning());
         EXPECT_EQ(changeCounter(), counter) << "quitting rewrote the file";
         EXPECT_TRUE(Database::isReindexDue());
@@ -256,7 +258,7 @@ TEST_F(Compaction, QuittingDuringTheConversionStopsItAndFreesTheFile)
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(waitUntil([this] { return log.count(QStringLiteral("start:compact")) == 1; }));
 
-    delegate->applicationShouldTerminate();
+    delegate->shutDown();
     EXPECT_FALSE(compactor()->isRunning());
     // Nothing holds the file: another connection takes its write lock without waiting.
     sqlite3 *other = nullptr;

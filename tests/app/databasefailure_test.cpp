@@ -71,11 +71,11 @@ TEST_F(DatabaseFailure, StartStopsWithTheMessageAndLeavesTheFile)
         {
             AppDelegate delegate;
             delegate.setAlerter([&shown](const QString &message) { shown << message; });
-            EXPECT_FALSE(delegate.awakeFromNib());
+            EXPECT_FALSE(delegate.setUp());
             EXPECT_TRUE(delegate.isDatabaseUnusable());
             EXPECT_EQ(delegate.mainWindow(), nullptr);
             // What main() does next: quit, with nothing compacted.
-            delegate.applicationShouldTerminate();
+            delegate.shutDown();
         }
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown.first().contains(c.expected)) << shown.first().toStdString();

@@ -94,7 +94,7 @@ TEST_F(JobRules, ReportsCommandWithoutUsableAccountsOpensAccountsPaneAndStartsNo
         if (!c.accounts.isEmpty())
             Settings::setValue(QStringLiteral("Accounts"), c.accounts);
         makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
 
         delegate->downloadReports();
 
@@ -145,7 +145,7 @@ TEST_F(JobRules, OneJobAtATimeWithCommandsDisabledTogether)
     EXPECT_EQ(sync.runs.load(), 0);
     EXPECT_EQ(ranks.runs.load(), 1);
     EXPECT_EQ(delegate->mainWindow()->findChild<QFileDialog *>(), nullptr);
-    EXPECT_TRUE(delegate->isNeedUpdateRanks());
+    EXPECT_TRUE(delegate->isRanksUpdatePending());
 
     gate.open();
     ASSERT_TRUE(waitIdle());
@@ -155,7 +155,7 @@ TEST_F(JobRules, OneJobAtATimeWithCommandsDisabledTogether)
         EXPECT_TRUE(isEnabled(control)) << control->objectName().toStdString();
     // The ranks job hands over only a reports request; the ranks request stays pending.
     EXPECT_EQ(ranks.runs.load(), 1);
-    EXPECT_TRUE(delegate->isNeedUpdateRanks());
+    EXPECT_TRUE(delegate->isRanksUpdatePending());
     EXPECT_EQ(notifications(log.events()), QStringList{QStringLiteral("notify:Ranks:Ranks checked successfully")});
     EXPECT_EQ(log.count(QStringLiteral("refresh")), 1);
     EXPECT_EQ(log.count(QStringLiteral("refreshSelectedItem")), 1);
@@ -232,8 +232,8 @@ TEST_F(JobRules, PendingRequestsAreHandedOverInOrderAfterThePanelCloses)
                                           QStringLiteral("finish:import")}
                             : cycle(job);
         EXPECT_EQ(jobEvents(log.events()), expected) << log.events().join(QLatin1Char(' ')).toStdString();
-        EXPECT_FALSE(delegate->isNeedDownloadReports());
-        EXPECT_FALSE(delegate->isNeedUpdateRanks());
+        EXPECT_FALSE(delegate->isReportsDownloadPending());
+        EXPECT_FALSE(delegate->isRanksUpdatePending());
         importFile = nullptr;
     }
 }
@@ -485,7 +485,7 @@ TEST_F(JobRules, ReportsJobBadgesNewUnitsOnlyWhileTheWindowIsOutOfSight)
         SetUp();
         addAccountWithPassword();
         makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         if (!c.windowShown)
             delegate->mainWindow()->showMinimized();
 
@@ -514,10 +514,10 @@ TEST_F(JobRules, ReportsJobBadgesNewUnitsOnlyWhileTheWindowIsOutOfSight)
 TEST_F(JobRules, ReopenOnlyActsWithoutAVisibleWindow)
 {
     makeDelegate();
-    delegate->applicationDidFinishLaunching();
-    EXPECT_FALSE(delegate->applicationShouldHandleReopen(true));
+    delegate->start();
+    EXPECT_FALSE(delegate->reopen(true));
     delegate->mainWindow()->hide();
-    EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
+    EXPECT_TRUE(delegate->reopen(false));
     EXPECT_TRUE(delegate->mainWindow()->isVisible());
 }
 
@@ -536,7 +536,7 @@ TEST_F(JobRules, QuittingCancelsARunningJobAndClosesTheDatabaseAfterIt)
     delegate->updateRanks();
     ASSERT_TRUE(waitUntil([this] { return ranks.runs.load() == 1; }));
 
-    delegate->applicationShouldTerminate();
+    delegate->shutDown();
     EXPECT_TRUE(sawCancel.load());
     EXPECT_FALSE(delegate->hasRunningJobs());
     // The unit written before the job ended is in the closed file.

@@ -56,7 +56,7 @@ using OutsideChanges = AppTest;
 TEST_F(OutsideChanges, ACommitOfAnotherConnectionReloadsAndRefreshes)
 {
     makeDelegate();
-    delegate->applicationDidFinishLaunching();
+    delegate->start();
     EXPECT_TRUE(delegate->dataWatcher()->isActive());
     log.clear();
 
@@ -91,7 +91,7 @@ TEST_F(OutsideChanges, ACommitOfAnotherConnectionReloadsAndRefreshes)
 TEST_F(OutsideChanges, TheTimerNoticesWithoutBeingAsked)
 {
     makeDelegate();
-    delegate->applicationDidFinishLaunching();
+    delegate->start();
     delegate->dataWatcher()->start(20);
     log.clear();
     OtherProcess().importProduct();
@@ -102,7 +102,7 @@ TEST_F(OutsideChanges, TheTimerNoticesWithoutBeingAsked)
 TEST_F(OutsideChanges, AChangeDuringAJobIsShownWhenTheJobHasEnded)
 {
     makeDelegate();
-    delegate->applicationDidFinishLaunching();
+    delegate->start();
     Gate gate;
     reviews.body = [&gate](TestWorker &) { gate.wait(); };
     delegate->downloadReviews();

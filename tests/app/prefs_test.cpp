@@ -8,7 +8,7 @@
 #include "data/mddata.h"
 #include "platform/config.h"
 #include "platform/mdschedule.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,9 +39,7 @@ TEST_F(Preferences, ToolbarHoldsTheSixPanesInOrder)
     const QStringList identifiers = {"TOOLBAR_GENERAL", "TOOLBAR_APPLEID", "TOOLBAR_REPORTS",
                                      "TOOLBAR_TOPS", "TOOLBAR_APPS", "TOOLBAR_UPDATE"};
     const QStringList labels = {"General", "Accounts", "Reports", "Ranks", "Reviews", "Update"};
-    EXPECT_EQ(MDPrefsController::toolbarAllowedItemIdentifiers(), identifiers);
-    EXPECT_EQ(MDPrefsController::toolbarDefaultItemIdentifiers(), identifiers);
-    EXPECT_EQ(MDPrefsController::toolbarSelectableItemIdentifiers(), identifiers);
+    EXPECT_EQ(MDPrefsController::paneIdentifiers(), identifiers);
     EXPECT_EQ(prefs.toolbar()->objectName(), QStringLiteral("Preferences Toolbar"));
     EXPECT_FALSE(prefs.toolbar()->isMovable());
     const QList<QAction *> actions = prefs.toolbar()->actions();
@@ -82,11 +80,11 @@ TEST_F(Preferences, PaneChoiceIsRememberedOnlyWhenTheUserMakesIt)
         MDPrefsController prefs;
         const QString call = QString::fromLatin1(c.call);
         if (call == QLatin1String("set"))
-            prefs.setPrefView(c.identifier);
+            prefs.choosePane(c.identifier);
         else if (call == QLatin1String("select"))
-            prefs.selectTabWithIndetifier(c.identifier);
+            prefs.selectPane(c.identifier);
         else
-            prefs.setPrefView();
+            prefs.choosePane();
 
         EXPECT_EQ(prefs.selectedIdentifier(), c.shown);
         EXPECT_TRUE(prefs.toolbarItem(c.shown)->isChecked());
@@ -114,7 +112,7 @@ TEST_F(Preferences, EscapeCommitsTheEditAndClosesTheWindow)
 {
     MDPrefsController prefs;
     prefs.showWindow();
-    prefs.selectTabWithIndetifier(QStringLiteral("TOOLBAR_APPLEID"));
+    prefs.selectPane(QStringLiteral("TOOLBAR_APPLEID"));
     prefs.window()->activateWindow();
     MDAccountsController *accounts = prefs.accountsController();
     Settings::setValue(QStringLiteral("Accounts"), QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("seller@example.com")},
@@ -326,7 +324,7 @@ TEST_F(Preferences, StatusLinesFollowTheirSettingsAndTheDateRules)
     Settings::setValue(QStringLiteral("Last Reports Check Status"), QStringLiteral("No new reports"));
     prefs.refresh();
     EXPECT_EQ(prefs.statusLabel(Line::ReportCheck)->text(),
-              QStringLiteral("Last check: %1 at 14:30").arg(MDUtilites::localizedShortDateWithFullMonth(QDateTime::currentDateTime())));
+              QStringLiteral("Last check: %1 at 14:30").arg(MDUtilities::localizedShortDateWithFullMonth(QDateTime::currentDateTime())));
     EXPECT_EQ(prefs.statusLabel(Line::ReportStatus)->text(), QStringLiteral("Last check status: No new reports"));
     EXPECT_EQ(prefs.statusLabel(Line::ReviewUpdate)->text(), QStringLiteral("Last reviews update: Never"));
 }

@@ -87,7 +87,7 @@ TEST_F(Selections, TablesShowTheDataLayersRowsWithTheirTitles)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<MDSelectionController> controller(c.make());
-        controller->initialization();
+        controller->setUp();
         QStringList names, stores;
         for (int row = 0; row < controller->rowCount(); ++row) {
             names << controller->data(controller->index(row, 0)).toString();
@@ -139,7 +139,7 @@ TEST_F(Selections, TheReviewsPaneShowsWhereReviewsComeFrom)
 TEST_F(Selections, CheckingAndUncheckingKeepsOnlyChosenKeys)
 {
     MDStoresController stores;
-    stores.initialization();
+    stores.setUp();
     // Through the table, as a click on the box does.
     QTableView *view = stores.view();
     ASSERT_NE(view, nullptr);
@@ -159,7 +159,7 @@ TEST_F(Selections, CheckingAndUncheckingKeepsOnlyChosenKeys)
 
     // Only the "name" column changes the selection.
     MDTopsController tops;
-    tops.initialization();
+    tops.setUp();
     tops.setObjectValue(true, QStringLiteral("type"), rowOf(tops, kMacGames));
     EXPECT_FALSE(Settings::contains(QStringLiteral("Selected Tops")));
     tops.setObjectValue(true, QStringLiteral("name"), rowOf(tops, kMacGames));
@@ -169,7 +169,7 @@ TEST_F(Selections, CheckingAndUncheckingKeepsOnlyChosenKeys)
 TEST_F(Selections, SpaceTogglesTheCurrentRowsBox)
 {
     MDAppsController apps;
-    apps.initialization();
+    apps.setUp();
     QTableView *view = apps.view();
     view->show();
     view->setFocus();
@@ -236,7 +236,7 @@ TEST_F(Selections, EveryPaneIsReachableByKeyboardAndLooksFinished)
     prefs.refresh();
     prefs.showWindow();
     const QString shots = qEnvironmentVariable("MARDEL_SCREENSHOT_DIR");
-    const QStringList identifiers = MDPrefsController::toolbarAllowedItemIdentifiers();
+    const QStringList identifiers = MDPrefsController::paneIdentifiers();
     for (int i = 0; i < identifiers.size(); ++i) {
         SCOPED_TRACE(identifiers[i].toStdString());
         // Ctrl+1 ... Ctrl+6 choose the panes.

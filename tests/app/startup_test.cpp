@@ -43,7 +43,7 @@ TEST_F(StartUp, TimersArePeriodsOfTheSettingsInSeconds)
         if (c.ranksEvery)
             Settings::setValue(QStringLiteral("Update Ranks Every"), *c.ranksEvery);
 
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         // As vectors: Qt 6.4's QList == passes memcmp a null pointer when both lists are empty,
         // which UndefinedBehaviorSanitizer stops the sanitized suite on.
         EXPECT_EQ(std::vector<qint64>(timerPeriods.cbegin(), timerPeriods.cend()),
@@ -58,7 +58,7 @@ TEST_F(StartUp, TimerFiringsCallTheirCommands)
     makeDelegate();
     Settings::setValue(QStringLiteral("Check Reports Every"), 6);
     Settings::setValue(QStringLiteral("Update Ranks Every"), 12);
-    delegate->applicationDidFinishLaunching();
+    delegate->start();
     ASSERT_EQ(timerFires.size(), 2u);
 
     Gate gate;
@@ -67,12 +67,12 @@ TEST_F(StartUp, TimerFiringsCallTheirCommands)
     ASSERT_TRUE(waitUntil([this] { return ranks.runs.load() == 1; }));
     // The reports timer firing during a job leaves a pending request, not a second job.
     timerFires[0]();
-    EXPECT_TRUE(delegate->isNeedDownloadReports());
+    EXPECT_TRUE(delegate->isReportsDownloadPending());
     EXPECT_FALSE(delegate->preferencesController()->window()->isVisible());
     gate.open();
     ASSERT_TRUE(waitIdle());
     // Handed over: without accounts the reports command opens the accounts pane.
-    EXPECT_FALSE(delegate->isNeedDownloadReports());
+    EXPECT_FALSE(delegate->isReportsDownloadPending());
     EXPECT_TRUE(delegate->preferencesController()->window()->isVisible());
     EXPECT_EQ(delegate->preferencesController()->selectedIdentifier(), QStringLiteral("TOOLBAR_APPLEID"));
 }
@@ -112,7 +112,7 @@ TEST_F(StartUp, StartUpSwitchesRequestReportsNowAndRanksAfter)
         if (c.ranksOnStartup)
             Settings::setValue(QStringLiteral("Check Ranks On Startup"), *c.ranksOnStartup);
 
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         // Requested now; the panel of the first job opens once the event loop runs.
         EXPECT_EQ(delegate->hasRunningJobs(), !c.jobs.isEmpty());
         ASSERT_TRUE(waitUntil([&] {
@@ -144,7 +144,7 @@ TEST_F(StartUp, TheWindowIsOnScreenBeforeItsFiguresAreComputed)
         },
         [] {});
 
-    delegate->applicationDidFinishLaunching();
+    delegate->start();
     EXPECT_TRUE(delegate->mainWindow()->isVisible());
     EXPECT_FALSE(delegate->isStartUpComplete());
     EXPECT_EQ(log.count(QStringLiteral("refresh")), 0);
@@ -209,7 +209,7 @@ TEST_F(StartUp, SummariesNotCurrentAreRebuiltOnTheJobQueue)
         Database::close();
 
         makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         ASSERT_TRUE(waitUntil([this] { return log.count(QStringLiteral("finish:summaries")) == 1; }))
             << log.events().join(u'|').toStdString();
         ASSERT_TRUE(waitIdle());

@@ -97,11 +97,11 @@ TEST_F(StartUpFigures, QuitBeforeTheyComeClosesTheDatabaseAfterThem)
 {
     delegate = std::make_unique<AppDelegate>();
     delegate->setTimerFactory([](qint64, std::function<void()>) {});
-    ASSERT_TRUE(delegate->awakeFromNib());
-    delegate->applicationDidFinishLaunching();
+    ASSERT_TRUE(delegate->setUp());
+    delegate->start();
     QCoreApplication::processEvents();
     const bool completeBefore = delegate->isStartUpComplete();
-    delegate->applicationShouldTerminate();
+    delegate->shutDown();
     // Once quitting, the sidebar is never filled from the closed database.
     QCoreApplication::processEvents();
     EXPECT_EQ(delegate->isStartUpComplete(), completeBefore);

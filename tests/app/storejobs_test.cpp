@@ -60,7 +60,7 @@ protected:
             log.add(QStringLiteral("notify:%1:%2").arg(title, text));
         });
         delegate->setTimerFactory([](qint64, std::function<void()>) {});
-        ASSERT_TRUE(delegate->awakeFromNib());
+        ASSERT_TRUE(delegate->setUp());
         delegate->setMenuHooks([this] { log.add(QStringLiteral("refresh")); }, [] {});
         MDJobQueue *jobs = delegate->jobQueue();
         QObject::connect(jobs, &MDJobQueue::progressStarted, delegate.get(),
@@ -174,7 +174,7 @@ TEST_F(StoreJobs, UpdateRanksRunsTheRanksJob)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM ranks WHERE application_id = 400100"), 6);
     EXPECT_TRUE(events.contains(QStringLiteral("refresh")));
     EXPECT_EQ(notices(), QStringList{QStringLiteral("notify:Ranks:Ranks checked successfully")});
-    EXPECT_FALSE(delegate->isNeedUpdateRanks());
+    EXPECT_FALSE(delegate->isRanksUpdatePending());
 }
 
 // A run in which every request failed posts its own notice, a failure, and says it in the

@@ -3,11 +3,15 @@
 // under a marked translation, which finds any text that does not pass through it.
 #include "apptestfixture.h"
 #include "mdmessagebar.h"
+#include "mdprefscontroller.h"
 #include "mdtranslations.h"
 #include "sampledata.h"
 
 #include "data/mddata.h"
+#include "platform/httpclient.h"
+#include "platform/mdstatustext.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
 #include "viewmodels/mdoutlineitem.h"
 #include "views/mddatacontroller.h"
 #include "views/mdmenucontroller.h"
@@ -33,6 +37,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeView>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -498,8 +503,109 @@ TEST_F(GermanWindow, SalesReadInGerman)
     }
     EXPECT_TRUE(germanDate) << model->index(0, dateColumn).data().toString().toStdString();
     EXPECT_TRUE(germanMoney) << model->index(0, revenueColumn).data().toString().toStdString();
+    // German dates are longer than English ones: the period column still holds them whole, and
+    // the filter line keeps the capital of German nouns ("nach Tag").
+    EXPECT_GE(table->header()->sectionSize(dateColumn), static_cast<const QAbstractItemView *>(table)->sizeHintForColumn(dateColumn));
+    bool filterLine = false;
+    for (const QToolButton *button : shown->findChildren<QToolButton *>())
+        filterLine = filterLine || button->text().contains(QStringLiteral(" nach Tag"));
+    EXPECT_TRUE(filterLine);
     if (const QString path = screenshotPath(QStringLiteral("german-dashboard.png")); !path.isEmpty())
         delegate->mainWindow()->grab().save(path);
+}
+
+// The lower layers' failures and the stored status lines read in German in the window, their
+// names and numbers kept; with no translation installed (as in mardel-cli) they stay the
+// English they were, byte for byte.
+TEST_F(GermanWindow, FailuresOfTheLowerLayersReadInGerman)
+{
+    // A host that does not answer, as the HTTP library words it.
+    HttpClient client;
+    client.setTimeout(5);
+    const HttpClient::Response unreachable = client.get(QStringLiteral("http://127.0.0.1:1/report"));
+    ASSERT_TRUE(unreachable.failed);
+
+    struct Case
+    {
+        const char *what;
+        QString english;
+        QStringList kept; // names and numbers the German keeps
+    };
+    const QList<Case> cases = {
+        {"a refused download",
+         QStringLiteral("App Store Connect refused the sales reports to Key 2X9R4HXF34 (HTTP 403): check that the key has "
+                        "the Sales or Finance role and that the vendor number is right."),
+         {QStringLiteral("2X9R4HXF34"), QStringLiteral("403")}},
+        {"a report the importer refused, inside a download's status",
+         QStringLiteral("The report could not be imported, nothing was changed: The database is not open."),
+         {}},
+        {"an unreachable host", unreachable.errorDescription, {QStringLiteral("127.0.0.1")}},
+        {"a database that cannot be opened", QStringLiteral("The database /home/seller/Mardel.db cannot be opened."),
+         {QStringLiteral("/home/seller/Mardel.db")}},
+        {"a keyring error", QStringLiteral("The key could not be stored in the keyring: The keyring is locked. Unlock it and try again."),
+         {}},
+        {"a ranks run with failures",
+         QStringLiteral("Ranks checked with 2 of 5 charts failing, 1 \"too many requests\" answers (Top Free: HTTP status 503)"),
+         {QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("Top Free"), QStringLiteral("503")}},
+        {"a reviews run where every request failed",
+         QStringLiteral("Reviews not updated: every request failed (United States: too many requests (HTTP 429))"),
+         {QStringLiteral("United States"), QStringLiteral("429")}},
+        {"figures that could not be computed", QStringLiteral("The figures could not be computed: integer overflow"), {}},
+    };
+    // Words that only the English texts have.
+    static const QRegularExpression english(
+        QStringLiteral("\\b(the|could|not|was|were|every|request|requests|failed|cannot|be|and|with|of|to|refused|check|"
+                       "failing|Failed|connect|after|Unlock|again|Reviews|Ranks)\\b"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString shown = MDStatusText::shown(c.english);
+        EXPECT_NE(shown, c.english);
+        // What is left once the reason the system gave in its own words is taken out.
+        QString words = shown;
+        words.remove(QRegularExpression(QStringLiteral("integer overflow|Top Free|United States")));
+        EXPECT_FALSE(english.match(words).hasMatch()) << shown.toStdString();
+        for (const QString &kept : c.kept)
+            EXPECT_TRUE(shown.contains(kept)) << kept.toStdString() << " in " << shown.toStdString();
+    }
+
+    // The status line of the preferences, from the setting mardel-cli writes too.
+    const QString stored = QStringLiteral("Report for 3 March downloaded");
+    Settings::setValue(QStringLiteral("Last Reports Check Status"), stored);
+    const QString line = MDPrefsController::statusText(MDPrefsController::StatusLine::ReportStatus);
+    EXPECT_EQ(line, QStringLiteral("Status der letzten Prüfung: Bericht für 3 March heruntergeladen"));
+    EXPECT_EQ(Settings::stringValue(QStringLiteral("Last Reports Check Status")), stored);
+
+    // Without a translation: the English as it was.
+    MDTranslations::remove();
+    for (const Case &c : cases)
+        EXPECT_EQ(MDStatusText::shown(c.english), c.english) << c.what;
+    EXPECT_EQ(QCoreApplication::translate("MDReviewsController", "%n star(s)", nullptr, 1), QStringLiteral("1 star(s)"));
+}
+
+// English names its counts in the singular and the plural, as German does.
+TEST_F(GermanWindow, CountsTakeTheirPluralForm)
+{
+    struct Case
+    {
+        const char *context;
+        const char *source;
+        int n;
+        const char *german;
+        const char *english;
+    };
+    const Case cases[] = {
+        {"MDReviewsController", "%n star(s)", 1, "1 Stern", "1 star"},
+        {"MDReviewsController", "%n star(s)", 4, "4 Sterne", "4 stars"},
+        {"MDReplyDialog", "%n character(s)", 1, "1 Zeichen", "1 character"},
+        {"MDReplyDialog", "%n character(s)", 250, "250 Zeichen", "250 characters"},
+        {"MDCompareFilterController", "%n series", 1, "1 Reihe", "1 series"},
+        {"MDCompareFilterController", "%n series", 3, "3 Reihen", "3 series"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QCoreApplication::translate(c.context, c.source, nullptr, c.n), QString::fromUtf8(c.german)) << c.source;
+    ASSERT_TRUE(MDTranslations::install(QLocale(QLocale::English, QLocale::UnitedStates)));
+    for (const Case &c : cases)
+        EXPECT_EQ(QCoreApplication::translate(c.context, c.source, nullptr, c.n), QString::fromUtf8(c.english)) << c.source;
 }
 
 class MarkedWindow : public AppTest
@@ -575,8 +681,8 @@ TEST_F(MarkedWindow, EveryTextPassesThroughTheTranslation)
 
     MDPrefsController *prefs = delegate->preferencesController();
     prefs->showWindow();
-    for (const QString &identifier : MDPrefsController::toolbarAllowedItemIdentifiers()) {
-        prefs->setPrefView(identifier);
+    for (const QString &identifier : MDPrefsController::paneIdentifiers()) {
+        prefs->choosePane(identifier);
         QCoreApplication::processEvents();
         walk.widgetTree(prefs->window(), QStringLiteral("preferences ") + identifier);
     }

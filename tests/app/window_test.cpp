@@ -116,9 +116,9 @@ TEST_F(MainWindowFrame, PreferencesPanesFitTheScreen)
     MDPrefsController prefs;
     prefs.showWindow();
     QCoreApplication::processEvents();
-    for (const QString &identifier : MDPrefsController::toolbarAllowedItemIdentifiers()) {
+    for (const QString &identifier : MDPrefsController::paneIdentifiers()) {
         SCOPED_TRACE(identifier.toStdString());
-        prefs.setPrefView(identifier);
+        prefs.choosePane(identifier);
         QCoreApplication::processEvents();
         expectOnTheScreen(prefs.window());
         EXPECT_EQ(prefs.window()->windowTitle(), QStringLiteral("Preferences — %1").arg(MDPrefsController::labelForIdentifier(identifier)));

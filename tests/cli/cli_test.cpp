@@ -1,5 +1,6 @@
 // mardel-cli run as a child process, in the test's private home (data and settings folders).
 
+#include "clirun.h"
 #include "httpserver.h"
 #include "olddatabase.h"
 #include "testhome.h"
@@ -29,13 +30,6 @@ namespace {
 // Test processes run side by side on one keyring: each uses Apple IDs of its own.
 const QString kMe = QStringLiteral("me-%1@example.com").arg(QCoreApplication::applicationPid());
 const QString kSecondId = QStringLiteral("second-%1@example.com").arg(QCoreApplication::applicationPid());
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 // A layout B report line: SKU, developer, name, type, units, royalty, dates, currency, country,
 // Apple identifier, price.
@@ -74,22 +68,11 @@ protected:
     CliRun cli(const QStringList &arguments, const QByteArray &input = QByteArray(),
             const QProcessEnvironment &extra = QProcessEnvironment())
     {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
         for (const QString &key : extra.keys())
             env.insert(key, extra.value(key));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(MARDEL_CLI_PATH), arguments);
-        EXPECT_TRUE(process.waitForStarted(10000));
-        process.write(input);
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(120000));
-        CliRun run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return CliRun::of(QStringLiteral(MARDEL_CLI_PATH), arguments, env, input);
     }
 
     QString writeFile(const QString &name, const QByteArray &content)

@@ -1,6 +1,7 @@
 // mardel-cli schedule: the systemd user timer's units, and what a scheduled run does, with a
 // stand-in systemctl that records its calls.
 
+#include "clirun.h"
 #include "testhome.h"
 
 #include "platform/mddownloadlock.h"
@@ -17,13 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 class ScheduleTest : public ::testing::Test
 {
@@ -61,20 +55,10 @@ protected:
 
     CliRun cli(const QStringList &arguments, const QString &systemctl = QString())
     {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!systemctl.isEmpty())
             env.insert(QStringLiteral("MARDEL_SYSTEMCTL"), systemctl);
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(MARDEL_CLI_PATH), arguments);
-        EXPECT_TRUE(process.waitForStarted(10000));
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(60000));
-        CliRun run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return CliRun::of(QStringLiteral(MARDEL_CLI_PATH), arguments, env, QByteArray(), 60000);
     }
 
     QString calls() const

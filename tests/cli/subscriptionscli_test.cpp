@@ -1,6 +1,7 @@
 // mardel-cli subscriptions and export subscriptions, on the hand-computed business of
 // tests/reports/subscriptionfixture.h imported through mardel-cli import.
 
+#include "clirun.h"
 #include "../reports/subscriptionfixture.h"
 #include "testhome.h"
 
@@ -16,13 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 class SubscriptionsCliTest : public ::testing::Test
 {
@@ -43,14 +37,9 @@ protected:
 
     CliRun cli(const QStringList &arguments)
     {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(MARDEL_CLI_PATH), arguments);
-        EXPECT_TRUE(process.waitForFinished(120000));
-        return CliRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                   QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+        return CliRun::of(QStringLiteral(MARDEL_CLI_PATH), arguments, env);
     }
 
     QStringList importFixture()

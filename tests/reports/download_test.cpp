@@ -1,4 +1,5 @@
 #include "fakeautoingestion.h"
+#include "phaserecorder.h"
 
 #include "platform/ktkeychain.h"
 #include "platform/settings.h"
@@ -23,16 +24,6 @@ struct Notice
     QString title;
     QString text;
     QString name;
-};
-
-class RecordingDelegate : public MDProgressDelegate
-{
-public:
-    void startProgressAnimationWithTitle(const QString &, int, bool) override {}
-    void stopProgressAnimation() override {}
-    void incrementProgressIndicatorBy(double) override {}
-    void changePhaseWithMessage(const QString &message) override { phases << message; }
-    QStringList phases;
 };
 
 // The downloader against a fake service on 127.0.0.1, at a fixed moment: 00:30 local time on
@@ -123,7 +114,7 @@ protected:
     HttpServer m_server;
     FakeAutoIngestion m_service{m_server};
     QTemporaryDir m_folder;
-    RecordingDelegate m_delegate;
+    PhaseRecorder m_delegate;
     QList<int> m_pauses;
     std::vector<Notice> m_notices;
 };

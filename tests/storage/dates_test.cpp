@@ -1,6 +1,6 @@
 #include "storage/mdcurrency.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include "scopedlocale.h"
 
@@ -90,11 +90,11 @@ TEST(Dates, TruncateGivesTheDaysOwnMidnight)
 TEST(Dates, StatusLineLabelsAreEnglishWhateverTheLocale)
 {
     const QDateTime d = dateFromDbString(QStringLiteral("2012-07-05"));
-    EXPECT_EQ(MDUtilites::localizedShortDateWithFullMonth(d), QStringLiteral("July 5"));
-    EXPECT_EQ(MDUtilites::localizedShortPeriodDateWithFullMonth(d), QStringLiteral("5 July"));
-    EXPECT_EQ(MDUtilites::localizedMediumDateWithFullMonth(d), QStringLiteral("July 5, 2012"));
-    EXPECT_EQ(MDUtilites::localizedMediumPeriodDateWithFullMonth(d), QStringLiteral("5 July, 2012"));
-    EXPECT_EQ(MDUtilites::localizedMonthName(dateFromDbString(QStringLiteral("2012-03-31"))), QStringLiteral("March"));
+    EXPECT_EQ(MDUtilities::localizedShortDateWithFullMonth(d), QStringLiteral("July 5"));
+    EXPECT_EQ(MDUtilities::localizedShortPeriodDateWithFullMonth(d), QStringLiteral("5 July"));
+    EXPECT_EQ(MDUtilities::localizedMediumDateWithFullMonth(d), QStringLiteral("July 5, 2012"));
+    EXPECT_EQ(MDUtilities::localizedMediumPeriodDateWithFullMonth(d), QStringLiteral("5 July, 2012"));
+    EXPECT_EQ(MDUtilities::localizedMonthName(dateFromDbString(QStringLiteral("2012-03-31"))), QStringLiteral("March"));
     EXPECT_EQ(timeRepresentation(dateByAddingMinutes(d, 14 * 60 + 7)), QStringLiteral("14:07"));
 }
 
@@ -103,7 +103,7 @@ TEST(Dates, StatusLineLabelsAreEnglishWhateverTheLocale)
 TEST(Dates, ViewLabelsAndFiguresFollowTheLocale)
 {
     const QDateTime d = dateByAddingMinutes(dateFromDbString(QStringLiteral("2012-12-13")), 14 * 60 + 30);
-    using Form = MDUtilites::DateForm;
+    using Form = MDUtilities::DateForm;
     const MDCurrency usd = MDCurrency::fromIndex(MDCurrency::USD);
     const MDCurrency yen = MDCurrency::fromIndex(MDCurrency::JPY);
     const MDCurrency euro = MDCurrency::fromIndex(MDCurrency::EUR);
@@ -128,17 +128,17 @@ TEST(Dates, ViewLabelsAndFiguresFollowTheLocale)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.locale);
         const ScopedLocale locale(c.locale);
-        const QStringList dates = {MDUtilites::dateLabel(d, Form::Day), MDUtilites::dateLabel(d, Form::DayWithYear),
-                                   MDUtilites::dateLabel(d, Form::ShortDayWithYear), MDUtilites::dateLabel(d, Form::Month),
-                                   MDUtilites::dateLabel(d, Form::MonthWithYear), MDUtilites::dateLabel(d, Form::Time),
-                                   QStringLiteral("%1 – %2").arg(MDUtilites::localizedShortDate(d), MDUtilites::localizedMediumDate(d))};
+        const QStringList dates = {MDUtilities::dateLabel(d, Form::Day), MDUtilities::dateLabel(d, Form::DayWithYear),
+                                   MDUtilities::dateLabel(d, Form::ShortDayWithYear), MDUtilities::dateLabel(d, Form::Month),
+                                   MDUtilities::dateLabel(d, Form::MonthWithYear), MDUtilities::dateLabel(d, Form::Time),
+                                   QStringLiteral("%1 – %2").arg(MDUtilities::localizedShortDate(d), MDUtilities::localizedMediumDate(d))};
         EXPECT_EQ(dates, c.dates);
-        const QStringList numbers = {MDUtilites::countString(6885), MDUtilites::decimalString(18.94, 1, 1),
-                                     MDUtilites::decimalString(4.249, 2, 2), MDUtilites::moneyString(1234.5, usd),
-                                     MDUtilites::moneyString(344759.37, yen)};
+        const QStringList numbers = {MDUtilities::countString(6885), MDUtilities::decimalString(18.94, 1, 1),
+                                     MDUtilities::decimalString(4.249, 2, 2), MDUtilities::moneyString(1234.5, usd),
+                                     MDUtilities::moneyString(344759.37, yen)};
         EXPECT_EQ(numbers, c.numbers);
-        const QStringList money = {MDUtilites::currencyString(1234.5, usd), MDUtilites::currencyString(-0.7, usd),
-                                   MDUtilites::currencyString(344759.37, yen), MDUtilites::currencyString(-0.001, euro)};
+        const QStringList money = {MDUtilities::currencyString(1234.5, usd), MDUtilities::currencyString(-0.7, usd),
+                                   MDUtilities::currencyString(344759.37, yen), MDUtilities::currencyString(-0.001, euro)};
         EXPECT_EQ(money, c.money);
     }
 }
@@ -194,7 +194,7 @@ TEST(Dates, ReverseSwapsInPlace)
         {{1, 2, 3, 4}, {4, 3, 2, 1}},
     };
     for (Case c : cases) {
-        MDUtilites::reverse(c.in);
+        MDUtilities::reverse(c.in);
         EXPECT_EQ(c.in, c.out);
     }
 }

@@ -6,7 +6,7 @@
 #include "storage/mdrating.h"
 #include "storage/mdreview.h"
 #include "storage/mdsale.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 #include "storage/mdwritetransaction.h"
 
 #include <atomic>

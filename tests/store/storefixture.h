@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../storage/storagefixture.h"
+#include "phaserecorder.h"
 #include "fakeservices.h"
 #include "fakestore.h"
 #include "../api/apitestsupport.h"
@@ -23,25 +24,6 @@ inline void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"' << text.toStdString() << '"';
 }
-
-// What a worker told its delegate; a hook may act on a phase (cancel the run, for example).
-class RecordingDelegate : public MDProgressDelegate
-{
-public:
-    void startProgressAnimationWithTitle(const QString &, int, bool) override {}
-    void stopProgressAnimation() override { ++stops; }
-    void incrementProgressIndicatorBy(double amount) override { steps += amount; }
-    void changePhaseWithMessage(const QString &message) override
-    {
-        phases << message;
-        if (onPhase)
-            onPhase(message);
-    }
-    QStringList phases;
-    double steps = 0;
-    int stops = 0;
-    std::function<void(const QString &)> onPhase;
-};
 
 struct Notice
 {
@@ -147,7 +129,7 @@ protected:
     HttpServer server;
     FakeStore store{server};
     FakeServices services{server};
-    RecordingDelegate delegate;
+    PhaseRecorder delegate;
     std::vector<Notice> notices;
     sqlite3 *db = nullptr;
 };

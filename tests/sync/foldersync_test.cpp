@@ -1,4 +1,5 @@
 #include "syncfixture.h"
+#include "phaserecorder.h"
 
 #include "sync/mdfoldersync.h"
 
@@ -7,23 +8,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// The job's side of a run: records phases, and may act at one of them.
-class Recorder : public MDProgressDelegate
-{
-public:
-    void startProgressAnimationWithTitle(const QString &, int, bool) override {}
-    void stopProgressAnimation() override {}
-    void incrementProgressIndicatorBy(double) override {}
-    void changePhaseWithMessage(const QString &message) override
-    {
-        phases.append(message);
-        if (onPhase)
-            onPhase(message);
-    }
-    QStringList phases;
-    std::function<void(const QString &)> onPhase;
-};
 
 class Worker : public MDWorker
 {
@@ -66,7 +50,7 @@ protected:
         return n;
     }
 
-    Recorder m_recorder;
+    PhaseRecorder m_recorder;
     Worker m_worker;
     QStringList m_temporariesBefore;
 };

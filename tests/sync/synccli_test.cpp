@@ -1,3 +1,4 @@
+#include "clirun.h"
 #include "syncfixture.h"
 #include "fakedropboxapi.h"
 
@@ -13,13 +14,6 @@
 #include <functional>
 
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 } // namespace
 
@@ -62,16 +56,7 @@ protected:
         return process;
     }
 
-    static CliRun finish(QProcess &process)
-    {
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(120000));
-        CliRun run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
-    }
+    static CliRun finish(QProcess &process) { return CliRun::finish(process); }
 
     CliRun cli(const QString &machine, const QStringList &arguments)
     {

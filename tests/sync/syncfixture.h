@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testhome.h"
+#include "phaserecorder.h"
 
 #include "platform/mdworker.h"
 #include "platform/paths.h"
@@ -23,25 +24,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-// A worker's delegate that keeps the phases (from any thread) and can act on one.
-class PhaseRecorder : public MDProgressDelegate
-{
-public:
-    void startProgressAnimationWithTitle(const QString &, int, bool) override {}
-    void stopProgressAnimation() override {}
-    void incrementProgressIndicatorBy(double) override {}
-    void changePhaseWithMessage(const QString &message) override
-    {
-        QMutexLocker lock(&mutex);
-        phases.append(message);
-        if (onPhase)
-            onPhase(message);
-    }
-    QMutex mutex;
-    QStringList phases;
-    std::function<void(const QString &)> onPhase;
-};
 
 // Machines are database files made from the template in a folder of the test; a copy is a
 // snapshot of one machine's database.

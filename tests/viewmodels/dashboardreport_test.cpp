@@ -6,7 +6,7 @@
 #include "viewmodels/mdsettings.h"
 #include "viewmodels/mdsummaryinfo.h"
 
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST_F(DashboardTest, DayRowsOpenToTheProductsThatSoldInDataLayerOrder)
     EXPECT_EQ(report.downloadsCaption(), QStringLiteral("5 Downloads"));
     EXPECT_EQ(report.salesCaption(), QStringLiteral("8 Sales"));
     EXPECT_EQ(report.updatesCaption(), QStringLiteral("2 Updates"));
-    EXPECT_EQ(report.revenueCaption(QStringLiteral("$")), QStringLiteral("$%1 Revenue").arg(MDUtilites::moneyString(4.8)));
+    EXPECT_EQ(report.revenueCaption(QStringLiteral("$")), QStringLiteral("$%1 Revenue").arg(MDUtilities::moneyString(4.8)));
 
     // One product: its own figures, day rows without children.
     report.compute(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day, 100);
@@ -79,7 +79,7 @@ TEST_F(DashboardTest, GraphsAnswerTheirFigureValuesFormatAndMarker)
         {MDDashboardReport::MainGraph, MDFigure::Sales, {7, 0, 1}, false, QStringLiteral("Jul 1, 2012\n7")},
         {MDDashboardReport::MainGraph, MDFigure::Total, {14, 0, 2}, false, QStringLiteral("Jul 1, 2012\n14")},
         {MDDashboardReport::MainGraph, MDFigure::Revenue, report.values(MDFigure::Revenue), true,
-         QStringLiteral("Jul 1, 2012\n%1").arg(MDUtilites::moneyString(4.1))},
+         QStringLiteral("Jul 1, 2012\n%1").arg(MDUtilities::moneyString(4.1))},
         // The small graphs plot their own figure whatever is chosen, and show no value.
         {MDDashboardReport::DownloadsGraph, MDFigure::Revenue, {5, 0, 0}, false, QStringLiteral("Jul 1, 2012\n")},
         {MDDashboardReport::UpdatesGraph, MDFigure::Sales, {2, 0, 0}, false, QStringLiteral("Jul 1, 2012\n")},
@@ -127,7 +127,7 @@ TEST_F(DashboardTest, EmptyRangeGivesNoRowsAndZeroCaptions)
     EXPECT_TRUE(report.rows().isEmpty());
     EXPECT_TRUE(report.series().isEmpty());
     EXPECT_EQ(report.downloadsCaption(), QStringLiteral("0 Downloads"));
-    EXPECT_EQ(report.revenueCaption(QStringLiteral("€")), QStringLiteral("€%1 Revenue").arg(MDUtilites::moneyString(0)));
+    EXPECT_EQ(report.revenueCaption(QStringLiteral("€")), QStringLiteral("€%1 Revenue").arg(MDUtilities::moneyString(0)));
 }
 
 TEST_F(DashboardTest, ExportIsNewestFirstWithTheRunsFirstDay)

@@ -6,7 +6,7 @@
 
 #include "storage/mdcountrysale.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 namespace {
 
@@ -120,12 +120,12 @@ TEST(DetailsTable, CellsShowTheLabelCountsAndMoney)
     const std::pair<const char *, QString> cells[] = {
         {"icon", QString()},
         {"date", QStringLiteral("July 1")},
-        {"total", MDUtilites::countString(1234567)},
+        {"total", MDUtilities::countString(1234567)},
         {"downloads", QStringLiteral("2")},
         {"sales", QStringLiteral("3")},
         {"updates", QStringLiteral("4")},
-        {"refunds", MDUtilites::countString(-5)},
-        {"revenue", MDUtilites::moneyString(1234.5)},
+        {"refunds", MDUtilities::countString(-5)},
+        {"revenue", MDUtilities::moneyString(1234.5)},
     };
     for (const auto &[column, text] : cells)
         EXPECT_EQ(MDDetailsTable::cellText(sale, QString::fromLatin1(column)), text) << column;
@@ -148,7 +148,7 @@ TEST(DetailsTable, FigureColumnsServeAnySaleRowAndLeaveLabelsAlone)
 
     const std::pair<const char *, QString> texts[] = {
         {"total", QStringLiteral("7")},
-        {"revenue", MDUtilites::moneyString(2.5)},
+        {"revenue", MDUtilities::moneyString(2.5)},
         {"date", QString()},
         {"country", QString()},
         {"icon", QString()},

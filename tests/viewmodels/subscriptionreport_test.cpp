@@ -3,7 +3,7 @@
 
 #include "subscriptionreportfixture.h"
 
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 #include "viewmodels/mdsubscriptionreport.h"
 
 #include <QLocale>
@@ -58,9 +58,9 @@ TEST_F(SubscriptionReportTest, TheRangeFiguresAreTheHandComputedOnes)
     EXPECT_EQ(report.previousRange().closing.active(), 36);
 
     const QString euro = QStringLiteral("€");
-    EXPECT_EQ(report.tileValue(Report::MrrTile, euro), euro + MDUtilites::moneyString(245.50));
-    EXPECT_EQ(report.tileValue(Report::ArrTile, euro), euro + MDUtilites::moneyString(2946.00));
-    EXPECT_EQ(report.tileValue(Report::ActiveTile, euro), MDUtilites::countString(38));
+    EXPECT_EQ(report.tileValue(Report::MrrTile, euro), euro + MDUtilities::moneyString(245.50));
+    EXPECT_EQ(report.tileValue(Report::ArrTile, euro), euro + MDUtilities::moneyString(2946.00));
+    EXPECT_EQ(report.tileValue(Report::ActiveTile, euro), MDUtilities::countString(38));
     EXPECT_EQ(report.tileValue(Report::ConversionTile, euro), number(75.0) + QStringLiteral(" %"));
     EXPECT_EQ(report.tileValue(Report::ChurnTile, euro), number(9.7) + QStringLiteral(" %"));
     // (245.50 − 242.30) ÷ 242.30 = +1.3 %; (38 − 36) ÷ 36 = +5.6 %; churn 9.7 % after 0 % in
@@ -146,7 +146,7 @@ TEST_F(SubscriptionReportTest, BySubscriptionAndByCountry)
     EXPECT_EQ(lines[3].closing.unpricedPaid, 3);
     EXPECT_EQ(lines[3].closing.mrr, 0.0);
     EXPECT_EQ(Report::tableCell(lines[3], 7, QStringLiteral("€")), QStringLiteral("— *")) << "no rate: no amount, not €0.00";
-    EXPECT_EQ(Report::tableCell(lines[2], 7, QStringLiteral("€")), QStringLiteral("€") + MDUtilites::moneyString(37.50));
+    EXPECT_EQ(Report::tableCell(lines[2], 7, QStringLiteral("€")), QStringLiteral("€") + MDUtilities::moneyString(37.50));
 
     QStringList countries;
     for (const Report::Line &line : report.countryLines())

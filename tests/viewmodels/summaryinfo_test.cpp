@@ -4,7 +4,7 @@
 #include "viewmodels/mdsummaryinfo.h"
 
 #include "platform/settings.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 class SummaryInfoTest : public ViewsTest
 {
@@ -26,20 +26,20 @@ protected:
 TEST_F(SummaryInfoTest, ShortAndLongLinesOfTheDatabaseAndOfAProduct)
 {
     EXPECT_EQ(MDSummaryInfo::summaryInfo(MDSummaryInfo::Short),
-              QStringLiteral("1 applications, 7 sales, $%1").arg(MDUtilites::moneyString(3.4)))
+              QStringLiteral("1 applications, 7 sales, $%1").arg(MDUtilities::moneyString(3.4)))
         << "in-app purchases are not applications, but their sales count";
     EXPECT_EQ(MDSummaryInfo::summaryInfo(MDSummaryInfo::Long),
-              QStringLiteral("5 downloads, 7 sales, 2 updates, 1 refunds, $%1").arg(MDUtilites::moneyString(3.4)));
+              QStringLiteral("5 downloads, 7 sales, 2 updates, 1 refunds, $%1").arg(MDUtilities::moneyString(3.4)));
     EXPECT_EQ(MDSummaryInfo::productSummaryInfo(300),
-              QStringLiteral("0 downloads, 4 sales, 0 updates, 0 refunds, $%1").arg(MDUtilites::moneyString(2.0)));
+              QStringLiteral("0 downloads, 4 sales, 0 updates, 0 refunds, $%1").arg(MDUtilities::moneyString(2.0)));
     EXPECT_EQ(MDSummaryInfo::productSummaryInfo(999),
-              QStringLiteral("0 downloads, 0 sales, 0 updates, 0 refunds, $%1").arg(MDUtilites::moneyString(0)));
+              QStringLiteral("0 downloads, 0 sales, 0 updates, 0 refunds, $%1").arg(MDUtilities::moneyString(0)));
 
     MDSale big;
     big.setSales(1234567);
     big.setRevenue(9876.5);
     EXPECT_EQ(MDSummaryInfo::shortText(12, big, QStringLiteral("€")),
-              QStringLiteral("12 applications, %1 sales, €%2").arg(MDUtilites::countString(1234567), MDUtilites::moneyString(9876.5)));
+              QStringLiteral("12 applications, %1 sales, €%2").arg(MDUtilities::countString(1234567), MDUtilities::moneyString(9876.5)));
 }
 
 TEST(SummaryInfo, StoredFormOutsideZeroAndOneReadsAsShort)

@@ -4,10 +4,10 @@
 #include "viewmodels/mdcomparereport.h"
 #include "viewmodels/mdcsv.h"
 #include "viewmodels/mdperiodgrouping.h"
-#include "views/mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "platform/settings.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 class CompareReportTest : public MoneyCompareTest
 {
@@ -74,7 +74,7 @@ TEST_F(CompareReportTest, SeriesValuesSlicesAndTitlesByDay)
 
     // Counts in the count format, revenue in the money format.
     EXPECT_EQ(report.markerTitle(2, 0), QStringLiteral("Jul 1, 2012\n5"));
-    EXPECT_EQ(report.markerTitle(3, 2), QStringLiteral("Jul 3, 2012\n") + MDUtilites::moneyString(1500.0));
+    EXPECT_EQ(report.markerTitle(3, 2), QStringLiteral("Jul 3, 2012\n") + MDUtilities::moneyString(1500.0));
 
     // The refunded revenue slice draws nothing and shows 0 %; the others share what is drawn.
     EXPECT_EQ(report.drawnValue(1), 0.0);
@@ -127,7 +127,7 @@ TEST_F(CompareReportTest, FilterKeepsTheSelectionInItsSavedMap)
     MDSettings::setFilterValue(day("2012-06-01"), QStringLiteral("Compare Min Date"));
     MDSettings::setFilterValue(5, QStringLiteral("Compare Graph By"));
     MDCompareFilterController filter;
-    filter.initialization();
+    filter.restoreSettings();
     // The products by name, each with the five figures.
     ASSERT_EQ(filter.applications().size(), 10);
     EXPECT_EQ(filter.applications().at(0).key(), QStringLiteral("200_0"));
@@ -143,6 +143,6 @@ TEST_F(CompareReportTest, FilterKeepsTheSelectionInItsSavedMap)
     EXPECT_EQ(saved.keys(), (QStringList{"100_4", "999_1"}));
 
     MDSettings::setFilterValue(day("2012-07-02"), QStringLiteral("Compare Min Date"));
-    filter.initialization();
+    filter.restoreSettings();
     EXPECT_EQ(filter.fromDate(), day("2012-07-02"));
 }

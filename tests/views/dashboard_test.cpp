@@ -12,7 +12,7 @@
 
 #include "chartkit/mdgraphview.h"
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -39,7 +39,7 @@ QString readAll(const QString &path)
 TEST_F(DashboardTest, ComputesWithoutWidgetsAndShowsTheReportWhenTheViewIsMade)
 {
     MDDashboardController dashboard;
-    dashboard.initialization();
+    dashboard.restoreSettings();
     EXPECT_EQ(dashboard.filter()->fromDate(), day("2012-07-01"));
     EXPECT_EQ(dashboard.filter()->toDate(), day("2012-07-03"));
     dashboard.refresh();
@@ -49,7 +49,7 @@ TEST_F(DashboardTest, ComputesWithoutWidgetsAndShowsTheReportWhenTheViewIsMade)
 
     // The view made afterwards shows what was computed before it existed.
     MDDashboardView *view = dashboard.dashboardView();
-    EXPECT_EQ(view->revenueGraph()->info(), QStringLiteral("$%1 Revenue").arg(MDUtilites::moneyString(4.8)));
+    EXPECT_EQ(view->revenueGraph()->info(), QStringLiteral("$%1 Revenue").arg(MDUtilities::moneyString(4.8)));
     EXPECT_EQ(view->salesGraph()->info(), QStringLiteral("8 Sales"));
     EXPECT_TRUE(view->mainGraph()->drawBullets());
     EXPECT_DOUBLE_EQ(view->mainGraph()->lineWidth(), 1.8);
@@ -87,7 +87,7 @@ TEST_F(DashboardTest, ComputesWithoutWidgetsAndShowsTheReportWhenTheViewIsMade)
 TEST_F(DashboardTest, GraphTypeChoosesTheMainFigureAndItsFormat)
 {
     MDDashboardController dashboard;
-    dashboard.initialization();
+    dashboard.restoreSettings();
     dashboard.refresh();
     MDDashboardView *view = dashboard.dashboardView();
     MDGraphView *main = view->mainGraph();
@@ -96,26 +96,26 @@ TEST_F(DashboardTest, GraphTypeChoosesTheMainFigureAndItsFormat)
     EXPECT_EQ(MDSettings::filterIntForKey(QStringLiteral("Dashboard Graph Type")), 4);
     EXPECT_EQ(main->valuesOfGraph(0).size(), 3);
     EXPECT_NEAR(main->valuesOfGraph(0).at(0), 4.1, 1e-9);
-    EXPECT_EQ(main->formatValue(1234.5), MDUtilites::moneyString(1234.5));
+    EXPECT_EQ(main->formatValue(1234.5), MDUtilities::moneyString(1234.5));
     EXPECT_EQ(dashboard.graphViewMarkerTitleForGraph(main, 0, 0),
-              QStringLiteral("Jul 1, 2012\n%1").arg(MDUtilites::moneyString(4.1)));
+              QStringLiteral("Jul 1, 2012\n%1").arg(MDUtilities::moneyString(4.1)));
 
     dashboard.filter()->changeType(MDFigure::Sales);
     EXPECT_EQ(main->valuesOfGraph(0), (QList<double>{7, 0, 1}));
-    EXPECT_EQ(main->formatValue(1234), MDUtilites::countString(1234));
+    EXPECT_EQ(main->formatValue(1234), MDUtilities::countString(1234));
     EXPECT_EQ(dashboard.graphViewMarkerTitleForGraph(main, 0, 0), QStringLiteral("Jul 1, 2012\n7"));
 
     // The small graphs show their fixed figure, and no value in their marker.
     EXPECT_EQ(view->updatesGraph()->valuesOfGraph(0), (QList<double>{2, 0, 0}));
     EXPECT_EQ(view->downloadsGraph()->valuesOfGraph(0), (QList<double>{5, 0, 0}));
     EXPECT_EQ(dashboard.graphViewMarkerTitleForGraph(view->salesGraph(), 0, 2), QStringLiteral("Jul 3, 2012\n"));
-    EXPECT_EQ(view->revenueGraph()->formatValue(2.5), MDUtilites::moneyString(2.5));
+    EXPECT_EQ(view->revenueGraph()->formatValue(2.5), MDUtilities::moneyString(2.5));
 }
 
 TEST_F(DashboardTest, BulletsAndLineWidthFollowTheRowCount)
 {
     MDDashboardController dashboard;
-    dashboard.initialization();
+    dashboard.restoreSettings();
     MDGraphView *main = dashboard.dashboardView()->mainGraph();
     struct Case {
         int days;
@@ -133,7 +133,7 @@ TEST_F(DashboardTest, BulletsAndLineWidthFollowTheRowCount)
 TEST_F(DashboardTest, CsvFollowsTheTableOrderAndMatchesTheCommandLineText)
 {
     MDDashboardController dashboard;
-    dashboard.initialization();
+    dashboard.restoreSettings();
     dashboard.refresh();
 
     const QString header = csvHeader();
@@ -156,13 +156,13 @@ TEST_F(DashboardTest, CsvFollowsTheTableOrderAndMatchesTheCommandLineText)
 TEST_F(DashboardTest, EmptyRangeGivesEmptyGraphsZeroCaptionsAndAnEmptyTable)
 {
     MDDashboardController dashboard;
-    dashboard.initialization();
+    dashboard.restoreSettings();
     dashboard.filter()->changeDate(day("2012-07-03"), day("2012-07-01"));
     EXPECT_TRUE(dashboard.report().rows().isEmpty());
     EXPECT_EQ(dashboard.detailsController()->rowCount(), 0);
     EXPECT_EQ(dashboard.dashboardView()->mainGraph()->series(), QStringList());
     EXPECT_EQ(dashboard.dashboardView()->downloadsGraph()->info(), QStringLiteral("0 Downloads"));
-    EXPECT_EQ(dashboard.dashboardView()->revenueGraph()->info(), QStringLiteral("$%1 Revenue").arg(MDUtilites::moneyString(0)));
+    EXPECT_EQ(dashboard.dashboardView()->revenueGraph()->info(), QStringLiteral("$%1 Revenue").arg(MDUtilities::moneyString(0)));
 }
 
 TEST_F(DashboardTest, SavedChoicesAndTheViewSwitch)
@@ -171,7 +171,7 @@ TEST_F(DashboardTest, SavedChoicesAndTheViewSwitch)
     MDSettings::setFilterValue(9, QStringLiteral("Dashboard Graph By"));
     MDSettings::setFilterValue(1, QStringLiteral("Dashboard View Index"));
     MDDashboardController dashboard;
-    dashboard.initialization();
+    dashboard.restoreSettings();
     EXPECT_EQ(dashboard.filter()->type(), MDFigure::Updates);
     EXPECT_EQ(dashboard.filter()->groupBy(), MDPeriodGrouping::Day) << "an index beyond the list selects the first item";
     EXPECT_EQ(dashboard.viewIndex(), 1);
@@ -183,7 +183,7 @@ TEST_F(DashboardTest, SavedChoicesAndTheViewSwitch)
     // New data: the end of the range follows the newest sale, whatever the user chose.
     dashboard.filter()->changeDate(day("2012-07-02"), day("2012-07-02"));
     addSale(100, "2012-07-09", "1", 1, 0.7);
-    dashboard.initialization();
+    dashboard.restoreSettings();
     EXPECT_EQ(dashboard.filter()->fromDate(), day("2012-07-02"));
     EXPECT_EQ(dashboard.filter()->toDate(), day("2012-07-09"));
 }
@@ -191,7 +191,7 @@ TEST_F(DashboardTest, SavedChoicesAndTheViewSwitch)
 TEST_F(DashboardTest, FilterButtonTogglesThePopover)
 {
     MDDashboardController dashboard;
-    dashboard.initialization();
+    dashboard.restoreSettings();
     QWidget *view = dashboard.view();
     view->resize(900, 600);
     view->show();
@@ -225,7 +225,7 @@ TEST_F(DashboardTest, FilterButtonTogglesThePopover)
 TEST_F(DashboardTest, PrintsBothPartsToPdf)
 {
     MDDashboardController dashboard;
-    dashboard.initialization();
+    dashboard.restoreSettings();
     dashboard.refresh();
     dashboard.view()->resize(900, 600);
     dashboard.view()->show();
@@ -258,8 +258,8 @@ TEST_F(DashboardTest, PrintedPagesCarryTheViewsTitle)
     const QDateTime to = MDDate::dateFromDbString(QStringLiteral("2012-12-06"));
     const MDViewTitle title{QStringLiteral("Sales"), QStringLiteral("Harbor Lights"), from, to};
     EXPECT_EQ(title.heading(), QStringLiteral("Harbor Lights — Sales"));
-    EXPECT_EQ(title.rangeText(), QStringLiteral("%1 – %2").arg(MDUtilites::localizedMediumDateWithFullMonth(from),
-                                                            MDUtilites::localizedMediumDateWithFullMonth(to)));
+    EXPECT_EQ(title.rangeText(), QStringLiteral("%1 – %2").arg(MDUtilities::localizedMediumDateWithFullMonth(from),
+                                                            MDUtilities::localizedMediumDateWithFullMonth(to)));
 
     QImage page(800, 1100, QImage::Format_ARGB32);
     page.fill(Qt::white);

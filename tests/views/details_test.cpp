@@ -3,7 +3,7 @@
 #include "views/mddetailscontroller.h"
 
 #include "storage/mddate.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QIcon>
 
@@ -56,7 +56,7 @@ TEST_F(DetailsTest, RowsOpenToTheirChildrenAndOnlyTopLevelRowsCarryTheTrolley)
 
     EXPECT_EQ(details.data(details.index(0, icon), Qt::DecorationRole).value<QIcon>().name(), QStringLiteral("Trolley"));
     EXPECT_FALSE(details.data(details.index(0, icon, parent), Qt::DecorationRole).isValid());
-    EXPECT_EQ(details.data(details.index(0, revenue)).toString(), MDUtilites::moneyString(7.25));
-    EXPECT_EQ(details.data(details.index(0, total, parent)).toString(), MDUtilites::countString(2));
+    EXPECT_EQ(details.data(details.index(0, revenue)).toString(), MDUtilities::moneyString(7.25));
+    EXPECT_EQ(details.data(details.index(0, total, parent)).toString(), MDUtilities::countString(2));
     EXPECT_EQ(details.data(details.index(0, icon)).toString(), QString());
 }

@@ -4,7 +4,7 @@
 #include "viewmodels/mdgeographyreport.h"
 #include "views/mdmapdetailscontroller.h"
 #include "views/mdmapfiltercontroller.h"
-#include "views/mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 namespace {
 
@@ -56,12 +56,12 @@ TEST_F(GeographyReportTest, TypeChoosesTheFigureAndTheMarkerFormat)
         QString usMarker;
         QString frMarker;
     } cases[] = {
-        {0, 9, 1, MDUtilites::countString(9), QStringLiteral("0")},
-        {1, 2, 0, MDUtilites::countString(2), QStringLiteral("0")},
-        {2, 7, 0, MDUtilites::countString(7), QStringLiteral("0")},
-        {3, 0, 1, MDUtilites::countString(0), QStringLiteral("0")},
-        {4, 6.1, 0, MDUtilites::moneyString(6.1), MDUtilites::moneyString(0)},
-        {9, 9, 1, MDUtilites::countString(9), QStringLiteral("0")}, // any other value: total
+        {0, 9, 1, MDUtilities::countString(9), QStringLiteral("0")},
+        {1, 2, 0, MDUtilities::countString(2), QStringLiteral("0")},
+        {2, 7, 0, MDUtilities::countString(7), QStringLiteral("0")},
+        {3, 0, 1, MDUtilities::countString(0), QStringLiteral("0")},
+        {4, 6.1, 0, MDUtilities::moneyString(6.1), MDUtilities::moneyString(0)},
+        {9, 9, 1, MDUtilities::countString(9), QStringLiteral("0")}, // any other value: total
     };
     MDGeographyReport report;
     report.compute(day(2012, 7, 1), day(2012, 7, 2));
@@ -125,7 +125,7 @@ TEST_F(GeographyReportTest, CountryTableCellsAndFlags)
     const int country = MDMapDetailsController::columnOfIdentifier(QStringLiteral("country"));
     const int revenue = MDMapDetailsController::columnOfIdentifier(QStringLiteral("revenue"));
     EXPECT_EQ(table.data(table.index(0, country)).toString(), QStringLiteral("United States"));
-    EXPECT_EQ(table.data(table.index(0, revenue)).toString(), MDUtilites::moneyString(6.1));
+    EXPECT_EQ(table.data(table.index(0, revenue)).toString(), MDUtilities::moneyString(6.1));
     EXPECT_TRUE(table.data(table.index(0, icon)).toString().isEmpty());
     EXPECT_FALSE(table.data(table.index(0, icon), Qt::DecorationRole).value<QIcon>().isNull());
 
@@ -158,7 +158,7 @@ TEST(Flags, EveryStorefrontCountryHasASharpFlag)
 TEST_F(GeographyReportTest, FilterRangeAndSavedChoices)
 {
     MDMapFilterController filter;
-    filter.initialization();
+    filter.restoreSettings();
     EXPECT_EQ(filter.fromDate(), day(2012, 7, 1));
     EXPECT_EQ(filter.toDate(), day(2012, 7, 5));
     EXPECT_EQ(filter.type(), 0);
@@ -172,7 +172,7 @@ TEST_F(GeographyReportTest, FilterRangeAndSavedChoices)
     for (const auto &c : types) {
         SCOPED_TRACE(c.stored);
         MDSettings::setFilterValue(c.stored, QStringLiteral("Map Type"));
-        filter.initialization();
+        filter.restoreSettings();
         EXPECT_EQ(filter.fromDate(), day(2012, 6, 1));
         EXPECT_EQ(filter.type(), c.expected);
     }
@@ -181,8 +181,8 @@ TEST_F(GeographyReportTest, FilterRangeAndSavedChoices)
     filter.changeMapType(2);
     EXPECT_EQ(MDSettings::filterValueForKey(QStringLiteral("Map Min Date")).toDateTime(), day(2012, 7, 2));
     EXPECT_EQ(MDSettings::filterIntForKey(QStringLiteral("Map Type"), -1), 2);
-    // The end is never stored: the next initialization moves it back to the last sale.
-    filter.initialization();
+    // The end is never stored: the next restoreSettings moves it back to the last sale.
+    filter.restoreSettings();
     EXPECT_EQ(filter.fromDate(), day(2012, 7, 2));
     EXPECT_EQ(filter.toDate(), day(2012, 7, 5));
 }

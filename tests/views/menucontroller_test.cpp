@@ -7,7 +7,7 @@
 #include "views/mdstatepane.h"
 
 #include "platform/settings.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -190,8 +190,8 @@ TEST_F(MenuControllerTest, SummaryToggleAndProductSummary)
     addTwoProducts();
     MDMenuController menu;
     menu.refresh();
-    const QString shortForm = QStringLiteral("1 applications, 7 sales, $%1").arg(MDUtilites::moneyString(4.1));
-    const QString longForm = QStringLiteral("5 downloads, 7 sales, 0 updates, 0 refunds, $%1").arg(MDUtilites::moneyString(4.1));
+    const QString shortForm = QStringLiteral("1 applications, 7 sales, $%1").arg(MDUtilities::moneyString(4.1));
+    const QString longForm = QStringLiteral("5 downloads, 7 sales, 0 updates, 0 refunds, $%1").arg(MDUtilities::moneyString(4.1));
     EXPECT_EQ(menu.infoType(), MDSummaryInfo::Short);
     EXPECT_EQ(menu.summaryButtonTitle(), shortForm);
 
@@ -205,7 +205,7 @@ TEST_F(MenuControllerTest, SummaryToggleAndProductSummary)
     // A product row: its own long line, whatever the form; the stored line is unchanged.
     menu.selectRow(rowNamed(menu, QStringLiteral("Coins"), MDOutlineItem::Product));
     EXPECT_EQ(menu.summaryButtonTitle(),
-              QStringLiteral("0 downloads, 4 sales, 0 updates, 0 refunds, $%1").arg(MDUtilites::moneyString(2.0)));
+              QStringLiteral("0 downloads, 4 sales, 0 updates, 0 refunds, $%1").arg(MDUtilities::moneyString(2.0)));
     EXPECT_EQ(menu.summaryInfo(), shortForm);
     EXPECT_EQ(menu.currentController(), menu.applicationController());
     auto *product = qobject_cast<MDApplicationController *>(menu.applicationController());
@@ -301,7 +301,7 @@ TEST_F(MenuControllerTest, NoProductsShowsTheEmptyView)
     EXPECT_EQ(menu.shownView(), menu.emptyView());
     EXPECT_FALSE(menu.exportAction()->isEnabled());
     EXPECT_EQ(menu.currentController(), nullptr);
-    EXPECT_EQ(menu.summaryButtonTitle(), QStringLiteral("0 applications, 0 sales, $%1").arg(MDUtilites::moneyString(0)));
+    EXPECT_EQ(menu.summaryButtonTitle(), QStringLiteral("0 applications, 0 sales, $%1").arg(MDUtilities::moneyString(0)));
 
     // It leads on: its two buttons ask the window to import or to add an account.
     auto *pane = qobject_cast<MDStatePane *>(menu.emptyView());

@@ -11,13 +11,13 @@
 #include "views/mdmoneyview.h"
 #include "viewmodels/mdoutlineitem.h"
 #include "views/mdpopover.h"
-#include "views/mdsettings.h"
+#include "viewmodels/mdsettings.h"
 #include "views/mdstatepane.h"
 
 #include "chartkit/mdgraphview.h"
 #include "chartkit/mdpiechartview.h"
 #include "platform/settings.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,19 +42,19 @@ TEST_F(MoneyCompareViewTest, MoneyFieldsFollowTheDisplayCurrencyAndTheSavedSegme
     MDSettings::setFilterValue(9, QStringLiteral("Money View Index"));
 
     MDMoneyController money;
-    money.initialization();
+    money.restoreSettings();
     EXPECT_EQ(money.viewIndex(), 0);
     money.refresh();
     MDMoneyView *view = money.moneyView();
-    EXPECT_EQ(view->regionField(MDMoneyReport::Europe)->text(), QStringLiteral("$") + MDUtilites::moneyString(1.7));
-    EXPECT_EQ(view->currencyField(1)->text(), QStringLiteral("€") + MDUtilites::moneyString(1.2));
-    EXPECT_EQ(view->currencyField(0)->text(), QStringLiteral("$") + MDUtilites::moneyString(0.7));
-    EXPECT_FALSE(money.isCanPrint());
-    EXPECT_FALSE(money.isCanExport());
+    EXPECT_EQ(view->regionField(MDMoneyReport::Europe)->text(), QStringLiteral("$") + MDUtilities::moneyString(1.7));
+    EXPECT_EQ(view->currencyField(1)->text(), QStringLiteral("€") + MDUtilities::moneyString(1.2));
+    EXPECT_EQ(view->currencyField(0)->text(), QStringLiteral("$") + MDUtilities::moneyString(0.7));
+    EXPECT_FALSE(money.canPrint());
+    EXPECT_FALSE(money.canExport());
 
     Settings::setValue(QStringLiteral("Currency"), 2);
     money.refresh();
-    EXPECT_EQ(view->regionField(MDMoneyReport::AllRegions)->text(), QStringLiteral("£") + MDUtilites::moneyString(2.4));
+    EXPECT_EQ(view->regionField(MDMoneyReport::AllRegions)->text(), QStringLiteral("£") + MDUtilities::moneyString(2.4));
 
     money.changeView(2);
     EXPECT_EQ(MDSettings::filterIntForKey(QStringLiteral("Money View Index"), -1), 2);
@@ -68,7 +68,7 @@ TEST_F(MoneyCompareViewTest, CompareExportsItsCsvAndFailsVisiblyOnABadPath)
     data->reloadData();
     MDSettings::setFilterValue(QVariantMap{{"1_2", true}}, QStringLiteral("Compare Selection"));
     MDCompareController compare;
-    compare.initialization();
+    compare.restoreSettings();
     compare.refresh();
     ASSERT_EQ(compare.report().applications().size(), 1);
 
@@ -159,7 +159,7 @@ TEST_F(MoneyCompareViewTest, FilterWindowsCarryIdentifiersAndCheckBoxes)
     data->reloadData();
 
     MDMoneyController money;
-    money.initialization();
+    money.restoreSettings();
     auto *combo = money.filter()->window()->findChildren<QComboBox *>().value(1);
     ASSERT_NE(combo, nullptr);
     ASSERT_EQ(combo->count(), 3);
@@ -173,13 +173,13 @@ TEST_F(MoneyCompareViewTest, FilterWindowsCarryIdentifiersAndCheckBoxes)
     EXPECT_EQ(money.report().points().size(), 1);
     combo->setCurrentIndex(0);
     EXPECT_FALSE(MDSettings::filterValueForKey(QStringLiteral("Money App")).isValid());
-    // The next initialization lists the new product.
-    money.initialization();
+    // The next restoreSettings lists the new product.
+    money.restoreSettings();
     EXPECT_EQ(combo->count(), 4);
     EXPECT_EQ(combo->currentIndex(), 0);
 
     MDCompareController compare;
-    compare.initialization();
+    compare.restoreSettings();
     auto *list = compare.filter()->window()->findChild<QTreeWidget *>(QStringLiteral("CompareSeriesList"));
     ASSERT_NE(list, nullptr);
     // The figures under their product.
@@ -236,7 +236,7 @@ TEST_F(MoneyCompareViewTest, CompareWithoutSeriesLeadsToTheList)
     addLine(1, "2012-07-01", "1", 2, 0.6, "EUR", "DE", 0.85);
     data->reloadData();
     MDCompareController compare;
-    compare.initialization();
+    compare.restoreSettings();
     compare.refresh();
     MDCompareView *view = compare.compareView();
     EXPECT_EQ(view->shownPart(), view->hint());

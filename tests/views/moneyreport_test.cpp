@@ -3,10 +3,10 @@
 #include "views/mdmoneyfiltercontroller.h"
 #include "viewmodels/mdmoneyreport.h"
 #include "viewmodels/mdperiodgrouping.h"
-#include "views/mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "platform/settings.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ TEST_F(MoneyReportTest, RestOfTheWorldThatSoldNothingShowsZeroNeverNegativeCents
     EXPECT_EQ(report.regionAmount(MDMoneyReport::RestOfWorld), 0.0);
     EXPECT_FALSE(std::signbit(report.regionAmount(MDMoneyReport::RestOfWorld)));
     EXPECT_EQ(MDMoneyReport::regionText(report.regionAmount(MDMoneyReport::RestOfWorld), QStringLiteral("$")),
-              QStringLiteral("$") + MDUtilites::moneyString(0.0));
+              QStringLiteral("$") + MDUtilities::moneyString(0.0));
     EXPECT_EQ(MDMoneyReport::cents(-0.004), 0.0);
     EXPECT_FALSE(std::signbit(MDMoneyReport::cents(-0.004)));
     EXPECT_DOUBLE_EQ(MDMoneyReport::cents(-0.006), -0.01);
@@ -283,7 +283,7 @@ TEST_F(MoneyReportTest, FilterReadsAndWritesItsSavedChoices)
         for (auto it = c.saved.cbegin(); it != c.saved.cend(); ++it)
             MDSettings::setFilterValue(it.value(), it.key());
         MDMoneyFilterController filter;
-        filter.initialization();
+        filter.restoreSettings();
         EXPECT_EQ(filter.product(), c.product);
         EXPECT_EQ(filter.groupBy(), c.groupBy);
         EXPECT_EQ(filter.fromDate(), day(c.from));
@@ -291,7 +291,7 @@ TEST_F(MoneyReportTest, FilterReadsAndWritesItsSavedChoices)
     }
 
     MDMoneyFilterController filter;
-    filter.initialization();
+    filter.restoreSettings();
     filter.changeApp(20);
     EXPECT_EQ(MDSettings::filterIntForKey(QStringLiteral("Money App"), -1), 20);
     filter.changeAppAt(0);
@@ -305,7 +305,7 @@ TEST_F(MoneyReportTest, ApplicationPickKeepsTheIdentifierShownWhenTheListChanged
     addProduct(20, "Delta", "mac");
     data->reloadData();
     MDMoneyFilterController filter;
-    filter.initialization();
+    filter.restoreSettings();
     ASSERT_EQ(filter.appChoices().size(), 3);
     EXPECT_EQ(filter.appChoices().at(1).second, 10);
 

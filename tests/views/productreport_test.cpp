@@ -1,11 +1,11 @@
 #include "salesbycountryfixture.h"
 
 #include "views/mdapplicationfiltercontroller.h"
-#include "views/mddashboardexport.h"
-#include "views/mdperiodgrouping.h"
+#include "viewmodels/mddashboardexport.h"
+#include "viewmodels/mdperiodgrouping.h"
 #include "viewmodels/mdfigure.h"
 #include "viewmodels/mdproductreport.h"
-#include "views/mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "data/mddata.h"
 
@@ -34,14 +34,14 @@ TEST_F(ProductReportTest, InformationSheetFromTheWholeHistory)
     } cases[] = {
         // Sold on one day: D = 1, every average equals its total.
         {100, "Solo", QStringLiteral("July 2, 2012"), QStringLiteral("July 2, 2012"), QStringLiteral("1"),
-         MDUtilites::countString(6), MDUtilites::countString(2), MDUtilites::countString(3),
-         MDUtilites::countString(1), MDUtilites::countString(0), sym + MDUtilites::moneyString(2.1),
-         QStringLiteral("6.0"), QStringLiteral("2.0"), QStringLiteral("3.0"), sym + MDUtilites::moneyString(2.1)},
+         MDUtilities::countString(6), MDUtilities::countString(2), MDUtilities::countString(3),
+         MDUtilities::countString(1), MDUtilities::countString(0), sym + MDUtilities::moneyString(2.1),
+         QStringLiteral("6.0"), QStringLiteral("2.0"), QStringLiteral("3.0"), sym + MDUtilities::moneyString(2.1)},
         // 1 to 5 July: D = 5; 8 units, 7 sold, one refunded, revenue 6.
         {200, "Globe", QStringLiteral("July 1, 2012"), QStringLiteral("July 5, 2012"), QStringLiteral("5"),
-         MDUtilites::countString(8), MDUtilites::countString(0), MDUtilites::countString(7),
-         MDUtilites::countString(0), MDUtilites::countString(1), sym + MDUtilites::moneyString(6),
-         QStringLiteral("1.6"), QStringLiteral("0.0"), QStringLiteral("1.4"), sym + MDUtilites::moneyString(1.2)},
+         MDUtilities::countString(8), MDUtilities::countString(0), MDUtilities::countString(7),
+         MDUtilities::countString(0), MDUtilities::countString(1), sym + MDUtilities::moneyString(6),
+         QStringLiteral("1.6"), QStringLiteral("0.0"), QStringLiteral("1.4"), sym + MDUtilities::moneyString(1.2)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,7 +94,7 @@ TEST_F(ProductReportTest, RangeGivesThisProductsRowsGraphsAndCountries)
     report.compute(100, day(2012, 8, 1), day(2012, 8, 3), MDPeriodGrouping::Day, 0);
     ASSERT_EQ(report.graphs().rows().size(), 3);
     EXPECT_EQ(report.graphs().downloadsCaption(), QStringLiteral("0 Downloads"));
-    EXPECT_EQ(report.graphs().revenueCaption(QStringLiteral("$")), QStringLiteral("$") + MDUtilites::moneyString(0) + QStringLiteral(" Revenue"));
+    EXPECT_EQ(report.graphs().revenueCaption(QStringLiteral("$")), QStringLiteral("$") + MDUtilities::moneyString(0) + QStringLiteral(" Revenue"));
     EXPECT_TRUE(report.countries().values().isEmpty());
     EXPECT_EQ(report.countries().markerTitle(QStringLiteral("US")), QStringLiteral("United States\n0"));
 }
@@ -152,7 +152,7 @@ TEST_F(ProductReportTest, FilterKeysArePerProduct)
 {
     MDApplicationFilterController filter;
     filter.setApplication(product(200, "Globe"));
-    filter.initialization();
+    filter.restoreSettings();
     EXPECT_EQ(filter.fromDate(), day(2012, 7, 1));
     EXPECT_EQ(filter.toDate(), day(2012, 7, 5));
 
@@ -166,7 +166,7 @@ TEST_F(ProductReportTest, FilterKeysArePerProduct)
     EXPECT_EQ(MDSettings::filterIntForKey(QStringLiteral("200 Map Type"), -1), 3);
 
     // A saved start before the first sale is taken as stored; the end follows the data.
-    filter.initialization();
+    filter.restoreSettings();
     EXPECT_EQ(filter.fromDate(), day(2012, 6, 20));
     EXPECT_EQ(filter.toDate(), day(2012, 7, 5));
     EXPECT_EQ(filter.graphType(), 4);
@@ -175,7 +175,7 @@ TEST_F(ProductReportTest, FilterKeysArePerProduct)
 
     // Another product keeps its own choices.
     filter.setApplication(product(100, "Solo"));
-    filter.initialization();
+    filter.restoreSettings();
     EXPECT_EQ(filter.fromDate(), day(2012, 7, 2));
     EXPECT_EQ(filter.graphType(), 0);
     EXPECT_EQ(filter.mapType(), 0);
@@ -187,7 +187,7 @@ TEST_F(ProductReportTest, FilterKeysArePerProduct)
     } outside[] = {{"100 Graph Type", 5}, {"100 Graph By", 3}, {"100 Map Type", -2}};
     for (const auto &c : outside)
         MDSettings::setFilterValue(c.stored, QLatin1String(c.key));
-    filter.initialization();
+    filter.restoreSettings();
     EXPECT_EQ(filter.graphType(), 0);
     EXPECT_EQ(filter.groupBy(), 0);
     EXPECT_EQ(filter.mapType(), 0);

@@ -10,7 +10,7 @@
 #include "views/mdmapdetailscontroller.h"
 #include "views/mdmapfiltercontroller.h"
 #include "views/mdsegmentedcontrol.h"
-#include "views/mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "chartkit/mdgraphview.h"
 #include "chartkit/mdmapview.h"
@@ -57,7 +57,7 @@ TEST_F(ProductViewTest, StoredTabOutsideTheSwitchOpensTheInformationSheet)
         MDSettings::setFilterValue(c.stored, QStringLiteral("200 View Index"));
         MDApplicationController controller;
         controller.setApplication(globe());
-        controller.initialization();
+        controller.restoreSettings();
         controller.refresh();
         EXPECT_EQ(controller.viewIndex(), c.shown);
         MDApplicationView *view = controller.applicationView();
@@ -73,7 +73,7 @@ TEST_F(ProductViewTest, InformationStaysWhenTheRangeChangesWhileGraphsMapAndTabl
 {
     MDApplicationController controller;
     controller.setApplication(globe());
-    controller.initialization();
+    controller.restoreSettings();
     controller.refresh();
     MDApplicationView *view = controller.applicationView();
     EXPECT_EQ(view->fieldText(QStringLiteral("nameField")), QStringLiteral("Globe"));
@@ -83,7 +83,7 @@ TEST_F(ProductViewTest, InformationStaysWhenTheRangeChangesWhileGraphsMapAndTabl
 
     controller.filter()->changeDate(day(2012, 7, 1), day(2012, 7, 2));
     EXPECT_EQ(view->fieldText(QStringLiteral("daysField")), QStringLiteral("5"));
-    EXPECT_EQ(view->fieldText(QStringLiteral("totalField")), MDUtilites::countString(8));
+    EXPECT_EQ(view->fieldText(QStringLiteral("totalField")), MDUtilities::countString(8));
     EXPECT_EQ(controller.detailsController()->sales().size(), 2);
     EXPECT_EQ(view->mapGraphView()->valueForCountry(QStringLiteral("FR")), 0.0);
     EXPECT_EQ(view->graphsPart()->mainGraph()->series().size(), 2);
@@ -93,14 +93,14 @@ TEST_F(ProductViewTest, RevenueMarkersAreMoneyWhileTheMapScaleStaysCounts)
 {
     MDApplicationController controller;
     controller.setApplication(globe());
-    controller.initialization();
+    controller.restoreSettings();
     controller.filter()->changeMapType(4);
     MDMapView *map = controller.applicationView()->mapGraphView();
     EXPECT_EQ(controller.mapViewMarkerTitleForCountry(map, QStringLiteral("US")),
-              QStringLiteral("United States\n") + MDUtilites::moneyString(3));
+              QStringLiteral("United States\n") + MDUtilities::moneyString(3));
     EXPECT_EQ(controller.mapViewMarkerTitleForCountry(map, QStringLiteral("DE")),
-              QStringLiteral("Germany\n") + MDUtilites::moneyString(0));
-    EXPECT_EQ(map->formatter()(1234), MDUtilites::countString(1234));
+              QStringLiteral("Germany\n") + MDUtilities::moneyString(0));
+    EXPECT_EQ(map->formatter()(1234), MDUtilities::countString(1234));
     controller.filter()->changeMapType(2);
     EXPECT_EQ(controller.mapViewMarkerTitleForCountry(map, QStringLiteral("US")), QStringLiteral("United States\n4"));
 }
@@ -111,7 +111,7 @@ TEST_F(ProductViewTest, ExportWritesTheCountriesOnlyFromTheMapTab)
     ASSERT_TRUE(dir.isValid());
     MDApplicationController controller;
     controller.setApplication(globe());
-    controller.initialization();
+    controller.restoreSettings();
     controller.refresh();
     const struct {
         int tab;
@@ -134,7 +134,7 @@ TEST_F(ProductViewTest, GeographyRestoresItsSwitchSortsAndExportsInTableOrder)
 {
     MDSettings::setFilterValue(5, QStringLiteral("Map View Index"));
     MDMapController controller;
-    controller.initialization();
+    controller.restoreSettings();
     controller.refresh();
     EXPECT_EQ(controller.viewIndex(), 0);
     MDGeographyView *view = controller.geographyView();
@@ -177,20 +177,20 @@ TEST_F(ProductViewTest, FiguresFollowTheDisplayCurrency)
     ASSERT_TRUE(euro.exec());
     MDApplicationController product;
     product.setApplication(globe());
-    product.initialization();
+    product.restoreSettings();
     product.refresh();
     MDMapController geography;
-    geography.initialization();
+    geography.restoreSettings();
     geography.filter()->changeMapType(4);
     MDApplicationView *view = product.applicationView();
-    EXPECT_EQ(view->fieldText(QStringLiteral("revenueField")), QStringLiteral("$") + MDUtilites::moneyString(6));
+    EXPECT_EQ(view->fieldText(QStringLiteral("revenueField")), QStringLiteral("$") + MDUtilities::moneyString(6));
 
     Settings::setValue(QStringLiteral("Currency"), 1);
     product.refresh();
     geography.refresh();
-    EXPECT_EQ(view->fieldText(QStringLiteral("revenueField")), QStringLiteral("€") + MDUtilites::moneyString(12));
+    EXPECT_EQ(view->fieldText(QStringLiteral("revenueField")), QStringLiteral("€") + MDUtilities::moneyString(12));
     EXPECT_EQ(view->graphsPart()->revenueGraph()->info(),
-              QStringLiteral("€") + MDUtilites::moneyString(12) + QStringLiteral(" Revenue"));
+              QStringLiteral("€") + MDUtilities::moneyString(12) + QStringLiteral(" Revenue"));
     // Globe's 3 in the US at double, Solo's 2.10 unchanged.
     EXPECT_NEAR(geography.report().valueForCountry(QStringLiteral("US")), 8.1, 1e-9);
 }
@@ -199,10 +199,10 @@ TEST_F(ProductViewTest, EveryTabOfBothViewsPrintsToPdf)
 {
     MDApplicationController product;
     product.setApplication(globe());
-    product.initialization();
+    product.restoreSettings();
     product.refresh();
     MDMapController geography;
-    geography.initialization();
+    geography.restoreSettings();
     geography.refresh();
     const struct {
         MDDataController *controller;

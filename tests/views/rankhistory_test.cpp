@@ -1,7 +1,7 @@
 #include "storedatafixture.h"
 
 #include "viewmodels/mdrankhistory.h"
-#include "views/mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 namespace {
 

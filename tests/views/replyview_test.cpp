@@ -67,7 +67,7 @@ protected:
         MDApplication application;
         application.setIdentifier(500);
         view->setApplication(application);
-        view->initialization();
+        view->restoreSettings();
         view->refresh();
         reviews = view->reviewsController();
         ASSERT_EQ(reviews->reviews().size(), 2);

@@ -8,7 +8,7 @@
 #include "viewmodels/mdsummaryinfo.h"
 
 #include "platform/settings.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 #include <QProcess>
 
@@ -127,7 +127,7 @@ TEST_F(RevenueAgreementTest, EveryPathGivesTheSameRevenueToTheCent)
 
     // The whole database is this range: the summary line's total is the range's.
     paths << qMakePair("summary line", data->totalSale().revenue());
-    EXPECT_TRUE(MDSummaryInfo::summaryInfo(MDSummaryInfo::Long).endsWith(MDUtilites::currencyString(expected)))
+    EXPECT_TRUE(MDSummaryInfo::summaryInfo(MDSummaryInfo::Long).endsWith(MDUtilities::currencyString(expected)))
         << MDSummaryInfo::summaryInfo(MDSummaryInfo::Long).toStdString();
 
     QString error;

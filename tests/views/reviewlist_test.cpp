@@ -2,7 +2,7 @@
 
 #include "viewmodels/mdratinglist.h"
 #include "viewmodels/mdreviewlist.h"
-#include "views/mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include <QLocale>
 

@@ -2,9 +2,9 @@
 
 #include "../viewmodels/viewsfixture.h"
 
-#include "views/mdcsv.h"
+#include "viewmodels/mdcsv.h"
 
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 
 // Two products sold in a few countries:
 // - 100 "Solo" sold on 2 July 2012 only: 3 paid units at 0.70 and 2 free ones in the US, one

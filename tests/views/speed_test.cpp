@@ -73,7 +73,7 @@ TEST_F(ViewsTest, DashboardRefreshOverThreeYearsUsesTheGroupedPaths)
     EXPECT_EQ(children, size_t(days) * products);
 
     MDDashboardController dashboard;
-    dashboard.initialization();
+    dashboard.restoreSettings();
     dashboard.filter()->changeBy(MDPeriodGrouping::Day);
     ASSERT_EQ(dashboard.filter()->fromDate(), from);
     const double refreshMs = fastest([&] { dashboard.refresh(); });

@@ -3,7 +3,7 @@
 #include "viewmodels/mdrankhistory.h"
 #include "viewmodels/mdratinglist.h"
 #include "viewmodels/mdreviewlist.h"
-#include "views/mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "clirun.h"
 

@@ -10,7 +10,7 @@
 #include "views/mdreviewpage.h"
 #include "views/mdreviewsandratingscontroller.h"
 #include "views/mdreviewscontroller.h"
-#include "views/mdsettings.h"
+#include "viewmodels/mdsettings.h"
 
 #include "chartkit/mdgraphview.h"
 
@@ -88,7 +88,7 @@ TEST_F(StoreViewsTest, RanksViewWithoutRecordsShowsTheNoDataPane)
     addReferences();
     MDRanksController ranks;
     ranks.setApplication(product(500));
-    ranks.initialization();
+    ranks.restoreSettings();
     ranks.refresh();
     EXPECT_FALSE(ranks.filter()->top().has_value());
     EXPECT_EQ(ranks.shownPart(), ranks.noDataPane());
@@ -124,7 +124,7 @@ TEST_F(StoreViewsTest, RanksViewRestoresChartAndSwitchAndFallsBackToTheFirst)
         }
         MDRanksController ranks;
         ranks.setApplication(product(500));
-        ranks.initialization();
+        ranks.restoreSettings();
         ranks.refresh();
         ASSERT_TRUE(ranks.filter()->top().has_value());
         EXPECT_EQ(ranks.filter()->top()->name(), c.top);
@@ -144,7 +144,7 @@ TEST_F(StoreViewsTest, RanksViewRestoresChartAndSwitchAndFallsBackToTheFirst)
     // Choosing another chart and a shorter range; the graph asks for what the history holds.
     MDRanksController ranks;
     ranks.setApplication(product(500));
-    ranks.initialization();
+    ranks.restoreSettings();
     ranks.refresh();
     ranks.filter()->changeTop(1);
     EXPECT_EQ(MDSettings::filterValueForKey(QStringLiteral("500 Ranks Selected Top")).toString(),
@@ -173,7 +173,7 @@ TEST_F(StoreViewsTest, ReloadKeepsTheSelectedReviewAndMarksNoOtherRead)
     addStoreData();
     MDReviewsAndRatingsController view;
     view.setApplication(product(500));
-    view.initialization();
+    view.restoreSettings();
     view.refresh();
     MDReviewsController *reviews = view.reviewsController();
     ASSERT_EQ(reviews->reviews().size(), 3);
@@ -220,7 +220,7 @@ TEST_F(StoreViewsTest, ReviewPageShowsMarkupAsTextAndLoadsNothing)
     addStoreData();
     MDReviewsAndRatingsController view;
     view.setApplication(product(500));
-    view.initialization();
+    view.restoreSettings();
     view.refresh();
     MDReviewsController *reviews = view.reviewsController();
     ASSERT_EQ(reviews->reviews().at(0).name(), QStringLiteral("ann"));
@@ -259,7 +259,7 @@ TEST_F(StoreViewsTest, SwitchIsRememberedPerApplicationAndExportFollowsIt)
 
     MDReviewsAndRatingsController view;
     view.setApplication(product(500));
-    view.initialization();
+    view.restoreSettings();
     view.refresh();
     EXPECT_EQ(view.viewIndex(), 0);
     EXPECT_EQ(view.printableView(), view.reviewPage());
@@ -268,13 +268,13 @@ TEST_F(StoreViewsTest, SwitchIsRememberedPerApplicationAndExportFollowsIt)
     EXPECT_EQ(view.csv(), view.ratingsController()->list().csv());
 
     view.setApplication(product(600));
-    view.initialization();
+    view.restoreSettings();
     view.refresh();
     EXPECT_EQ(view.viewIndex(), 0);
     EXPECT_EQ(view.csv(), QStringLiteral("\"DATE\",\"STARS\",\"STORE\",\"NICK\",\"TITLE\",\"REVIEW\",\"REVIEW ID\",\"REPLY\"\n"));
 
     view.setApplication(product(500));
-    view.initialization();
+    view.restoreSettings();
     EXPECT_EQ(view.viewIndex(), 1);
     EXPECT_EQ(Settings::intValue(QStringLiteral("500 Ratings View Index"), -1), 1);
     EXPECT_EQ(Settings::intValue(QStringLiteral("600 Ratings View Index"), -1), 0);
@@ -356,7 +356,7 @@ TEST_F(StoreViewsTest, ViewsRender)
 
     MDRanksController ranks;
     ranks.setApplication(product(500));
-    ranks.initialization();
+    ranks.restoreSettings();
     ranks.refresh();
     QWidget *rankView = ranks.view();
     rankView->resize(860, 560);
@@ -376,7 +376,7 @@ TEST_F(StoreViewsTest, ViewsRender)
 
     MDReviewsAndRatingsController reviews;
     reviews.setApplication(product(500));
-    reviews.initialization();
+    reviews.restoreSettings();
     reviews.refresh();
     reviews.reviewsController()->selectRow(0);
     QWidget *reviewView = reviews.view();
@@ -407,7 +407,7 @@ TEST_F(StoreViewsTest, ViewsRender)
 
     MDRanksController empty;
     empty.setApplication(product(999));
-    empty.initialization();
+    empty.restoreSettings();
     empty.refresh();
     empty.view()->resize(860, 560);
     empty.view()->show();

@@ -9,7 +9,7 @@
 #include "views/mdsubscriptionsview.h"
 
 #include "chartkit/mdgraphview.h"
-#include "storage/mdutilites.h"
+#include "storage/mdutilities.h"
 #include "viewmodels/mdoutline.h"
 #include "viewmodels/mdsettings.h"
 
@@ -57,8 +57,8 @@ TEST_F(SubscriptionReportTest, TheViewShowsTheFiguresPrintsAndExports)
     EXPECT_EQ(controller->filter()->fromDate().date(), QDate(2024, 10, 31));
     EXPECT_EQ(controller->filter()->toDate().date(), QDate(2024, 11, 30));
     MDSubscriptionsView *view = controller->subscriptionsView();
-    EXPECT_EQ(view->tileValue(Report::MrrTile)->text(), QStringLiteral("€") + MDUtilites::moneyString(245.50));
-    EXPECT_EQ(view->tileValue(Report::ActiveTile)->text(), MDUtilites::countString(38));
+    EXPECT_EQ(view->tileValue(Report::MrrTile)->text(), QStringLiteral("€") + MDUtilities::moneyString(245.50));
+    EXPECT_EQ(view->tileValue(Report::ActiveTile)->text(), MDUtilities::countString(38));
     EXPECT_TRUE(view->notes()->text().contains(QStringLiteral("KZT"))) << view->notes()->text().toStdString();
     EXPECT_TRUE(view->notes()->text().contains(QStringLiteral("Cancellations by reason")));
     EXPECT_EQ(view->activeGraph()->numberOfGraphs(), Report::KindCount);
@@ -104,7 +104,7 @@ TEST_F(SubscriptionReportTest, TheViewShowsTheFiguresPrintsAndExports)
     const int yearly = products->findData(qint64(203));
     ASSERT_GT(yearly, 0);
     products->setCurrentIndex(yearly);
-    EXPECT_EQ(view->tileValue(Report::MrrTile)->text(), QStringLiteral("€") + MDUtilites::moneyString(37.50));
+    EXPECT_EQ(view->tileValue(Report::MrrTile)->text(), QStringLiteral("€") + MDUtilities::moneyString(37.50));
     EXPECT_EQ(MDSettings::filterValueForKey(QStringLiteral("Subscriptions Product")).toLongLong(), 203);
 }
 

@@ -1,4 +1,4 @@
-#include "mdutilites.h"
+#include "mdutilities.h"
 
 #include "mdcurrency.h"
 #include "mddate.h"
@@ -105,15 +105,15 @@ QString formatSkeleton(const QDateTime &date, const char *skeleton, const char *
     return toQString(out);
 }
 
-const char *skeletonOf(MDUtilites::DateForm form)
+const char *skeletonOf(MDUtilities::DateForm form)
 {
     switch (form) {
-    case MDUtilites::DateForm::Day: return "MMMMd";
-    case MDUtilites::DateForm::DayWithYear: return "yMMMMd";
-    case MDUtilites::DateForm::ShortDayWithYear: return "yMMMd";
-    case MDUtilites::DateForm::Month: return "MMMM";
-    case MDUtilites::DateForm::MonthWithYear: return "yMMMM";
-    case MDUtilites::DateForm::Time: return "jmm";
+    case MDUtilities::DateForm::Day: return "MMMMd";
+    case MDUtilities::DateForm::DayWithYear: return "yMMMMd";
+    case MDUtilities::DateForm::ShortDayWithYear: return "yMMMd";
+    case MDUtilities::DateForm::Month: return "MMMM";
+    case MDUtilities::DateForm::MonthWithYear: return "yMMMM";
+    case MDUtilities::DateForm::Time: return "jmm";
     }
     return "yMMMMd";
 }
@@ -261,40 +261,40 @@ QString withSign(double value, const QString &symbol, int digits, const char *lo
 
 } // namespace
 
-QString MDUtilites::format(const QDateTime &date, const char *pattern, const char *locale)
+QString MDUtilities::format(const QDateTime &date, const char *pattern, const char *locale)
 {
     return formatDate(date, icu::UnicodeString::fromUTF8(pattern), locale);
 }
 
-QString MDUtilites::localizedShortDate(const QDateTime &date)
+QString MDUtilities::localizedShortDate(const QDateTime &date)
 {
     const QByteArray locale = userLocale();
     return formatSkeleton(date, "MMMd", locale.constData());
 }
 
-QString MDUtilites::localizedMediumDate(const QDateTime &date)
+QString MDUtilities::localizedMediumDate(const QDateTime &date)
 {
     return dateLabel(date, DateForm::ShortDayWithYear);
 }
 
-QString MDUtilites::localizedShortDateWithFullMonth(const QDateTime &date) { return format(date, "MMMM d"); }
-QString MDUtilites::localizedShortPeriodDateWithFullMonth(const QDateTime &date) { return format(date, "d MMMM"); }
-QString MDUtilites::localizedMediumDateWithFullMonth(const QDateTime &date) { return format(date, "MMMM d, yyyy"); }
-QString MDUtilites::localizedMediumPeriodDateWithFullMonth(const QDateTime &date) { return format(date, "d MMMM, yyyy"); }
-QString MDUtilites::localizedMonthName(const QDateTime &date) { return format(date, "MMMM"); }
+QString MDUtilities::localizedShortDateWithFullMonth(const QDateTime &date) { return format(date, "MMMM d"); }
+QString MDUtilities::localizedShortPeriodDateWithFullMonth(const QDateTime &date) { return format(date, "d MMMM"); }
+QString MDUtilities::localizedMediumDateWithFullMonth(const QDateTime &date) { return format(date, "MMMM d, yyyy"); }
+QString MDUtilities::localizedMediumPeriodDateWithFullMonth(const QDateTime &date) { return format(date, "d MMMM, yyyy"); }
+QString MDUtilities::localizedMonthName(const QDateTime &date) { return format(date, "MMMM"); }
 
-QByteArray MDUtilites::userLocale()
+QByteArray MDUtilities::userLocale()
 {
     return MDDate::userLocaleName();
 }
 
-QString MDUtilites::dateLabel(const QDateTime &date, DateForm form, const QByteArray &locale)
+QString MDUtilities::dateLabel(const QDateTime &date, DateForm form, const QByteArray &locale)
 {
     const QByteArray name = locale.isEmpty() ? userLocale() : locale;
     return formatSkeleton(date, skeletonOf(form), name.constData());
 }
 
-QString MDUtilites::rangeLabel(const QDateTime &start, const QDateTime &end, bool withYear, const QByteArray &locale)
+QString MDUtilities::rangeLabel(const QDateTime &start, const QDateTime &end, bool withYear, const QByteArray &locale)
 {
     if (!start.isValid() || !end.isValid())
         return QString();
@@ -321,38 +321,38 @@ QString MDUtilites::rangeLabel(const QDateTime &start, const QDateTime &end, boo
                                          withYear ? localizedMediumDateWithFullMonth(end) : localizedShortDateWithFullMonth(end));
 }
 
-QString MDUtilites::countString(qint64 value)
+QString MDUtilities::countString(qint64 value)
 {
     return formatDecimal(double(value), 0, 0, userLocale().constData());
 }
 
-QString MDUtilites::decimalString(double value, int minDigits, int maxDigits, const QByteArray &locale)
+QString MDUtilities::decimalString(double value, int minDigits, int maxDigits, const QByteArray &locale)
 {
     return formatDecimal(value, minDigits, maxDigits, locale.isEmpty() ? userLocale().constData() : locale.constData());
 }
 
-QString MDUtilites::moneyString(double value)
+QString MDUtilities::moneyString(double value)
 {
     return moneyString(value, MDCurrency::display());
 }
 
-QString MDUtilites::moneyString(double value, const MDCurrency &currency)
+QString MDUtilities::moneyString(double value, const MDCurrency &currency)
 {
     const int digits = currency.fractionDigits();
     return formatDecimal(value, digits, digits, userLocale().constData());
 }
 
-QString MDUtilites::currencyString(double value)
+QString MDUtilities::currencyString(double value)
 {
     return currencyString(value, MDCurrency::display());
 }
 
-QString MDUtilites::currencyString(double value, const MDCurrency &currency)
+QString MDUtilities::currencyString(double value, const MDCurrency &currency)
 {
     return withSign(value, currency.symbol(), currency.fractionDigits(), userLocale().constData());
 }
 
-QString MDUtilites::currencyString(double value, const QString &symbol)
+QString MDUtilities::currencyString(double value, const QString &symbol)
 {
     return withSign(value, symbol, MDCurrency::display().fractionDigits(), userLocale().constData());
 }

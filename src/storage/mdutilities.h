@@ -17,7 +17,7 @@ class MDCurrency;
 // and grouping separators and where a currency sign goes all come from it. The other
 // "localized..." formatters are the fixed US English forms of the status lines and
 // notifications, whose sentences are English too.
-class MDUtilites
+class MDUtilities
 {
 public:
     // The dates of a filter's range ("Jul 5 – Dec 13, 2012"), in the user's locale.
