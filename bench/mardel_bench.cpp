@@ -3,6 +3,7 @@
 // once per run in a temporary data folder.
 //
 //   mardel-bench [--benchmark_format=json] [--benchmark_filter=...]
+//   MARDEL_BENCH_PRODUCTS=500 mardel-bench ...   the same over ten times the products and rows
 
 #include "benchsupport.h"
 #include "samplereportgenerator.h"
@@ -18,6 +19,7 @@
 #include "reports/mdtiertable.h"
 #include "storage/database.h"
 #include "storage/mddate.h"
+#include "storage/mdsummarytables.h"
 #include "storage/sqlstatement.h"
 #include "viewmodels/mddashboardreport.h"
 #include "viewmodels/mdgeographyreport.h"
@@ -44,10 +46,20 @@ namespace {
 using BenchSupport::note;
 using BenchSupport::spinUntil;
 
-constexpr int kProducts = 50;
+// The data set's size: 50 products give over a million rows; MARDEL_BENCH_PRODUCTS scales it
+// (500 give about ten million).
+int productCount()
+{
+    static const int count = [] {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue("MARDEL_BENCH_PRODUCTS", &ok);
+        return ok && value > 0 ? value : 50;
+    }();
+    return count;
+}
 constexpr int kDays = 3 * 365;
 constexpr double kCountriesPerProduct = 16.0;
-constexpr int kImportDays = 60;
+constexpr int kImportDays = 365; // a year of reports
 const QDate kFirstDay(2013, 1, 1);
 
 const char *const kInsertSql =
@@ -169,7 +181,7 @@ bool buildDataSet(DataSet &data)
         note(QStringLiteral("mardel-bench: %1").arg(error));
         return false;
     }
-    generator.setProducts(SampleReportGenerator::benchCatalogue(kProducts));
+    generator.setProducts(SampleReportGenerator::benchCatalogue(productCount()));
     generator.setCountriesPerProduct(kCountriesPerProduct);
     const QByteArray developer = QByteArrayLiteral("Quayside Labs");
 
@@ -197,6 +209,17 @@ bool buildDataSet(DataSet &data)
         sqlExec(db, "COMMIT");
     }
     {
+        // Written without the application's write transaction, the days are left marked: summed
+        // here as the start's catch-up job sums them.
+        QElapsedTimer summing;
+        summing.start();
+        if (!MDSummaryTables::catchUp(db, &error)) {
+            note(QStringLiteral("mardel-bench: the summaries could not be built: %1").arg(error));
+            return false;
+        }
+        note(QStringLiteral("summaries of the data set summed in %1 s").arg(summing.elapsed() / 1000.0, 0, 'f', 1));
+    }
+    {
         SqlStatement s(db, "SELECT COUNT(DISTINCT country_code) FROM sales");
         data.countries = s.next() ? s.columnInt(0) : 0;
     }
@@ -204,7 +227,7 @@ bool buildDataSet(DataSet &data)
     const QDate last = kFirstDay.addDays(kDays - 1);
     data.to = MDDate::localMidnight(last.year(), last.month(), last.day());
     note(QStringLiteral("data set: %1 sales rows, %2 products, %3 days, %4 countries, built in %5 s")
-             .arg(data.rows).arg(kProducts).arg(kDays).arg(data.countries).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+             .arg(data.rows).arg(productCount()).arg(kDays).arg(data.countries).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
 
     // Report files for the import, and the same lines as rows for the bare insert.
     const QString scratchPath = QDir(data.home.path()).filePath(QStringLiteral("scratch.sqlite"));
@@ -219,7 +242,7 @@ bool buildDataSet(DataSet &data)
     QDir().mkpath(folder);
     SampleReportGenerator files(7);
     files.loadTiers(Paths::resource(QStringLiteral("Database.sqlite")), &error);
-    files.setProducts(SampleReportGenerator::benchCatalogue(kProducts));
+    files.setProducts(SampleReportGenerator::benchCatalogue(productCount()));
     files.setCountriesPerProduct(kCountriesPerProduct);
     MDTierTable tiers(data.scratch.db, 4);
     for (int index = 0; index < kImportDays; ++index) {
@@ -247,6 +270,18 @@ void clearScratch(sqlite3 *db)
     sqlExec(db, "DELETE FROM sales; DELETE FROM applications;");
 }
 
+// The writing benchmarks take an argument: 1 writes as the application does, keeping the
+// summary tables; 0 drops their triggers and the index they sum a day by first, to show what
+// the upkeep costs.
+void keepSummaries(sqlite3 *db, bool keep)
+{
+    if (keep)
+        MDSummaryTables::create(db);
+    else
+        sqlExec(db, "DROP TRIGGER IF EXISTS sales_summary_insert; DROP TRIGGER IF EXISTS sales_summary_delete; "
+                    "DROP TRIGGER IF EXISTS sales_summary_update; DROP INDEX IF EXISTS sales_date_index;");
+}
+
 // ---------------------------------------------------------------------------------------------
 
 // The files as mardel-cli import and the import job bring them in: one batch, each file all
@@ -255,6 +290,7 @@ void BM_ImportReports(benchmark::State &state)
 {
     DataSet &data = *s_data;
     MDReportDownloader downloader(data.scratch.db);
+    keepSummaries(data.scratch.db, state.range(0) != 0);
     qint64 imported = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -716,7 +752,7 @@ int main(int argc, char **argv)
     if (!buildDataSet(*data))
         return 1;
 
-    benchmark::RegisterBenchmark("BM_ImportReports", BM_ImportReports)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_ImportReports", BM_ImportReports)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_ImportReportsFileByFile", BM_ImportReportsFileByFile)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_BareBulkInsert", BM_BareBulkInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_DailySeriesGrouped", BM_DailySeriesGrouped)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -931,6 +967,7 @@ void BM_MergeSales(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         sqlite3 *local = templateDatabase(benchFile(QStringLiteral("merge-local.sqlite")));
+        keepSummaries(local, state.range(0) != 0);
         sqlite3 *copy = MDSyncCopy::openReadOnly(copyPath);
         state.ResumeTiming();
         MDSyncData merger(local, copy);
@@ -1035,7 +1072,7 @@ void BM_MergeReviewsAndRanks(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_MergeSales)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MergeSales)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareAttachCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MergeReviewsAndRanks)->Unit(benchmark::kMillisecond)->UseRealTime();
 

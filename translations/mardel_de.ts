@@ -1175,6 +1175,18 @@
         <source>Sync</source>
         <translation>Abgleich</translation>
     </message>
+    <message>
+        <source>Preparing the figures</source>
+        <translation>Die Zahlen werden vorbereitet</translation>
+    </message>
+    <message>
+        <source>Summing the sales of every day</source>
+        <translation>Die Verkäufe jedes Tages werden summiert</translation>
+    </message>
+    <message>
+        <source>The summaries of the sales could not be built (%1); the figures are read from the sales rows, which takes longer.</source>
+        <translation>Die Zusammenfassungen der Verkäufe konnten nicht erstellt werden (%1); die Zahlen werden aus den Verkaufszeilen gelesen, was länger dauert.</translation>
+    </message>
 </context>
 <context>
     <name>MDJobQueue</name>

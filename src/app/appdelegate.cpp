@@ -18,6 +18,7 @@
 #include "platform/settings.h"
 #include "reports/mdreportfile.h"
 #include "storage/database.h"
+#include "storage/mdsummarytables.h"
 #include "storage/mdupdater.h"
 #include "store/mdstoreservice.h"
 #include "sync/mddropboxsync.h"
@@ -208,6 +209,13 @@ void AppDelegate::startDownloadsOnStartup()
 {
     m_jobs->setPending(MDJobQueue::Request::Ranks, false);
     m_jobs->setPending(MDJobQueue::Request::Reports, false);
+    // First, so the downloads asked for below wait for it and hand over after it.
+    sqlite3 *db = Database::sharedDatabase();
+    const MDSummaryTables::State summaries = MDSummaryTables::state(db);
+    if (summaries == MDSummaryTables::State::Missing)
+        MDSummaryTables::markStale(db);
+    if (summaries != MDSummaryTables::State::Current)
+        m_jobs->start(m_catalogue.summariesJob());
     const bool reportsOnStartup = Settings::boolValue(QStringLiteral("Download On Startup"));
     if (reportsOnStartup)
         downloadReports();
@@ -367,6 +375,10 @@ void AppDelegate::reloadAfterOutsideChange()
     // Products may have come or gone: the whole data layer, as after a sync.
     MDData::sharedData()->reloadData();
     refreshMenu();
+    // An older release writes rows without summing their days: the figures read the rows until
+    // the job has.
+    if (MDSummaryTables::hasMarkedDays(Database::sharedDatabase()))
+        m_jobs->start(m_catalogue.summariesJob());
 }
 
 // --- Badge ---

@@ -13,6 +13,7 @@
 #include "reports/mdrevenueconverter.h"
 #include "reports/mdsubscriptionimporter.h"
 #include "storage/database.h"
+#include "storage/mdsummarytables.h"
 #include "store/mdrankparser.h"
 #include "store/mdreviewparser.h"
 
@@ -310,6 +311,27 @@ MDJob MDJobCatalogue::syncJob() const
                                  ? tr("Dropbox sync completed")
                                  : tr("Sync with the shared folder completed");
         return MDJobResult{true, {{tr("Sync"), done}}};
+    };
+    return job;
+}
+
+MDJob MDJobCatalogue::summariesJob() const
+{
+    MDJob job;
+    job.name = QStringLiteral("summaries");
+    job.title = tr("Preparing the figures");
+    job.body = [](MDJobQueue &jobs) {
+        jobs.changePhaseWithMessage(tr("Summing the sales of every day"));
+        MDJobResult result;
+        QString error;
+        if (MDSummaryTables::catchUp(Database::sharedDatabase(), &error))
+            result.changedData = true;
+        else
+            jobs.setProblem({QStringLiteral("Figures"),
+                             tr("The summaries of the sales could not be built (%1); the figures are read from the "
+                                "sales rows, which takes longer.").arg(error),
+                             {}});
+        return result;
     };
     return job;
 }

@@ -65,6 +65,10 @@ public:
     MDJob ranksJob() const;
     MDJob importJob(const QStringList &paths) const;
     MDJob syncJob() const;
+    // Sums the days of the summary tables that a schema step made over existing rows, that were
+    // found missing or different, or that another program marked; the figures read the rows
+    // until it is done.
+    MDJob summariesJob() const;
 
 private:
     static MDJob describedJob(const QString &name, const QString &title, MDWorker *worker);

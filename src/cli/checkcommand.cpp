@@ -6,13 +6,14 @@
 #include "data/mdquerystatus.h"
 #include "storage/database.h"
 #include "storage/mdrowrepair.h"
+#include "storage/mdsummarytables.h"
 #include "storage/sqlstatement.h"
 
 #include <QDir>
 
 QString CheckCommand::summary() const
 {
-    return QStringLiteral("Check the database; --repair sets aside rows no figure can count");
+    return QStringLiteral("Check the database and its summaries; --repair sets aside rows no figure can count and rebuilds the summaries");
 }
 
 QString CheckCommand::help() const
@@ -23,19 +24,73 @@ QString CheckCommand::help() const
         "Checks the database: that SQLite finds the file sound, that every stored sale,\n"
         "review, rating and rank holds values the import and the sync accept (units and\n"
         "proceeds in range, a day from July 2008 to tomorrow, ratings 1 to 5, chart places 1\n"
-        "to 200 ...), and that the figures can be computed. Rows that fail are counted by\n"
-        "table and reason.\n"
+        "to 200 ...), that the summary tables the figures are read from equal the rows\n"
+        "(recomputed and compared), and that the figures can be computed. Rows that fail\n"
+        "are counted by table and reason; summaries that differ are counted and marked\n"
+        "stale, so the figures read the rows until the summaries are rebuilt.\n"
         "\n"
         "With --repair those rows are set aside: moved, unchanged, into tables of their own\n"
         "beside their tables (sales_set_aside, reviews_set_aside, ratings_set_aside,\n"
         "ranks_set_aside), where the figures no longer read them. Nothing is deleted.\n"
+        "The summary tables are then rebuilt from the rows when they differ from them,\n"
+        "are missing or are waiting for a rebuild.\n"
         "\n"
         "Exit status: 0 when the database is sound (with --repair: once the rows are set\n"
         "aside), 1 when it is not, 2 on a usage error.\n"
         "\n"
         "Options:\n"
-        "  --repair    Set aside the rows that fail\n"
+        "  --repair    Set aside the rows that fail and rebuild the summaries\n"
         "  -h, --help  Show this help");
+}
+
+bool CheckCommand::checkSummaries(sqlite3 *db, bool repair, bool *sound)
+{
+    const MDSummaryTables::State state = MDSummaryTables::state(db);
+    MDSummaryTables::Differences differences;
+    // Stale ones are not read; the rebuild is what they wait for.
+    if (state == MDSummaryTables::State::Current) {
+        differences = MDSummaryTables::check(db);
+        if (!differences.ok()) {
+            printError(QStringLiteral("mardel-cli: the summaries could not be compared with the rows: %1").arg(differences.error));
+            return false;
+        }
+    }
+    const bool differ = differences.total() > 0;
+    if (!repair) {
+        if (state == MDSummaryTables::State::Missing) {
+            *sound = false;
+            print(QStringLiteral("Summaries: missing; the figures are read from the rows. \"mardel-cli check --repair\" builds them."));
+        } else if (differ) {
+            *sound = false;
+            QString error;
+            // Figures that differ from the rows are never shown again: the rows are read until the rebuild.
+            MDSummaryTables::markStale(db, &error);
+            print(QStringLiteral("Summaries differing from the rows: %1. They are set aside until \"mardel-cli check --repair\" "
+                                 "or the next start rebuilds them.").arg(differences.text()));
+        } else if (state == MDSummaryTables::State::Stale) {
+            print(QStringLiteral("Summaries: waiting to be rebuilt (the next start or \"mardel-cli check --repair\" does it); "
+                                 "the figures are read from the rows."));
+        } else {
+            print(QStringLiteral("Summaries: equal to the rows."));
+        }
+        return true;
+    }
+    if (state == MDSummaryTables::State::Current && !differ) {
+        print(QStringLiteral("Summaries: equal to the rows."));
+        return true;
+    }
+    QString error;
+    if (!MDSummaryTables::rebuild(db, &error)) {
+        printError(QStringLiteral("mardel-cli: the summaries could not be rebuilt: %1").arg(error));
+        return false;
+    }
+    if (differ)
+        print(QStringLiteral("Summaries rebuilt: %1 differed from the rows.").arg(differences.text()));
+    else
+        print(QStringLiteral("Summaries rebuilt."));
+    if (MDSummaryTables::state(db) != MDSummaryTables::State::Current)
+        print(QStringLiteral("Summaries: rows outside the accepted ranges remain; the figures are read from the rows."));
+    return true;
 }
 
 int CheckCommand::run(const QStringList &arguments)
@@ -85,6 +140,9 @@ int CheckCommand::run(const QStringList &arguments)
     }
     if (!kept.isEmpty())
         print(QStringLiteral("Kept aside: %1.").arg(kept.join(QStringLiteral(", "))));
+
+    if (!checkSummaries(db, repair, &sound))
+        return Failure;
 
     MDQueryStatus status;
     MDData *data = MDData::sharedData();

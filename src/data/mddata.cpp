@@ -1,6 +1,9 @@
 #include "mddata.h"
 
+#include "storage/mdcurrency.h"
 #include "mdquerystatus.h"
+#include "mdregions.h"
+#include "mdsalesfigures.h"
 
 #include "storage/database.h"
 #include "storage/mdcurrency.h"
@@ -19,70 +22,9 @@
 
 namespace {
 
-using Group = MDProductTypes::Group;
-
-// The revenue group as an SQL list, built once from the type-code table.
-const QString &revenueTypes()
-{
-    static const QString list = MDProductTypes::sqlList(Group::Revenue);
-    return list;
-}
-
-// Reports a statement that failed to prepare or to run to its end; true when it did. Every
-// query asks this after its last step, so a failure is never taken for "no rows".
 bool failed(const SqlStatement &statement)
 {
-    if (!statement.hasFailed())
-        return false;
-    MDQueryStatus::report(statement.errorMessage());
-    return true;
-}
-
-// Sums in memory fail as SQLite's own do when they leave the 64-bit range.
-bool addChecked(qint64 &sum, qint64 value)
-{
-    if (!__builtin_add_overflow(sum, value, &sum))
-        return true;
-    MDQueryStatus::report(QStringLiteral("integer overflow"));
-    return false;
-}
-
-// A revenue that is not a finite number comes from amounts no import or merge lets in.
-double checkedRevenue(double revenue)
-{
-    if (std::isfinite(revenue))
-        return revenue;
-    MDQueryStatus::report(QStringLiteral("a sum is out of range"));
-    return 0.0;
-}
-
-// Whatever moved that was no sale, update or refund.
-qint64 downloadsOf(qint64 total, qint64 sales, qint64 updates, qint64 refunds)
-{
-    qint64 downloads = 0;
-    if (__builtin_sub_overflow(total, sales, &downloads) || __builtin_sub_overflow(downloads, updates, &downloads)
-        || __builtin_sub_overflow(downloads, refunds, &downloads)) {
-        MDQueryStatus::report(QStringLiteral("integer overflow"));
-        return 0;
-    }
-    return downloads;
-}
-
-// Fills the six figures from the five aggregate columns starting at `first`.
-template<typename Sale>
-void fillSale(Sale &sale, const SqlStatement &row, int first)
-{
-    const qint64 total = row.columnInt64(first);
-    const double revenue = checkedRevenue(row.columnDouble(first + 1));
-    const qint64 updates = row.columnInt64(first + 2);
-    const qint64 refunds = row.columnInt64(first + 3);
-    const qint64 sales = row.columnInt64(first + 4);
-    sale.setTotal(total);
-    sale.setRevenue(revenue);
-    sale.setUpdates(updates);
-    sale.setRefunds(refunds);
-    sale.setSales(sales);
-    sale.setDownloads(downloadsOf(total, sales, updates, refunds));
+    return MDQueryStatus::failed(statement);
 }
 
 QString dbText(const QDateTime &date)
@@ -90,9 +32,10 @@ QString dbText(const QDateTime &date)
     return MDDate::dbDateRepresentation(date);
 }
 
-QString productText(qint64 product)
+// The views' older convention: a product < 0 means all products.
+MDSalesFigures::Product allOrOne(qint64 product)
 {
-    return QString::number(product);
+    return product < 0 ? MDSalesFigures::Product() : MDSalesFigures::Product(product);
 }
 
 QDateTime dateOrNow(SqlStatement &statement)
@@ -120,14 +63,6 @@ QList<Record> loadRecords(SqlStatement &statement, sqlite3 *db)
     return records;
 }
 
-QString quotedList(const QStringList &codes)
-{
-    QStringList quoted;
-    for (const QString &code : codes)
-        quoted << QLatin1Char('\'') + code + QLatin1Char('\'');
-    return quoted.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 MDData *MDData::sharedData()
@@ -143,15 +78,12 @@ MDData *MDData::sharedData()
 MDData::MDData()
     : m_references(std::make_shared<References>())
 {
-    m_saleTypes = MDProductTypes::codes(Group::Sale);
-    m_updateTypes = MDProductTypes::codes(Group::Update);
-    m_appTypes = MDProductTypes::codes(Group::AppDownload);
+    m_saleTypes = MDProductTypes::codes(MDProductTypes::Group::Sale);
+    m_updateTypes = MDProductTypes::codes(MDProductTypes::Group::Update);
+    m_appTypes = MDProductTypes::codes(MDProductTypes::Group::AppDownload);
     m_graphTypes = {"Total", "Downloads", "Sales", "Updates", "Revenue"};
-    m_euroZoneCodes = quotedList({"AT", "BE", "BG", "CY", "CZ", "DK", "EE", "FI", "FR", "DE", "GR", "HU", "IE",
-                                  "IT", "LV", "LT", "LU", "MT", "NL", "PL", "PT", "RO", "SK", "SI", "ES", "SE"});
-    m_americasCodes = quotedList({"AI", "AG", "AR", "BS", "BB", "BZ", "BM", "BO", "BR", "IO", "KY", "CL", "CO",
-                                  "CR", "DM", "DO", "EC", "SV", "GD", "GT", "GY", "HN", "JM", "MS", "NI", "PA",
-                                  "PY", "PE", "KN", "LC", "VC", "SR", "TT", "TC", "US", "UY", "VE"});
+    m_euroZoneCodes = MDRegions::sqlList(QStringLiteral("EUROPE"));
+    m_americasCodes = MDRegions::sqlList(QStringLiteral("AMERICAS"));
 }
 
 sqlite3 *MDData::db() const
@@ -230,263 +162,34 @@ QString MDData::currencySymbol()
 
 QString MDData::figureColumns()
 {
-    static const QString updates = MDProductTypes::sqlList(Group::Update);
-    static const QString sales = MDProductTypes::sqlList(Group::Sale);
-    return QStringLiteral(
-               "SUM(ABS(units)) AS total, "
-               "SUM(units * %1) AS royalty, "
-               "SUM(CASE WHEN type_id IN %2 THEN units ELSE 0 END) AS updates, "
-               "SUM(CASE WHEN units < 0 THEN ABS(units) ELSE 0 END) AS refunds, "
-               "SUM(CASE WHEN (type_id IN %3 AND royalty > 0.0 AND units > 0) THEN units ELSE 0 END) AS sales ")
-        .arg(currencyColumn(), updates, sales);
+    return MDSalesFigures::figureColumns();
 }
 
-namespace {
-
-void bindTexts(SqlStatement &statement, const QStringList &values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        statement.bind(i + 1, values.at(i));
-}
-
-// A figure-set statement with a leading column ("date" or "country_code"): one record per row,
-// the leading value handed to `lead`.
-template<typename Sale, typename Lead>
-QList<Sale> figureRows(sqlite3 *db, const char *leading, const char *tail, const QStringList &parameters, Lead lead)
-{
-    SqlStatement s(db, QStringLiteral("SELECT %1, ").arg(QLatin1String(leading)) + MDData::figureColumns()
-                           + QLatin1String(tail));
-    bindTexts(s, parameters);
-    QList<Sale> result;
-    while (s.next()) {
-        Sale sale;
-        fillSale(sale, s, 1);
-        lead(sale, s.columnText(0));
-        result << sale;
-    }
-    if (failed(s))
-        return {};
-    return result;
-}
-
-// A figure-set statement without a leading column: its one row, zeros when nothing matches.
-MDSale singleSale(sqlite3 *db, const char *tail, const QStringList &parameters)
-{
-    SqlStatement s(db, QStringLiteral("SELECT ") + MDData::figureColumns() + QLatin1String(tail));
-    bindTexts(s, parameters);
-    MDSale sale;
-    if (s.next())
-        fillSale(sale, s, 0);
-    else
-        failed(s);
-    return sale;
-}
-
-// A revenue total over the revenue group: `statement` holds %1 for the currency column, %2 for
-// a region's country list (when `codes` is given) and %3 for the type codes.
-double revenueTotal(sqlite3 *db, const char *statement, const QString &codes, const QStringList &parameters)
-{
-    QString sql = QString::fromLatin1(statement).arg(MDData::currencyColumn());
-    if (!codes.isNull())
-        sql = sql.arg(codes);
-    SqlStatement s(db, sql.arg(revenueTypes()));
-    bindTexts(s, parameters);
-    if (s.next())
-        return checkedRevenue(s.columnDouble(0));
-    failed(s);
-    return 0.0;
-}
-
-void setDay(MDSale &sale, const QString &text)
-{
-    sale.setDate(MDDate::dateFromDbString(text));
-}
-
-void setCode(MDCountrySale &sale, const QString &code)
-{
-    sale.setCode(code);
-}
-
-QMap<QString, double> currencyMap(sqlite3 *db, const QString &where, const QStringList &parameters)
-{
-    SqlStatement s(db, QStringLiteral("SELECT c.tier_currency_code, TOTAL(s.units * s.royalty) FROM currencies c, sales s ")
-                           + where.arg(revenueTypes())
-                           + QStringLiteral(" GROUP BY c.tier_currency_code ORDER BY c.tier_currency_code"));
-    bindTexts(s, parameters);
-    QMap<QString, double> result;
-    while (s.next())
-        result.insert(s.columnText(0), checkedRevenue(s.columnDouble(1)));
-    if (failed(s))
-        return {};
-    return result;
-}
-
-} // namespace
-
-QList<MDSale> MDData::salesFromDate(const QDateTime &from, const QDateTime &to) const
-{
-    return figureRows<MDSale>(db(), "date", "FROM sales WHERE date >= ? AND date <= ? GROUP BY date ORDER BY date",
-                              {dbText(from), dbText(to)}, setDay);
-}
-
-QList<MDSale> MDData::salesFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const
-{
-    return figureRows<MDSale>(db(), "date", "FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) GROUP BY date ORDER BY date",
-                              {productText(product), dbText(from), dbText(to)}, setDay);
-}
-
-MDSale MDData::saleForDate(const QDateTime &day) const
-{
-    MDSale sale = singleSale(db(), "FROM sales WHERE date = ?", {dbText(day)});
-    sale.setDate(day);
-    return sale;
-}
-
-MDSale MDData::saleForDate(const QDateTime &day, qint64 product) const
-{
-    MDSale sale = singleSale(db(), "FROM sales WHERE apple_id = ? AND date = ?", {productText(product), dbText(day)});
-    sale.setDate(day);
-    return sale;
-}
-
-MDSale MDData::totalSaleFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const
-{
-    return singleSale(db(), "FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?)",
-                      {productText(product), dbText(from), dbText(to)});
-}
-
-MDSale MDData::totalSaleForApplication(qint64 product) const
-{
-    return singleSale(db(), "FROM sales WHERE apple_id = ?", {productText(product)});
-}
-
-MDSale MDData::totalSale() const
-{
-    return singleSale(db(), "FROM sales", {});
-}
-
-QList<MDCountrySale> MDData::salesByCountriesFromDate(const QDateTime &from, const QDateTime &to) const
-{
-    return figureRows<MDCountrySale>(db(), "country_code", "FROM sales WHERE date >= ? AND date <= ? GROUP BY country_code",
-                                     {dbText(from), dbText(to)}, setCode);
-}
-
-QList<MDCountrySale> MDData::salesByCountriesFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const
-{
-    return figureRows<MDCountrySale>(db(), "country_code",
-                                     "FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) GROUP BY country_code",
-                                     {productText(product), dbText(from), dbText(to)}, setCode);
-}
-
-QMap<QString, double> MDData::revenueByCurrenciesFromDate(const QDateTime &from, const QDateTime &to) const
-{
-    return currencyMap(db(), QStringLiteral("WHERE c.currency_code = s.currency_code AND c.version = 2 AND s.date >= ? AND s.date <= ? AND s.type_id IN %1"),
-                       {dbText(from), dbText(to)});
-}
-
-QMap<QString, double> MDData::revenueByCurrenciesFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const
-{
-    return currencyMap(db(), QStringLiteral("WHERE s.apple_id = ? AND (s.date >= ? AND s.date <= ?) AND c.currency_code = s.currency_code AND c.version = 2 AND s.type_id IN %1"),
-                       {productText(product), dbText(from), dbText(to)});
-}
-
-QString MDData::regionCodes(const QString &region) const
-{
-    if (region == QLatin1String("EUROPE"))
-        return m_euroZoneCodes;
-    if (region == QLatin1String("AMERICAS"))
-        return m_americasCodes;
-    return QString();
-}
-
-double MDData::revenueForRegion(const QString &region, const QDateTime &from, const QDateTime &to) const
-{
-    const QString codes = regionCodes(region);
-    if (!codes.isNull())
-        return revenueTotal(db(), "SELECT TOTAL(units * %1) FROM sales WHERE country_code IN (%2) AND (date >= ? AND date <= ?) AND type_id IN %3",
-                            codes, {dbText(from), dbText(to)});
-    return revenueTotal(db(), "SELECT TOTAL(units * %1) FROM sales WHERE country_code = ? AND (date >= ? AND date <= ?) AND type_id IN %2",
-                        QString(), {region, dbText(from), dbText(to)});
-}
-
-double MDData::revenueForRegion(const QString &region, const QDateTime &from, const QDateTime &to, qint64 product) const
-{
-    const QString codes = regionCodes(region);
-    if (!codes.isNull())
-        return revenueTotal(db(), "SELECT TOTAL(units * %1) FROM sales WHERE apple_id = ? AND country_code IN (%2) AND (date >= ? AND date <= ?) AND type_id IN %3",
-                            codes, {productText(product), dbText(from), dbText(to)});
-    return revenueTotal(db(), "SELECT TOTAL(units * %1) FROM sales WHERE apple_id = ? AND country_code = ? AND (date >= ? AND date <= ?) AND type_id IN %2",
-                        QString(), {productText(product), region, dbText(from), dbText(to)});
-}
-
-double MDData::revenueFromDate(const QDateTime &from, const QDateTime &to) const
-{
-    return revenueTotal(db(), "SELECT TOTAL(units * %1) FROM sales WHERE (date >= ? AND date <= ?) AND type_id IN %2",
-                        QString(), {dbText(from), dbText(to)});
-}
-
-double MDData::revenueFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const
-{
-    return revenueTotal(db(), "SELECT TOTAL(units * %1) FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) AND type_id IN %2",
-                        QString(), {productText(product), dbText(from), dbText(to)});
-}
-
-MDData::SaleDays MDData::saleDays() const
-{
-    sqlite3 *conn = db();
-    const quint64 opening = Database::openingCount();
-    QMutexLocker locker(&m_saleDaysLock);
-    SqlStatement version(conn, "PRAGMA data_version");
-    const qint64 dataVersion = version.next() ? version.columnInt64(0) : -1;
-    const qint64 totalChanges = sqlite3_total_changes64(conn);
-    if (m_saleDays.db == conn && m_saleDays.opening == opening && m_saleDays.dataVersion == dataVersion && dataVersion >= 0
-        && m_saleDays.totalChanges == totalChanges)
-        return m_saleDays;
-
-    SaleDays days;
-    days.db = conn;
-    days.opening = opening;
-    days.dataVersion = dataVersion;
-    days.totalChanges = totalChanges;
-    // One pass gives both ends.
-    SqlStatement s(conn, "SELECT MIN(date), MAX(date) FROM sales");
-    if (s.next()) {
-        if (!s.columnIsNull(0))
-            days.first = MDDate::dateFromDbString(s.columnText(0));
-        if (!s.columnIsNull(1))
-            days.last = MDDate::dateFromDbString(s.columnText(1));
-    }
-    // A failure is asked again next time, not kept.
-    if (!failed(s))
-        m_saleDays = days;
-    return days;
-}
-
-QDateTime MDData::minSaleDate() const
-{
-    const QDateTime first = saleDays().first;
-    return first.isValid() ? first : QDateTime::currentDateTime();
-}
-
-QDateTime MDData::maxSaleDate() const
-{
-    const QDateTime last = saleDays().last;
-    return last.isValid() ? last : QDateTime::currentDateTime();
-}
-
-QDateTime MDData::minSaleDateForApplication(qint64 product) const
-{
-    SqlStatement s(db(), "SELECT MIN(date) FROM sales WHERE apple_id = ?");
-    s.bind(1, productText(product));
-    return dateOrNow(s);
-}
-
-QDateTime MDData::maxSaleDateForApplication(qint64 product) const
-{
-    SqlStatement s(db(), "SELECT MAX(date) FROM sales WHERE apple_id = ?");
-    s.bind(1, productText(product));
-    return dateOrNow(s);
-}
+QList<MDSale> MDData::salesFromDate(const QDateTime &from, const QDateTime &to) const { return MDSalesFigures().salesFromDate(from, to); }
+QList<MDSale> MDData::salesFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const { return MDSalesFigures().salesFromDate(from, to, product); }
+MDSale MDData::saleForDate(const QDateTime &day) const { return MDSalesFigures().saleForDate(day); }
+MDSale MDData::saleForDate(const QDateTime &day, qint64 product) const { return MDSalesFigures().saleForDate(day, product); }
+MDSale MDData::totalSaleFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const { return MDSalesFigures().totalSaleFromDate(from, to, product); }
+MDSale MDData::totalSaleForApplication(qint64 product) const { return MDSalesFigures().totalSale(product); }
+MDSale MDData::totalSale() const { return MDSalesFigures().totalSale(); }
+QList<MDCountrySale> MDData::salesByCountriesFromDate(const QDateTime &from, const QDateTime &to) const { return MDSalesFigures().salesByCountriesFromDate(from, to); }
+QList<MDCountrySale> MDData::salesByCountriesFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const { return MDSalesFigures().salesByCountriesFromDate(from, to, product); }
+QMap<QString, double> MDData::revenueByCurrenciesFromDate(const QDateTime &from, const QDateTime &to) const { return MDSalesFigures().revenueByCurrenciesFromDate(from, to); }
+QMap<QString, double> MDData::revenueByCurrenciesFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const { return MDSalesFigures().revenueByCurrenciesFromDate(from, to, product); }
+double MDData::revenueForRegion(const QString &region, const QDateTime &from, const QDateTime &to) const { return MDSalesFigures().revenueForRegion(region, from, to); }
+double MDData::revenueForRegion(const QString &region, const QDateTime &from, const QDateTime &to, qint64 product) const { return MDSalesFigures().revenueForRegion(region, from, to, product); }
+double MDData::revenueFromDate(const QDateTime &from, const QDateTime &to) const { return MDSalesFigures().revenueFromDate(from, to); }
+double MDData::revenueFromDate(const QDateTime &from, const QDateTime &to, qint64 product) const { return MDSalesFigures().revenueFromDate(from, to, product); }
+QDateTime MDData::minSaleDate() const { return MDSalesFigures().minSaleDate(); }
+QDateTime MDData::maxSaleDate() const { return MDSalesFigures().maxSaleDate(); }
+QDateTime MDData::minSaleDateForApplication(qint64 product) const { return MDSalesFigures().minSaleDate(product); }
+QDateTime MDData::maxSaleDateForApplication(qint64 product) const { return MDSalesFigures().maxSaleDate(product); }
+qint64 MDData::totalDownloads() const { return MDSalesFigures().totalDownloads(); }
+QList<MDSale> MDData::dailySeries(const QDateTime &from, const QDateTime &to, qint64 product) const { return MDSalesFigures().dailySeries(from, to, allOrOne(product)); }
+QHash<QString, QHash<qint64, MDSale>> MDData::productSalesByDay(const QDateTime &from, const QDateTime &to) const { return MDSalesFigures().productSalesByDay(from, to); }
+QList<MDSale> MDData::dailySeriesWithProducts(const QDateTime &from, const QDateTime &to, QHash<QString, QHash<qint64, MDSale>> *productsByDay) const { return MDSalesFigures().dailySeriesWithProducts(from, to, productsByDay); }
+MDData::MoneySums MDData::moneySums(const QDateTime &from, const QDateTime &to, qint64 product) const { return MDSalesFigures().moneySums(from, to, allOrOne(product)); }
+QList<MDSale> MDData::salesByDayText(const QDateTime &from, const QDateTime &to, qint64 product) const { return MDSalesFigures().salesByDayText(from, to, product); }
 
 namespace {
 
@@ -558,253 +261,6 @@ int MDData::newReviewsCount() const
         return s.columnInt(0);
     failed(s);
     return 0;
-}
-
-qint64 MDData::totalDownloads() const
-{
-    // TOTAL() cannot overflow; a sum beyond what the bounded units can reach is refused here.
-    SqlStatement s(db(), "SELECT TOTAL(units) FROM sales");
-    if (!s.next()) {
-        failed(s);
-        return 0;
-    }
-    const double total = s.columnDouble(0);
-    if (!(std::fabs(total) < 9.0e18)) {
-        MDQueryStatus::report(QStringLiteral("integer overflow"));
-        return 0;
-    }
-    return qint64(total);
-}
-
-namespace {
-
-// Every day of [first, last] in the calendar, with the figures of the days present (keyed by
-// their "yyyy-MM-dd" text) and zeros for the others.
-QList<MDSale> everyDay(const QDateTime &first, const QDateTime &last, const QHash<QString, MDSale> &present)
-{
-    const int days = MDDate::daysCountBetweenDate(first, last);
-    QList<MDSale> series;
-    series.reserve(days + 1);
-    QDateTime day = first;
-    for (int i = 0; i <= days; ++i) {
-        series << present.value(dbText(day));
-        series.last().setDate(day);
-        day = MDDate::dateByAddingDays(day, 1);
-    }
-    return series;
-}
-
-} // namespace
-
-QList<MDSale> MDData::dailySeries(const QDateTime &from, const QDateTime &to, qint64 product) const
-{
-    const QDateTime first = MDDate::truncate(from);
-    const QDateTime last = MDDate::truncate(to);
-    if (!first.isValid() || !last.isValid() || first > last)
-        return {};
-    // One grouped statement; the days are then walked in the calendar and matched by text.
-    MDQueryStatus status;
-    QHash<QString, MDSale> present;
-    for (const MDSale &sale : product < 0 ? salesFromDate(first, last) : salesFromDate(first, last, product))
-        present.insert(dbText(sale.date()), sale);
-    // Days of zeros would read as a quiet business.
-    if (!status.ok())
-        return {};
-    return everyDay(first, last, present);
-}
-
-QList<MDSale> MDData::dailySeriesWithProducts(const QDateTime &from, const QDateTime &to,
-                                              QHash<QString, QHash<qint64, MDSale>> *productsByDay) const
-{
-    const QDateTime first = MDDate::truncate(from);
-    const QDateTime last = MDDate::truncate(to);
-    if (!first.isValid() || !last.isValid() || first > last)
-        return {};
-    MDQueryStatus status;
-    QHash<QString, QHash<qint64, MDSale>> byDay = productSalesByDay(first, last);
-    if (!status.ok())
-        return {};
-    QHash<QString, MDSale> present;
-    present.reserve(byDay.size());
-    for (auto d = byDay.cbegin(); d != byDay.cend(); ++d) {
-        MDSale &sum = present[d.key()];
-        for (const MDSale &sale : *d) {
-            qint64 counts[5] = {sum.total(), sum.downloads(), sum.sales(), sum.updates(), sum.refunds()};
-            const qint64 adds[5] = {sale.total(), sale.downloads(), sale.sales(), sale.updates(), sale.refunds()};
-            for (int i = 0; i < 5; ++i)
-                if (!addChecked(counts[i], adds[i]))
-                    return {};
-            sum.add(sale);
-        }
-    }
-    if (productsByDay)
-        *productsByDay = std::move(byDay);
-    return everyDay(first, last, present);
-}
-
-namespace {
-
-
-// Running sums of one product and day, the same terms as the figure columns.
-struct FigureSums {
-    qint64 total = 0;
-    qint64 updates = 0;
-    qint64 refunds = 0;
-    qint64 sales = 0;
-    double revenue = 0.0;
-};
-
-} // namespace
-
-QHash<QString, QHash<qint64, MDSale>> MDData::productSalesByDay(const QDateTime &from, const QDateTime &to) const
-{
-    // One pass over the range, summed here: the same figures the figure columns give per day and
-    // product, without the sort a GROUP BY over every sale of the range needs (about twice as fast
-    // on a few million rows).
-    SqlStatement s(db(), QStringLiteral("SELECT date, apple_id, units, type_id, royalty, %1 FROM sales WHERE date >= ? AND date <= ?")
-                             .arg(currencyColumn()));
-    s.bind(1, dbText(from));
-    s.bind(2, dbText(to));
-
-    QHash<QByteArray, QHash<qint64, FigureSums>> sums;
-    QByteArray day;
-    QHash<qint64, FigureSums> *products = nullptr;
-    while (s.next()) {
-        const std::string_view text = s.columnView(0);
-        if (text.empty())
-            continue;
-        // Sales are mostly stored day after day: look the day up only when it changes.
-        if (!products || std::string_view(day.constData(), size_t(day.size())) != text) {
-            day = QByteArray(text.data(), qsizetype(text.size()));
-            products = &sums[day];
-        }
-        FigureSums &sum = (*products)[s.columnInt64(1)];
-        if (s.columnType(2) == SQLITE_NULL)
-            continue;
-        const qint64 units = s.columnInt64(2);
-        const MDProductTypes::TypeCode *type = MDProductTypes::find(s.columnView(3));
-        // As SQLite's SUM and ABS do, a sum or a magnitude beyond 64 bits fails the query.
-        if (units == INT64_MIN) {
-            MDQueryStatus::report(QStringLiteral("integer overflow"));
-            return {};
-        }
-        const qint64 magnitude = units < 0 ? -units : units;
-        if (!addChecked(sum.total, magnitude))
-            return {};
-        if (s.columnType(5) != SQLITE_NULL)
-            sum.revenue += double(units) * s.columnDouble(5);
-        if (type && type->update && !addChecked(sum.updates, units))
-            return {};
-        if (units < 0 && !addChecked(sum.refunds, magnitude))
-            return {};
-        if (units > 0 && type && type->sale && s.columnDouble(4) > 0.0 && !addChecked(sum.sales, units))
-            return {};
-    }
-    if (failed(s))
-        return {};
-
-    QHash<QString, QHash<qint64, MDSale>> result;
-    result.reserve(sums.size());
-    for (auto d = sums.cbegin(); d != sums.cend(); ++d) {
-        const QString dayText = QString::fromLatin1(d.key());
-        const QDateTime date = MDDate::dateFromDbString(dayText);
-        QHash<qint64, MDSale> &products = result[dayText];
-        products.reserve(d->size());
-        for (auto p = d->cbegin(); p != d->cend(); ++p) {
-            MDSale sale;
-            sale.setTotal(p->total);
-            sale.setUpdates(p->updates);
-            sale.setRefunds(p->refunds);
-            sale.setSales(p->sales);
-            sale.setRevenue(checkedRevenue(p->revenue));
-            sale.setDownloads(downloadsOf(p->total, p->sales, p->updates, p->refunds));
-            sale.setDate(date);
-            products.insert(p.key(), sale);
-        }
-    }
-    return result;
-}
-
-MDData::MoneySums MDData::moneySums(const QDateTime &from, const QDateTime &to, qint64 product) const
-{
-    // One pass summed here instead of three grouped statements: each would scan the range and
-    // sort it for its GROUP BY.
-    QString sql = QStringLiteral("SELECT date, country_code, currency_code, type_id, units, royalty, %1 FROM sales WHERE ")
-                      .arg(currencyColumn());
-    if (product >= 0)
-        sql += QLatin1String("apple_id = ? AND ");
-    sql += QLatin1String("(date >= ? AND date <= ?)");
-    SqlStatement s(db(), sql);
-    QStringList parameters;
-    if (product >= 0)
-        parameters << productText(product);
-    parameters << dbText(from) << dbText(to);
-    bindTexts(s, parameters);
-
-    struct DaySums {
-        double revenue = 0.0;
-        QHash<QByteArray, double> proceeds;
-    };
-    QHash<QByteArray, DaySums> days;
-    QHash<QByteArray, double> countries;
-    QByteArray day;
-    DaySums *sums = nullptr;
-    sqlite3_stmt *row = s.handle();
-    auto bytes = [row](int column) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
-        return text ? QByteArray(text, sqlite3_column_bytes(row, column)) : QByteArray();
-    };
-    while (s.next()) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row, 0));
-        const int length = sqlite3_column_bytes(row, 0);
-        if (!text)
-            continue;
-        // Sales are mostly stored day after day: look the day up only when it changes.
-        if (!sums || day.size() != length || std::memcmp(day.constData(), text, size_t(length)) != 0) {
-            day = QByteArray(text, length);
-            sums = &days[day];
-        }
-        if (sqlite3_column_type(row, 4) == SQLITE_NULL)
-            continue;
-        const double units = double(sqlite3_column_int64(row, 4));
-        const bool hasDisplay = sqlite3_column_type(row, 6) != SQLITE_NULL;
-        const double display = units * sqlite3_column_double(row, 6);
-        if (hasDisplay)
-            sums->revenue += display;
-        const auto *type = sqlite3_column_text(row, 3);
-        if (!type
-            || !MDProductTypes::isIn(Group::Revenue, std::string_view(reinterpret_cast<const char *>(type),
-                                                                      size_t(sqlite3_column_bytes(row, 3)))))
-            continue;
-        if (hasDisplay)
-            countries[bytes(1)] += display;
-        if (sqlite3_column_type(row, 5) != SQLITE_NULL)
-            sums->proceeds[bytes(2)] += units * sqlite3_column_double(row, 5);
-    }
-    if (failed(s))
-        return {};
-
-    MoneySums result;
-    QList<QByteArray> dayKeys = days.keys();
-    std::sort(dayKeys.begin(), dayKeys.end());
-    result.revenueByDay.reserve(dayKeys.size());
-    for (const QByteArray &key : std::as_const(dayKeys)) {
-        const DaySums &d = days[key];
-        const QString dayText = QString::fromLatin1(key);
-        result.revenueByDay << qMakePair(dayText, checkedRevenue(d.revenue));
-        for (auto p = d.proceeds.cbegin(); p != d.proceeds.cend(); ++p)
-            result.proceedsByCurrencyAndDay << CurrencyDaySum{dayText, QString::fromUtf8(p.key()), checkedRevenue(p.value())};
-    }
-    for (auto c = countries.cbegin(); c != countries.cend(); ++c)
-        result.revenueByCountry.insert(QString::fromUtf8(c.key()), checkedRevenue(c.value()));
-    return result;
-}
-
-QList<MDSale> MDData::salesByDayText(const QDateTime &from, const QDateTime &to, qint64 product) const
-{
-    return figureRows<MDSale>(db(), "date", "FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) GROUP BY date ORDER BY date",
-                              {productText(product), dbText(from), dbText(to)},
-                              [](MDSale &sale, const QString &text) { sale.setDescription(text); });
 }
 
 QList<MDData::CurrencyMapping> MDData::currencyMappings() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mdsalesfigures.h"
+
 #include "storage/mdapplication.h"
 #include "storage/mdcategory.h"
 #include "storage/mdcountry.h"
@@ -130,16 +132,8 @@ public:
     // - revenueByCountry: "TOTAL(units * <display column>)" of the revenue group by country code;
     // - proceedsByCurrencyAndDay: "TOTAL(units * royalty)" of the revenue group by date and
     //   report currency (the proceeds in the lines' own money).
-    struct CurrencyDaySum {
-        QString day; // "yyyy-MM-dd"
-        QString currency;
-        double amount = 0.0;
-    };
-    struct MoneySums {
-        QList<QPair<QString, double>> revenueByDay;
-        QHash<QString, double> revenueByCountry;
-        QList<CurrencyDaySum> proceedsByCurrencyAndDay;
-    };
+    using CurrencyDaySum = MDSalesFigures::CurrencyDaySum;
+    using MoneySums = MDSalesFigures::MoneySums;
     MoneySums moneySums(const QDateTime &from, const QDateTime &to, qint64 product = -1) const;
 
     // The figure sets of one product by day, ascending, as salesFromDate gives them but with the
@@ -170,27 +164,10 @@ private:
         QHash<QString, QString> countriesDictionary;
     };
     std::shared_ptr<const References> references() const;
-    // The country list of "EUROPE" or "AMERICAS" (exact case); null for any other region.
-    QString regionCodes(const QString &region) const;
 
     mutable QMutex m_lock;
     std::shared_ptr<const References> m_references;
 
-    // The first and last day of the sales table. Without an index led by the date each is a
-    // scan of the whole table, and every view's filter asks for both: they are kept until the
-    // table may have changed (another connection's commit, a write through this one, or
-    // another file).
-    struct SaleDays {
-        sqlite3 *db = nullptr;
-        quint64 opening = 0;
-        qint64 dataVersion = -1;
-        qint64 totalChanges = -1;
-        QDateTime first;
-        QDateTime last;
-    };
-    SaleDays saleDays() const;
-    mutable QMutex m_saleDaysLock;
-    mutable SaleDays m_saleDays;
     QStringList m_saleTypes;
     QStringList m_updateTypes;
     QStringList m_appTypes;

@@ -1,5 +1,7 @@
 #include "mdquerystatus.h"
 
+#include "storage/sqlstatement.h"
+
 namespace {
 
 thread_local MDQueryStatus *innermost = nullptr;
@@ -35,4 +37,12 @@ void MDQueryStatus::report(const QString &reason)
 QString MDQueryStatus::messageFor(const QString &reason)
 {
     return QStringLiteral("The figures could not be computed: %1").arg(reason);
+}
+
+bool MDQueryStatus::failed(const SqlStatement &statement)
+{
+    if (!statement.hasFailed())
+        return false;
+    report(statement.errorMessage());
+    return true;
 }

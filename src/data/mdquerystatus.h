@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class SqlStatement;
+
 // Whether the data layer's queries made on this thread while it lives could all be computed.
 // A query that fails (a sum that overflows, a locked or damaged database) still answers its
 // empty result, the shape its callers expect, and reports the failure to every status open on
@@ -27,6 +29,9 @@ public:
     // Notes a failure in every status open on the calling thread.
     static void report(const QString &reason);
     static QString messageFor(const QString &reason);
+    // Reports a statement that failed to prepare or to run to its end; true when it did. Every
+    // query asks this after its last step, so a failure is never taken for "no rows".
+    static bool failed(const SqlStatement &statement);
 
 private:
     MDQueryStatus *m_outer = nullptr;

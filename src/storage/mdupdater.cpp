@@ -4,6 +4,7 @@
 #include "mddate.h"
 #include "mdproducttypes.h"
 #include "mdrowrepair.h"
+#include "mdsummarytables.h"
 #include "mdwritetransaction.h"
 #include "sqlstatement.h"
 
@@ -220,6 +221,7 @@ MDUpdater::Step MDUpdater::stepFor(int version)
     case 162: return &MDUpdater::updateTo162;
     case 163: return &MDUpdater::updateTo163;
     case 164: return &MDUpdater::updateTo164;
+    case 165: return &MDUpdater::updateTo165;
     default: return nullptr;
     }
 }
@@ -564,4 +566,14 @@ void MDUpdater::updateTo164()
     // The file's own vacuum mode records the conversion (Database::isConversionDue): a
     // conversion that is killed leaves the file as it was, still due.
     addSchema(17, QStringLiteral("1.6.4"));
+}
+
+void MDUpdater::updateTo165()
+{
+    MDSummaryTables::create(m_db);
+    // A file without sales rows needs no rebuild: its (empty) tables are right as made.
+    SqlStatement any(m_db, "SELECT EXISTS (SELECT 1 FROM sales)");
+    if (any.next() && any.columnInt(0) == 0)
+        MDSummaryTables::rebuild(m_db);
+    addSchema(18, QStringLiteral("1.6.5"));
 }

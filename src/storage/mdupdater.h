@@ -68,6 +68,9 @@ public:
     // inside a step's transaction: the maintenance job (Database::compact) converts it later,
     // whenever it finds the file not yet in that mode.
     void updateTo164();
+    // The summary tables of the sales rows and the triggers that keep them. Over existing rows
+    // they are left Stale, to be filled by the start's rebuild job rather than inside the step.
+    void updateTo165();
 
     sqlite3 *db() const { return m_db; }
 

@@ -2,6 +2,7 @@
 
 #include "platform/config.h"
 #include "storage/mdrowrepair.h"
+#include "storage/mdsummarytables.h"
 #include "storage/database.h"
 #include "storage/mdupdater.h"
 #include "storage/sqlstatement.h"
@@ -90,6 +91,11 @@ bool runStep(MDUpdater &updater, int version)
     case 162: updater.updateTo162(); return true;
     case 163: updater.updateTo163(); return true;
     case 164: updater.updateTo164(); return true; // a private copy is never converted, only merged
+    // The merge reads the copy's rows, never its summaries: they are made, and left Stale.
+    case 165:
+        MDSummaryTables::create(updater.db());
+        updater.addSchema(18, QStringLiteral("1.6.5"));
+        return true;
     default: return false;
     }
 }

@@ -14,50 +14,40 @@ MDDashboardReport::GraphStyle MDDashboardReport::mainGraphStyle(qsizetype rowCou
     return {false, 1.4};
 }
 
-QList<MDSale> MDDashboardReport::dailySeriesWithProducts(const QDateTime &from, const QDateTime &to)
+std::vector<MDSale> MDDashboardReport::productsOfDay(const QDateTime &day)
 {
     MDData *data = MDData::sharedData();
-    QHash<QString, QHash<qint64, MDSale>> byDay;
-    QList<MDSale> daily = data->dailySeriesWithProducts(from, to, &byDay);
-    if (daily.isEmpty() || byDay.isEmpty())
-        return daily;
-    const QList<MDApplication> products = data->allSaleItems();
-    for (MDSale &day : daily) {
-        const auto found = byDay.constFind(MDDate::dbDateRepresentation(day.date()));
-        if (found == byDay.constEnd())
+    const QHash<QString, QHash<qint64, MDSale>> byDay = data->productSalesByDay(day, day);
+    const auto found = byDay.constFind(MDDate::dbDateRepresentation(day));
+    std::vector<MDSale> children;
+    if (found == byDay.constEnd())
+        return children;
+    for (const MDApplication &product : data->allSaleItems()) {
+        const auto sale = found->constFind(product.identifier());
+        if (sale == found->constEnd() || sale->total() <= 0)
             continue;
-        std::vector<MDSale> children;
-        for (const MDApplication &product : products) {
-            const auto sale = found->constFind(product.identifier());
-            if (sale == found->constEnd() || sale->total() <= 0)
-                continue;
-            MDSale child = *sale;
-            child.setDate(day.date());
-            child.setDescription(product.name());
-            child.setIsDetail(true);
-            children.push_back(std::move(child));
-        }
-        day.setDetails(std::move(children));
+        MDSale child = *sale;
+        child.setDate(day);
+        child.setDescription(product.name());
+        child.setIsDetail(true);
+        children.push_back(std::move(child));
     }
-    return daily;
+    return children;
 }
 
 void MDDashboardReport::compute(const QDateTime &from, const QDateTime &to, MDPeriodGrouping::GroupBy groupBy,
                                 qint64 product, bool productChildren)
 {
-    QList<MDSale> daily;
-    if (product >= 0)
-        daily = MDData::sharedData()->dailySeries(from, to, product);
-    else if (productChildren && groupBy == MDPeriodGrouping::Day)
-        daily = dailySeriesWithProducts(from, to);
-    else
-        daily = MDData::sharedData()->dailySeries(from, to);
+    const QList<MDSale> daily = product >= 0 ? MDData::sharedData()->dailySeries(from, to, product)
+                                             : MDData::sharedData()->dailySeries(from, to);
     setRows(MDPeriodGrouping::periodRows(daily, groupBy));
+    m_daysOpenToProducts = product < 0 && productChildren && groupBy == MDPeriodGrouping::Day;
 }
 
 void MDDashboardReport::setRows(const QList<MDSale> &rows)
 {
     m_rows = rows;
+    m_daysOpenToProducts = false;
     m_series.clear();
     for (auto &list : m_values)
         list.clear();

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // What the dashboard (and the application view) shows for a range: the period rows with their
 // children, the labels and value lists of the five graphs, the small graphs' captions and the
 // graphs' data-source answers. Computed from the data layer's grouped paths, with no widget
@@ -28,10 +30,14 @@ public:
     static GraphStyle mainGraphStyle(qsizetype rowCount, qreal bulletLineWidth = 1.8);
 
     // Builds everything for [from, to] grouped by groupBy. With product < 0 the figures are
-    // those of all products, and day rows get one child per product that sold that day (when
-    // productChildren is set); with a product, day rows have no children.
+    // those of all products, and day rows open to one child per product that sold that day
+    // (when productChildren is set): daysOpenToProducts() says so, and productsOfDay() reads
+    // them for the day a row opens. The rows themselves carry no product children, so the
+    // report's size follows the days, not the days times the products. With a product, day
+    // rows have no children.
     void compute(const QDateTime &from, const QDateTime &to, MDPeriodGrouping::GroupBy groupBy,
                  qint64 product = -1, bool productChildren = true);
+    bool daysOpenToProducts() const { return m_daysOpenToProducts; }
     // Takes ready period rows (ascending) and fills the series, value lists and sums from them.
     void setRows(const QList<MDSale> &rows);
 
@@ -66,9 +72,9 @@ public:
     // value in the figure's format.
     QString markerTitle(Graph graph, qsizetype element, MDFigure::Kind chosen) const;
 
-    // The daily series of [from, to] with every day's per-product children (all products in the
-    // data layer's order, only those with a total above 0), from two grouped statements.
-    static QList<MDSale> dailySeriesWithProducts(const QDateTime &from, const QDateTime &to);
+    // The children of a day row: all products in the data layer's order, only those with a
+    // total above 0, from one grouped read of that day.
+    static std::vector<MDSale> productsOfDay(const QDateTime &day);
 
 private:
     QList<MDSale> m_rows;
@@ -78,4 +84,5 @@ private:
     qint64 m_salesSum = 0;
     qint64 m_updatesSum = 0;
     double m_revenueSum = 0;
+    bool m_daysOpenToProducts = false;
 };

@@ -153,6 +153,10 @@ void MDDashboardController::refresh()
     else
         m_report.compute(m_filter->fromDate(), m_filter->toDate(), m_filter->groupBy());
     m_precomputed.reset();
+    MDDetailsController::ChildLoader products;
+    if (m_report.daysOpenToProducts())
+        products = [](const MDSale &day) { return MDDashboardReport::productsOfDay(day.date()); };
+    m_details->setChildLoader(std::move(products));
     m_details->setSales(m_report.rows());
     showReport();
     draw();

@@ -24,6 +24,7 @@ void MDDetailsController::setSales(const QList<MDSale> &sales)
 {
     beginResetModel();
     m_table.setSales(sales);
+    m_loaded.clear();
     endResetModel();
     updateSortIndicator();
 }
@@ -38,6 +39,7 @@ void MDDetailsController::sortByColumn(const QString &identifier)
     // the view's expansion bookkeeping simple and is cheap for a few thousand rows.
     beginResetModel();
     m_table.sortByColumn(identifier);
+    m_loaded.clear();
     endResetModel();
     updateSortIndicator();
 }
@@ -112,8 +114,24 @@ const MDSale *MDDetailsController::rowAt(const QModelIndex &index) const
     const qsizetype parentRow = qsizetype(id - 1);
     if (parentRow >= m_table.sales().size())
         return nullptr;
-    const auto &details = m_table.sales().at(parentRow).details();
+    const auto &details = childrenOf(parentRow);
     return size_t(index.row()) < details.size() ? &details.at(size_t(index.row())) : nullptr;
+}
+
+bool MDDetailsController::loadsChildren(const MDSale &row) const
+{
+    return m_childLoader && row.details().empty() && !row.isDetail() && row.total() > 0;
+}
+
+const std::vector<MDSale> &MDDetailsController::childrenOf(qsizetype parentRow) const
+{
+    const MDSale &row = m_table.sales().at(parentRow);
+    if (!loadsChildren(row))
+        return row.details();
+    auto found = m_loaded.find(parentRow);
+    if (found == m_loaded.end())
+        found = m_loaded.insert(parentRow, m_childLoader(row));
+    return *found;
 }
 
 QModelIndex MDDetailsController::index(int row, int column, const QModelIndex &parent) const
@@ -124,7 +142,7 @@ QModelIndex MDDetailsController::index(int row, int column, const QModelIndex &p
         return row < m_table.sales().size() ? createIndex(row, column, kTopLevel) : QModelIndex();
     if (parent.internalId() != kTopLevel || parent.row() >= m_table.sales().size())
         return QModelIndex();
-    if (size_t(row) >= m_table.sales().at(parent.row()).details().size())
+    if (size_t(row) >= childrenOf(parent.row()).size())
         return QModelIndex();
     return createIndex(row, column, quintptr(parent.row()) + 1);
 }
@@ -143,8 +161,20 @@ int MDDetailsController::rowCount(const QModelIndex &parent) const
     // Only top-level rows open; a child's own details are not shown.
     if (parent.internalId() != kTopLevel || parent.column() != 0)
         return 0;
-    const MDSale *row = rowAt(parent);
-    return row ? int(row->details().size()) : 0;
+    if (parent.row() >= m_table.sales().size())
+        return 0;
+    return int(childrenOf(parent.row()).size());
+}
+
+bool MDDetailsController::hasChildren(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return !m_table.sales().isEmpty();
+    if (parent.internalId() != kTopLevel || parent.column() != 0 || parent.row() >= m_table.sales().size())
+        return false;
+    // Told without reading them: the view asks this of every row it paints.
+    const MDSale &row = m_table.sales().at(parent.row());
+    return loadsChildren(row) || !row.details().empty();
 }
 
 int MDDetailsController::columnCount(const QModelIndex &) const
@@ -202,7 +232,7 @@ Qt::ItemFlags MDDetailsController::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (rowCount(index.siblingAtColumn(0)) == 0)
+    if (!hasChildren(index.siblingAtColumn(0)))
         flags |= Qt::ItemNeverHasChildren;
     return flags;
 }

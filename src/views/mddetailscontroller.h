@@ -5,10 +5,14 @@
 #include "storage/mdsale.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QTreeView>
+
+#include <functional>
+#include <vector>
 
 // The details outline's item model over an MDDetailsTable (rows in table order, each opening to
 // its children, sorted by the saved column and order of the table's autosave name).
@@ -27,6 +31,13 @@ public:
     void setSales(const QList<MDSale> &sales);
     const QList<MDSale> &sales() const { return m_table.sales(); }
     const MDDetailsTable &table() const { return m_table; }
+
+    // Children read when a row is first opened, for rows that do not carry their own: a loader
+    // answers them for a top-level row with a total above 0 and no children of its own (the
+    // dashboard's days open to their products, read for one day at a time, never for every day
+    // of the range at once). Set before setSales(); none by default.
+    using ChildLoader = std::function<std::vector<MDSale>(const MDSale &row)>;
+    void setChildLoader(ChildLoader loader) { m_childLoader = std::move(loader); }
 
     const MDTableSort &sort() const { return m_table.sort(); }
     // A click on a column's header; the icon column does nothing.
@@ -53,11 +64,18 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
 
 private:
     void updateSortIndicator();
     const MDSale *rowAt(const QModelIndex &index) const;
+    bool loadsChildren(const MDSale &row) const;
+    // The children of a top-level row: its own, or those the loader answered (read on first use).
+    const std::vector<MDSale> &childrenOf(qsizetype parentRow) const;
 
     MDDetailsTable m_table;
+    ChildLoader m_childLoader;
+    // By top-level row; emptied whenever the rows change or move.
+    mutable QHash<qsizetype, std::vector<MDSale>> m_loaded;
     QPointer<QTreeView> m_view;
 };

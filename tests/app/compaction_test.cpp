@@ -6,6 +6,7 @@
 #include "mdidlecompactor.h"
 #include "olddatabase.h"
 
+#include "storage/mdsummarytables.h"
 #include "storage/sqlstatement.h"
 
 #include <QElapsedTimer>
@@ -220,6 +221,8 @@ TEST_F(Compaction, QuittingLeavesEveryCompactionForLater)
             timing.conversionDelayMs = 60000;
         });
         ASSERT_NO_FATAL_FAILURE(launch());
+        // The start's job that sums the summaries of the rows written above commits on its own.
+        ASSERT_TRUE(waitIdle());
         Database::noteBulkChange();
         const qint64 freePages = pragma("PRAGMA freelist_count");
         ASSERT_GT(freePages, 300);
@@ -244,8 +247,10 @@ TEST_F(Compaction, QuittingDuringTheConversionStopsItAndFreesTheFile)
                                 .prepend(kTwoYearsOfSales);
     ASSERT_EQ(writePre164Database(Database::defaultPath(), fill.constData()), QString());
     makeDelegate();
+    // Summed now, so the start's job that sums them takes none of the free pages.
+    ASSERT_TRUE(MDSummaryTables::rebuild(Database::sharedDatabase()));
     const qint64 freePages = pragma("PRAGMA freelist_count");
-    ASSERT_GT(freePages, 7000);
+    ASSERT_GT(freePages, 6000);
     setTiming([](MDIdleCompactor::Timing &timing) {
         timing.sliceIntervalMs = 60000;
         timing.conversionDelayMs = 0;

@@ -5,6 +5,7 @@
 #include "mddatawatcher.h"
 
 #include "data/mddata.h"
+#include "storage/mdsummarytables.h"
 #include "storage/sqlstatement.h"
 
 namespace {
@@ -69,16 +70,22 @@ TEST_F(OutsideChanges, ACommitOfAnotherConnectionReloadsAndRefreshes)
 
     OtherProcess().importProduct();
     EXPECT_TRUE(delegate->checkForOutsideChanges());
-    EXPECT_EQ(log.events(), (QStringList{"refresh", "refreshSelectedItem"}));
+    // The other connection writes as an older release does, leaving the days it touched to be
+    // summed: the catch-up job sums them.
+    EXPECT_EQ(log.events(), (QStringList{"refresh", "refreshSelectedItem", "start:summaries"}));
     EXPECT_TRUE(knowsProduct());
     EXPECT_EQ(MDData::sharedData()->totalDownloads(), 41);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(MDSummaryTables::isCurrent(Database::sharedDatabase()));
+    EXPECT_EQ(MDData::sharedData()->totalDownloads(), 41);
+    log.clear();
     // Seeing another process's commit makes no work: the other process notes its own imports
     // for the rebuild of the indexes, and nothing is compacted at quit.
     EXPECT_FALSE(Database::isReindexDue());
 
     // Seen once.
     EXPECT_FALSE(delegate->checkForOutsideChanges());
-    EXPECT_EQ(log.count(QStringLiteral("refresh")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("refresh")), 0);
 }
 
 TEST_F(OutsideChanges, TheTimerNoticesWithoutBeingAsked)

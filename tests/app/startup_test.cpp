@@ -2,6 +2,7 @@
 // the first start of a release says about the database.
 #include "apptestfixture.h"
 
+#include "storage/mdsummarytables.h"
 #include "storage/sqlstatement.h"
 
 #include <QApplication>
@@ -180,4 +181,43 @@ TEST_F(StartUp, TheFirstStartSetsAsideRowsNoFigureCanCountAndSaysSo)
     SqlStatement setAside(db, "SELECT COUNT(*) FROM sales_set_aside");
     ASSERT_TRUE(setAside.next());
     EXPECT_EQ(setAside.columnInt(0), 1);
+}
+
+// Summaries a schema step made over existing rows, that went missing or have days another writer
+// left marked, are brought up to date by a job of the queue after the window is up, not on the main thread; the figures read the rows meanwhile.
+TEST_F(StartUp, SummariesNotCurrentAreRebuiltOnTheJobQueue)
+{
+    struct Case
+    {
+        const char *what;
+        const char *damage;
+    };
+    const Case cases[] = {
+        {"stale", "UPDATE sales_summary_state SET is_current = 0"},
+        {"missing", "DROP TABLE sales_by_day_country; DROP TRIGGER sales_summary_insert"},
+        // The row's day is left marked: it was written without the end of a write transaction.
+        {"marked", "SELECT 1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        sqlite3 *db = Database::sharedDatabase();
+        ASSERT_TRUE(sqlExec(db, "INSERT INTO sales (apple_id, type_id, units, royalty, date, country_code, currency_code, "
+                                "royalty_in_usd) VALUES ('400100', '1', 3, 0.7, '2012-12-05', 'US', 'USD', 0.7)"));
+        ASSERT_TRUE(sqlExec(db, c.damage));
+        Database::close();
+
+        makeDelegate();
+        delegate->start();
+        ASSERT_TRUE(waitUntil([this] { return log.count(QStringLiteral("finish:summaries")) == 1; }))
+            << log.events().join(u'|').toStdString();
+        ASSERT_TRUE(waitIdle());
+        db = Database::sharedDatabase();
+        EXPECT_EQ(MDSummaryTables::state(db), MDSummaryTables::State::Current);
+        EXPECT_EQ(MDSummaryTables::check(db).total(), 0);
+        SqlStatement units(db, "SELECT total FROM sales_by_day_country");
+        ASSERT_TRUE(units.next());
+        EXPECT_EQ(units.columnInt(0), 3);
+    }
 }

@@ -8,6 +8,7 @@
 #include "platform/ktkeychain.h"
 #include "platform/settings.h"
 #include "storage/database.h"
+#include "storage/mdsummarytables.h"
 #include "storage/sqlstatement.h"
 
 #include <QCoreApplication>
@@ -742,6 +743,37 @@ TEST_F(CliTest, ImportThatWroteRowsMarksTheDatabaseForCompaction)
     const CliRun run = cli({QStringLiteral("import"), file});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(marked());
+}
+
+// A summary changed behind the triggers' back is found by check, which sets the summaries aside
+// (the figures read the rows) until --repair rebuilds them.
+TEST_F(CliTest, CheckFindsASummaryChangedBehindItsBackAndRepairRebuildsIt)
+{
+    sqlite3 *db = Database::sharedDatabase();
+    ASSERT_TRUE(sqlExec(db, "INSERT INTO sales (apple_id, type_id, units, royalty, date, country_code, currency_code, "
+                            "royalty_in_usd, price) VALUES ('400100', '1', 3, 0.7, '2012-12-05', 'US', 'USD', 0.7, 0.99), "
+                            "('400100', '1', 2, 0.7, '2012-12-06', 'DE', 'EUR', 0.7, 0.99)"));
+    // Written without a write transaction's end: summed as the start's catch-up sums them.
+    ASSERT_TRUE(MDSummaryTables::catchUp(db));
+    ASSERT_TRUE(sqlExec(db, "UPDATE sales_by_day_product SET sales = 30 WHERE date = '2012-12-05'"));
+    Database::close();
+    const QString totals = QStringLiteral("5\t0\t5\t0\t0\t3.50\n");
+
+    const CliRun found = cli({"check"});
+    EXPECT_EQ(found.exitCode, 1) << found.err.toStdString();
+    EXPECT_TRUE(found.out.contains(QStringLiteral("Summaries differing from the rows: 1 day and product summary."))) << found.out.toStdString();
+    // Set aside: the figures are the rows' again.
+    EXPECT_EQ(cli({"totals", "--from", "2012-12-01", "--to", "2012-12-31"}).out, totals);
+    const CliRun waiting = cli({"check"});
+    EXPECT_TRUE(waiting.out.contains(QStringLiteral("Summaries: waiting to be rebuilt"))) << waiting.out.toStdString();
+
+    const CliRun repaired = cli({"check", "--repair"});
+    EXPECT_EQ(repaired.exitCode, 0) << repaired.err.toStdString();
+    EXPECT_TRUE(repaired.out.contains(QStringLiteral("Summaries rebuilt."))) << repaired.out.toStdString();
+    const CliRun sound = cli({"check"});
+    EXPECT_EQ(sound.exitCode, 0) << sound.out.toStdString();
+    EXPECT_TRUE(sound.out.contains(QStringLiteral("Summaries: equal to the rows."))) << sound.out.toStdString();
+    EXPECT_EQ(cli({"totals", "--from", "2012-12-01", "--to", "2012-12-31"}).out, totals);
 }
 
 // A whole compaction on demand: the file of an older release converted, free pages gone, the

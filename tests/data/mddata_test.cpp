@@ -383,7 +383,7 @@ TEST_F(MDDataTest, FailingQueriesAreReportedNotReadAsZero)
         expectFailure(q, QStringLiteral("integer overflow"));
 
     // Tables that cannot be read: every query fails, as on a damaged database.
-    for (const char *table : {"sales", "reviews", "ranks", "ratings"})
+    for (const char *table : {"sales", "reviews", "ranks", "ratings", "sales_by_day_product", "sales_by_day_country"})
         ASSERT_TRUE(sqlExec(db, QStringLiteral("ALTER TABLE %1 RENAME TO %1_gone").arg(QLatin1String(table)).toUtf8().constData()));
     for (const auto *list : {&sums, &others})
         for (const Query &q : *list) {

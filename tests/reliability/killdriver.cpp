@@ -1,5 +1,6 @@
 #include "killdriver.h"
 
+#include "storage/mdsummarytables.h"
 #include "storage/sqlstatement.h"
 
 #include <QCryptographicHash>
@@ -143,16 +144,28 @@ QStringList KillScenario::rows(sqlite3 *db, const QString &sql, QString *error)
     return result;
 }
 
-QString KillScenario::integrity(const QString &path)
+namespace {
+
+// Opened for writing, as the application would: a hot journal is rolled back first. Null, with
+// the reason in `error`, when it cannot be.
+sqlite3 *openAsTheApplication(const QString &path, QString *error)
 {
     sqlite3 *db = nullptr;
-    // Opened for writing, as the application would: a hot journal is rolled back first.
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        return QStringLiteral("cannot open: %1").arg(message);
-    }
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        return db;
+    *error = QStringLiteral("cannot open: %1").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3_close(db);
+    return nullptr;
+}
+
+} // namespace
+
+QString KillScenario::integrity(const QString &path)
+{
     QString error;
+    sqlite3 *db = openAsTheApplication(path, &error);
+    if (!db)
+        return error;
     const QStringList result = rows(db, QStringLiteral("PRAGMA integrity_check"), &error);
     sqlite3_close(db);
     if (!error.isEmpty())
@@ -220,7 +233,25 @@ QString KillScenario::checkInterrupted(const QString &home, const KillFigures &r
         if (it.value() != expected)
             return QStringLiteral("day %1 holds %2 rows, the whole day has %3").arg(it.key()).arg(it.value()).arg(expected);
     }
-    return {};
+    return summariesAgree(path);
+}
+
+QString KillScenario::summariesAgree(const QString &path)
+{
+    QString problem;
+    sqlite3 *db = openAsTheApplication(path, &problem);
+    if (!db)
+        return problem;
+    // Summaries not yet current are not read; current ones must be those of the rows left.
+    if (MDSummaryTables::state(db) == MDSummaryTables::State::Current) {
+        const MDSummaryTables::Differences differences = MDSummaryTables::check(db);
+        if (!differences.ok())
+            problem = QStringLiteral("summaries cannot be compared: %1").arg(differences.error);
+        else if (differences.total() > 0)
+            problem = QStringLiteral("summaries differ from the rows: %1").arg(differences.text());
+    }
+    sqlite3_close(db);
+    return problem;
 }
 
 KillRunResult runKillTest(KillScenario &scenario, const KillRunOptions &options)

@@ -39,6 +39,8 @@ public:
     static QString databasePath(const QString &home);
     // "ok", or what PRAGMA integrity_check (or the open) reported.
     static QString integrity(const QString &path);
+    // Empty when the summary tables of the file are not current, or equal to its rows.
+    static QString summariesAgree(const QString &path);
     // Rows of a query joined into text; empty and error set when it fails.
     static QStringList rows(sqlite3 *db, const QString &sql, QString *error);
 

@@ -92,6 +92,14 @@ TEST_F(TemplateTest, TablesHaveTheDocumentedColumns)
          "proceeds_in_jpy proceeds_in_aud proceeds_in_cad"},
         {"subscription_events", "vendor report_date event_date event app_name app_id subscription_name "
                                 "subscription_id duration offer_type offer_duration country cancellation_reason quantity"},
+        {"sales_by_day_product", "date apple_id rows total updates refunds sales royalty_in_usd royalty_in_eur "
+                                 "royalty_in_gbp royalty_in_jpy royalty_in_aud royalty_in_cad"},
+        {"sales_by_day_country", "date country_code currency_code rows total updates refunds sales royalty_in_usd "
+                                 "royalty_in_eur royalty_in_gbp royalty_in_jpy royalty_in_aud royalty_in_cad "
+                                 "group_royalty_in_usd group_royalty_in_eur group_royalty_in_gbp group_royalty_in_jpy "
+                                 "group_royalty_in_aud group_royalty_in_cad group_rows group_proceeds"},
+        {"sales_summary_state", "id is_current"},
+        {"sales_summary_dirty", "date"},
     };
     QStringList expectedTables;
     for (const auto &[table, columns] : tables) {
@@ -150,7 +158,9 @@ TEST_F(TemplateTest, IndexesHaveTheirNamesAndColumns)
         "reviews_app_index|reviews|application_id",
         "reviews_review_id_index|reviews|application_id,review_id",
         "sales_ad_index|sales|apple_id,date",
+        "sales_by_day_product_ad_index|sales_by_day_product|apple_id,date",
         "sales_cd_index|sales|country_code,date",
+        "sales_date_index|sales|date",
         "sales_tcd_index|sales|type_id,country_code,date",
         "subscription_events_date_index|subscription_events|event_date",
         "subscription_events_vr_index|subscription_events|vendor,report_date",
@@ -167,9 +177,9 @@ TEST_F(TemplateTest, SchemaRecordsEveryStepUpToTheCurrentVersion)
 {
     EXPECT_EQ(texts("SELECT id, version FROM schema ORDER BY id"),
               QStringList({"1|1.3.9", "2|1.4.0", "3|1.4.1", "4|1.4.3", "5|1.4.6", "8|1.5.0", "9|1.5.1",
-                           "10|1.5.2", "11|1.5.3", "12|1.5.9", "14|1.6.1", "15|1.6.2", "16|1.6.3", "17|1.6.4"}));
+                           "10|1.5.2", "11|1.5.3", "12|1.5.9", "14|1.6.1", "15|1.6.2", "16|1.6.3", "17|1.6.4", "18|1.6.5"}));
     // The updater's own version query must read the application's version, so it leaves the file alone.
-    EXPECT_EQ(texts("SELECT MAX(id), version FROM schema"), QStringList{"17|1.6.4"});
+    EXPECT_EQ(texts("SELECT MAX(id), version FROM schema"), QStringList{"18|1.6.5"});
 }
 
 // A new database frees its pages incrementally from the start, and has none to free: its first
@@ -186,7 +196,8 @@ TEST_F(TemplateTest, HoldsNoUserData)
 {
     for (const char *table : {"sales", "applications", "ranks", "ratings", "reviews", "sales_set_aside",
                               "reviews_set_aside", "ratings_set_aside", "ranks_set_aside", "subscription_reports",
-                              "subscription_snapshots", "subscription_events"})
+                              "subscription_snapshots", "subscription_events", "sales_by_day_product",
+                              "sales_by_day_country"})
         EXPECT_EQ(db().value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 0) << table;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "olddatabase.h"
 #include "testhome.h"
 
 #include "storage/database.h"
@@ -34,7 +35,7 @@ protected:
     static QByteArray layoutOf(const char *version)
     {
         const QByteArray wanted(version);
-        QByteArray sql = "DELETE FROM schema WHERE id >= 16;"
+        QByteArray sql = QByteArray(kDropSalesSummaries) + "DELETE FROM schema WHERE id >= 16;"
                          "DROP INDEX reviews_review_id_index;"
                          "ALTER TABLE reviews DROP COLUMN review_id; ALTER TABLE reviews DROP COLUMN source;"
                          "ALTER TABLE reviews DROP COLUMN reply_id; ALTER TABLE reviews DROP COLUMN reply_text;"

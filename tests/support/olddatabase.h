@@ -9,8 +9,17 @@
 
 #include <sqlite3.h>
 
+// The statements that take away what 1.6.5 added: the summary tables of the sales rows, their
+// triggers, the index they sum a day by and the schema row.
+inline const char *const kDropSalesSummaries =
+    "DROP TRIGGER IF EXISTS sales_summary_insert; DROP TRIGGER IF EXISTS sales_summary_delete;"
+    "DROP TRIGGER IF EXISTS sales_summary_update; DROP INDEX IF EXISTS sales_date_index;"
+    "DROP TABLE IF EXISTS sales_by_day_product; DROP TABLE IF EXISTS sales_by_day_country;"
+    "DROP TABLE IF EXISTS sales_summary_state; DROP TABLE IF EXISTS sales_summary_dirty;"
+    "DELETE FROM schema WHERE id = 18;";
+
 // Writes at path a database as releases before 1.6.4 left it: the template's tables and rows,
-// without the incremental-vacuum mode and without the 1.6.4 row. Then runs fill on it (rows, or
+// without the incremental-vacuum mode, the 1.6.4 row and what 1.6.5 added. Then runs fill on it (rows, or
 // a table dropped to leave free pages). Answers an error text, empty on success.
 inline QString writePre164Database(const QString &path, const char *fill = nullptr)
 {
@@ -26,8 +35,9 @@ inline QString writePre164Database(const QString &path, const char *fill = nullp
     }
     char *message = nullptr;
     QString error;
-    if (sqlite3_exec(db, "DELETE FROM schema WHERE id = 17; PRAGMA auto_vacuum = NONE; VACUUM;", nullptr, nullptr,
-                     &message) != SQLITE_OK
+    if (sqlite3_exec(db, kDropSalesSummaries, nullptr, nullptr, &message) != SQLITE_OK
+        || sqlite3_exec(db, "DELETE FROM schema WHERE id = 17; PRAGMA auto_vacuum = NONE; VACUUM;", nullptr, nullptr,
+                        &message) != SQLITE_OK
         || (fill && sqlite3_exec(db, fill, nullptr, nullptr, &message) != SQLITE_OK))
         error = QString::fromUtf8(message ? message : "cannot write the copy");
     sqlite3_free(message);

@@ -235,7 +235,9 @@ TEST_F(SyncCliTest, HostileCopiesLeaveTheLocalFiguresAsTheyWere)
             // Written back: the local database, without the copy's trigger or refused rows.
             sqlite3 *written = open(sharedFile);
             EXPECT_EQ(contents(written), local);
-            EXPECT_EQ(count(written, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 0);
+            // Only the triggers that keep the summaries, as the local database has them.
+            EXPECT_EQ(count(written, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name NOT LIKE 'sales_summary_%'"), 0);
+            EXPECT_EQ(count(written, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'sales_summary_%'"), 3);
             m_open.erase(std::find(m_open.begin(), m_open.end(), written));
             sqlite3_close_v2(written);
         }

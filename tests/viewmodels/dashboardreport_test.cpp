@@ -13,7 +13,7 @@ namespace {
 QStringList children(const MDSale &row)
 {
     QStringList names;
-    for (const MDSale &child : row.details()) {
+    for (const MDSale &child : MDDashboardReport::productsOfDay(row.date())) {
         names << child.description();
         EXPECT_TRUE(child.isDetail());
     }
@@ -22,17 +22,23 @@ QStringList children(const MDSale &row)
 
 } // namespace
 
-TEST_F(DashboardTest, DayRowsCarryTheProductsThatSoldInDataLayerOrder)
+// Day rows open to the products that sold that day, read for one day when it opens: the rows
+// themselves carry none, so the report grows with the days, not the days times the products.
+TEST_F(DashboardTest, DayRowsOpenToTheProductsThatSoldInDataLayerOrder)
 {
     MDDashboardReport report;
     report.compute(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day);
 
     const QList<MDSale> &rows = report.rows();
     ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(report.daysOpenToProducts());
+    for (const MDSale &row : rows)
+        EXPECT_TRUE(row.details().empty());
     EXPECT_EQ(report.series(), (QStringList{"Jul 1, 2012", "Jul 2, 2012", "Jul 3, 2012"}));
     EXPECT_EQ(children(rows.at(0)), (QStringList{"Alpha", "Coins", "Zeta"}));
-    EXPECT_EQ(rows.at(0).details().at(2).total(), 8);
-    EXPECT_TRUE(rows.at(1).details().empty()) << "a day without sales is present, with no children";
+    EXPECT_EQ(MDDashboardReport::productsOfDay(rows.at(0).date()).at(2).total(), 8);
+    EXPECT_EQ(MDDashboardReport::productsOfDay(rows.at(0).date()).at(2).date(), rows.at(0).date());
+    EXPECT_TRUE(children(rows.at(1)).isEmpty()) << "a day without sales is present, with no children";
     EXPECT_EQ(rows.at(1).total(), 0);
     EXPECT_EQ(children(rows.at(2)), (QStringList{"Alpha", "Zeta"})) << "a product with a total of 0 is left out";
 
@@ -47,6 +53,7 @@ TEST_F(DashboardTest, DayRowsCarryTheProductsThatSoldInDataLayerOrder)
     report.compute(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day, 100);
     EXPECT_EQ(report.values(MDFigure::Total), (QList<double>{8, 0, 1}));
     EXPECT_TRUE(report.rows().at(0).details().empty());
+    EXPECT_FALSE(report.daysOpenToProducts());
 
     // Week grouping: the days are the children, newest first, without product rows.
     report.compute(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Week);
@@ -54,6 +61,7 @@ TEST_F(DashboardTest, DayRowsCarryTheProductsThatSoldInDataLayerOrder)
     const MDSale &week = report.rows().last();
     EXPECT_EQ(week.details().front().description(), QStringLiteral("July 3, 2012"));
     EXPECT_TRUE(week.details().front().details().empty()) << "a day under a week has no product rows";
+    EXPECT_FALSE(report.daysOpenToProducts());
 }
 
 TEST_F(DashboardTest, GraphsAnswerTheirFigureValuesFormatAndMarker)

@@ -58,6 +58,27 @@ TEST_F(DashboardTest, ComputesWithoutWidgetsAndShowsTheReportWhenTheViewIsMade)
     EXPECT_EQ(view->mainGraph()->series().first(), QStringLiteral("Jul 1, 2012"));
     EXPECT_EQ(view->detailsOutline()->model()->rowCount(), 3);
 
+    // A day opens to the products that sold that day, read when it is opened; a day without
+    // sales does not open.
+    const QAbstractItemModel *model = view->detailsOutline()->model();
+    const QModelIndex newest = model->index(0, 0);
+    EXPECT_TRUE(model->hasChildren(newest));
+    ASSERT_EQ(model->rowCount(newest), 2);
+    EXPECT_EQ(model->index(1, 1, newest).data().toString(), QStringLiteral("Zeta"));
+    EXPECT_EQ(model->parent(model->index(1, 1, newest)), newest);
+    const QModelIndex quiet = model->index(1, 0);
+    EXPECT_FALSE(model->hasChildren(quiet));
+    EXPECT_TRUE(model->flags(quiet) & Qt::ItemNeverHasChildren);
+    EXPECT_EQ(model->rowCount(quiet), 0);
+    // Sorted anew, every row opens to its own day's products.
+    dashboard.detailsController()->sortByColumn(QStringLiteral("total"));
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        const QString date = dashboard.detailsController()->sales().at(row).date().toString(Qt::ISODate);
+        EXPECT_EQ(model->rowCount(index), date.startsWith(QLatin1String("2012-07-01")) ? 3 : date.startsWith(QLatin1String("2012-07-03")) ? 2 : 0)
+            << date.toStdString();
+    }
+
     // Week grouping reaches the graphs.
     dashboard.filter()->changeBy(MDPeriodGrouping::Week);
     EXPECT_EQ(view->mainGraph()->series(), dashboard.report().series());

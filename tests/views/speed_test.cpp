@@ -66,9 +66,10 @@ TEST_F(ViewsTest, DashboardRefreshOverThreeYearsUsesTheGroupedPaths)
     MDDashboardReport report;
     const double computeMs = fastest([&] { report.compute(from, to, MDPeriodGrouping::Day); });
     ASSERT_EQ(report.rows().size(), days);
+    // Each day opens to every product: read when it is opened.
     size_t children = 0;
     for (const MDSale &row : report.rows())
-        children += row.details().size();
+        children += MDDashboardReport::productsOfDay(row.date()).size();
     EXPECT_EQ(children, size_t(days) * products);
 
     MDDashboardController dashboard;

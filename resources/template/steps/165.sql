@@ -1,0 +1,13 @@
+-- updateTo165: the summary tables of the sales rows and the triggers that keep them (the template
+-- has no sales rows, so its summaries are current as made).
+CREATE TABLE IF NOT EXISTS sales_by_day_product (date TEXT NOT NULL, apple_id TEXT NOT NULL, rows INTEGER NOT NULL, total INTEGER NOT NULL, updates INTEGER NOT NULL, refunds INTEGER NOT NULL, sales INTEGER NOT NULL, royalty_in_usd INTEGER NOT NULL, royalty_in_eur INTEGER NOT NULL, royalty_in_gbp INTEGER NOT NULL, royalty_in_jpy INTEGER NOT NULL, royalty_in_aud INTEGER NOT NULL, royalty_in_cad INTEGER NOT NULL, PRIMARY KEY (date, apple_id)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sales_by_day_country (date TEXT NOT NULL, country_code TEXT NOT NULL, currency_code TEXT NOT NULL, rows INTEGER NOT NULL, total INTEGER NOT NULL, updates INTEGER NOT NULL, refunds INTEGER NOT NULL, sales INTEGER NOT NULL, royalty_in_usd INTEGER NOT NULL, royalty_in_eur INTEGER NOT NULL, royalty_in_gbp INTEGER NOT NULL, royalty_in_jpy INTEGER NOT NULL, royalty_in_aud INTEGER NOT NULL, royalty_in_cad INTEGER NOT NULL, group_royalty_in_usd INTEGER NOT NULL, group_royalty_in_eur INTEGER NOT NULL, group_royalty_in_gbp INTEGER NOT NULL, group_royalty_in_jpy INTEGER NOT NULL, group_royalty_in_aud INTEGER NOT NULL, group_royalty_in_cad INTEGER NOT NULL, group_rows INTEGER NOT NULL, group_proceeds INTEGER NOT NULL, PRIMARY KEY (date, country_code, currency_code)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS sales_by_day_product_ad_index ON sales_by_day_product (apple_id, date);
+CREATE TABLE IF NOT EXISTS sales_summary_state (id INTEGER PRIMARY KEY CHECK (id = 1), is_current INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS sales_summary_dirty (date TEXT NOT NULL PRIMARY KEY) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS sales_date_index ON sales (date);
+CREATE TRIGGER IF NOT EXISTS sales_summary_insert AFTER INSERT ON sales BEGIN INSERT OR IGNORE INTO sales_summary_dirty (date) VALUES (IFNULL(new.date, '')); END;
+CREATE TRIGGER IF NOT EXISTS sales_summary_delete AFTER DELETE ON sales BEGIN INSERT OR IGNORE INTO sales_summary_dirty (date) VALUES (IFNULL(old.date, '')); END;
+CREATE TRIGGER IF NOT EXISTS sales_summary_update AFTER UPDATE OF date, apple_id, country_code, currency_code, type_id, units, royalty, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad ON sales BEGIN INSERT OR IGNORE INTO sales_summary_dirty (date) VALUES (IFNULL(old.date, '')); INSERT OR IGNORE INTO sales_summary_dirty (date) VALUES (IFNULL(new.date, '')); END;
+INSERT OR REPLACE INTO sales_summary_state (id, is_current) VALUES (1, 1);
+INSERT OR REPLACE INTO schema (id, version) VALUES (18, '1.6.5');
