@@ -166,7 +166,7 @@ MDJob MDIdleCompactor::maintenanceJob(bool convert)
     // Requests that came meanwhile are served when it ends.
     job.handOver = MDJob::HandOver::ReportsThenRanks;
     job.body = [this, convert](MDJobQueue &jobs) {
-        jobs.changePhaseWithMessage(convert ? tr("Converting the database (only this once)")
+        jobs.setPhase(convert ? tr("Converting the database (only this once)")
                                             : tr("Rebuilding the indexes"));
         // The cancel command and quitting stop SQLite within milliseconds; the file stays as
         // it was, or as far as it got where that is whole (the indexes rebuilt so far).
@@ -177,7 +177,7 @@ MDJob MDIdleCompactor::maintenanceJob(bool convert)
         const Database::Progress progress = [&jobs, &shown](double fraction) {
             const double target = fraction * kSteps;
             if (target > shown) {
-                jobs.incrementProgressIndicatorBy(target - shown);
+                jobs.advanceProgress(target - shown);
                 shown = target;
             }
         };

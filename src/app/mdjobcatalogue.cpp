@@ -257,7 +257,7 @@ MDJob MDJobCatalogue::importJob(const QStringList &paths) const
             if (worker->isCanceled())
                 break;
             const QString name = QFileInfo(path).fileName();
-            jobs.changePhaseWithMessage(name);
+            jobs.setPhase(name);
             const QString error = importFile(path);
             if (error.isEmpty()) {
                 ++imported;
@@ -267,7 +267,7 @@ MDJob MDJobCatalogue::importJob(const QStringList &paths) const
                 if (firstError.isEmpty())
                     firstError = error;
             }
-            jobs.incrementProgressIndicatorBy(1);
+            jobs.advanceProgress(1);
         }
         QString unconverted;
         if (imported > 0) {
@@ -321,7 +321,7 @@ MDJob MDJobCatalogue::summariesJob() const
     job.name = QStringLiteral("summaries");
     job.title = tr("Preparing the figures");
     job.body = [](MDJobQueue &jobs) {
-        jobs.changePhaseWithMessage(tr("Summing the sales of every day"));
+        jobs.setPhase(tr("Summing the sales of every day"));
         MDJobResult result;
         QString error;
         if (MDSummaryTables::catchUp(Database::sharedDatabase(), &error))

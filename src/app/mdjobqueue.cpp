@@ -165,7 +165,7 @@ void MDJobQueue::runJob(const std::shared_ptr<Running> &running)
         job.worker->setIsCanceled(false);
     showProgressView();
     const int maximum = job.maximum ? job.maximum() : 0;
-    startProgressAnimationWithTitle(job.title, maximum, maximum <= 0);
+    beginProgress(job.title, maximum, maximum <= 0);
     if (job.clears == MDJob::Clears::Reports)
         m_needReports = false;
     else if (job.clears == MDJob::Clears::Ranks)
@@ -175,8 +175,8 @@ void MDJobQueue::runJob(const std::shared_ptr<Running> &running)
     const bool canceled = job.worker && job.worker->isCanceled();
 
     if (result.changedData && (!canceled || job.reloadEvenIfCanceled)) {
-        startProgressAnimationWithTitle(job.title, 0, true);
-        changePhaseWithMessage(tr(kReloading));
+        beginProgress(job.title, 0, true);
+        setPhase(tr(kReloading));
         pause(1);
         reload(job.reload);
         runOnMain([this] { emit refreshRequested(); });
@@ -186,7 +186,7 @@ void MDJobQueue::runJob(const std::shared_ptr<Running> &running)
             notify(notice.title, notice.text);
     }
 
-    stopProgressAnimation();
+    endProgress();
     hideProgressView();
 }
 
@@ -357,7 +357,7 @@ void MDJobQueue::panelClosed()
 
 // --- Progress delegate ---
 
-void MDJobQueue::startProgressAnimationWithTitle(const QString &title, int maximum, bool indeterminate)
+void MDJobQueue::beginProgress(const QString &title, int maximum, bool indeterminate)
 {
     const std::shared_ptr<Running> job = currentJob();
     runOnMain([this, job, title, maximum, indeterminate] {
@@ -379,7 +379,7 @@ void MDJobQueue::startProgressAnimationWithTitle(const QString &title, int maxim
     });
 }
 
-void MDJobQueue::stopProgressAnimation()
+void MDJobQueue::endProgress()
 {
     const std::shared_ptr<Running> job = currentJob();
     runOnMain([this, job] {
@@ -395,7 +395,7 @@ void MDJobQueue::stopProgressAnimation()
     });
 }
 
-void MDJobQueue::incrementProgressIndicatorBy(double amount)
+void MDJobQueue::advanceProgress(double amount)
 {
     const std::shared_ptr<Running> job = currentJob();
     const auto advance = [this, job, amount] {
@@ -411,7 +411,7 @@ void MDJobQueue::incrementProgressIndicatorBy(double amount)
         QMetaObject::invokeMethod(this, advance, Qt::QueuedConnection);
 }
 
-void MDJobQueue::changePhaseWithMessage(const QString &english)
+void MDJobQueue::setPhase(const QString &english)
 {
     const QString message = MDStatusText::shown(english);
     const std::shared_ptr<Running> job = currentJob();

@@ -86,10 +86,10 @@ public:
     void setProblem(const MDJobProblem &problem);
 
     // The progress delegate.
-    void startProgressAnimationWithTitle(const QString &title, int maximum, bool indeterminate) override;
-    void stopProgressAnimation() override;
-    void incrementProgressIndicatorBy(double amount) override;
-    void changePhaseWithMessage(const QString &message) override;
+    void beginProgress(const QString &title, int maximum, bool indeterminate) override;
+    void endProgress() override;
+    void advanceProgress(double amount) override;
+    void setPhase(const QString &message) override;
 
 public slots:
     // The panel has finished closing.

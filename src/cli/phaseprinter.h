@@ -12,10 +12,10 @@ public:
         : m_quiet(quiet)
     {
     }
-    void startProgressAnimationWithTitle(const QString &, int, bool) override {}
-    void stopProgressAnimation() override {}
-    void incrementProgressIndicatorBy(double) override {}
-    void changePhaseWithMessage(const QString &message) override
+    void beginProgress(const QString &, int, bool) override {}
+    void endProgress() override {}
+    void advanceProgress(double) override {}
+    void setPhase(const QString &message) override
     {
         if (!m_quiet)
             CliCommand::print(message);

@@ -4,16 +4,16 @@
 
 #include <atomic>
 
-// What a background worker reports while it runs. The application object implements it and
+// What a background worker reports while it runs. The job queue implements it and
 // applies each call on the main thread; the command-line tool prints; tests record.
 class MDProgressDelegate
 {
 public:
     virtual ~MDProgressDelegate() = default;
-    virtual void startProgressAnimationWithTitle(const QString &title, int maximum, bool indeterminate) = 0;
-    virtual void stopProgressAnimation() = 0;
-    virtual void incrementProgressIndicatorBy(double amount) = 0;
-    virtual void changePhaseWithMessage(const QString &message) = 0;
+    virtual void beginProgress(const QString &title, int maximum, bool indeterminate) = 0;
+    virtual void endProgress() = 0;
+    virtual void advanceProgress(double amount) = 0;
+    virtual void setPhase(const QString &message) = 0;
 };
 
 // Base of the worker objects: a non-owning delegate and the cancel flag the job clears before
@@ -31,25 +31,25 @@ public:
     const std::atomic<bool> *cancelFlag() const { return &m_isCanceled; }
 
     // Pass-throughs that do nothing without a delegate.
-    void startProgressAnimationWithTitle(const QString &title, int maximum, bool indeterminate)
+    void beginProgress(const QString &title, int maximum, bool indeterminate)
     {
         if (m_delegate)
-            m_delegate->startProgressAnimationWithTitle(title, maximum, indeterminate);
+            m_delegate->beginProgress(title, maximum, indeterminate);
     }
-    void stopProgressAnimation()
+    void endProgress()
     {
         if (m_delegate)
-            m_delegate->stopProgressAnimation();
+            m_delegate->endProgress();
     }
-    void incrementProgressIndicatorBy(double amount)
+    void advanceProgress(double amount)
     {
         if (m_delegate)
-            m_delegate->incrementProgressIndicatorBy(amount);
+            m_delegate->advanceProgress(amount);
     }
-    void changePhaseWithMessage(const QString &message)
+    void setPhase(const QString &message)
     {
         if (m_delegate)
-            m_delegate->changePhaseWithMessage(message);
+            m_delegate->setPhase(message);
     }
 
 private:

@@ -126,7 +126,7 @@ bool MDApiReportDownloader::fail(const MDApiKeyAccount &account, const QString &
 {
     notify(account.displayName(), message);
     Settings::setValue(kStatusKey, message);
-    changePhaseWithMessage(message);
+    setPhase(message);
     return false;
 }
 
@@ -233,7 +233,7 @@ bool MDApiReportDownloader::download()
 
     const QList<MDApiKeyAccount> accounts = MDApiKeyAccounts::accounts();
     if (accounts.isEmpty() || !isAnythingMissing()) {
-        changePhaseWithMessage(QCoreApplication::translate("MDApiReportDownloader", "All reports already downloaded"));
+        setPhase(QCoreApplication::translate("MDApiReportDownloader", "All reports already downloaded"));
         Settings::setValue(kStatusKey, QStringLiteral("All reports downloaded"));
         return true;
     }
@@ -248,7 +248,7 @@ bool MDApiReportDownloader::download()
 
 bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount &account)
 {
-    changePhaseWithMessage(QCoreApplication::translate("MDApiReportDownloader", "Signing as %1").arg(account.displayName()));
+    setPhase(QCoreApplication::translate("MDApiReportDownloader", "Signing as %1").arg(account.displayName()));
     const QString invalid = MDApiKeyAccounts::validate(account);
     if (!invalid.isEmpty())
         return fail(account, invalid);
@@ -283,7 +283,7 @@ bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount
         if (isCanceled())
             continue;
         const QString name = m_importer->dayName(day);
-        changePhaseWithMessage(QCoreApplication::translate("MDApiReportDownloader", "Checking report for %1").arg(name));
+        setPhase(QCoreApplication::translate("MDApiReportDownloader", "Checking report for %1").arg(name));
 
         HttpClient::Response response;
         if (fetch(account, reportAddress(account.vendor, calendarDay(day)), currentToken, &response) == Fetch::Stopped)
@@ -297,7 +297,7 @@ bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount
                                          .arg(Config::ascApiUrl()));
             notify(account.displayName(), QStringLiteral("Report for %1 not available").arg(name));
             Settings::setValue(kStatusKey, QStringLiteral("Report not available"));
-            changePhaseWithMessage(QCoreApplication::translate("MDApiReportDownloader", "Report not available"));
+            setPhase(QCoreApplication::translate("MDApiReportDownloader", "Report not available"));
             continue;
         }
         if (response.status == 401)
@@ -317,7 +317,7 @@ bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount
                                            .arg(account.displayName(), detail));
         }
 
-        changePhaseWithMessage(QCoreApplication::translate("MDApiReportDownloader", "Downloading report"));
+        setPhase(QCoreApplication::translate("MDApiReportDownloader", "Downloading report"));
         QByteArray report;
         if (!MDGzip::decompress(response.body, &report))
             return fail(account, QStringLiteral("Invalid report received: the report is not gzip data"));
@@ -329,7 +329,7 @@ bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount
         if (!MDReportFile::writeAtomically(folder, path, report, &reason))
             return fail(account, QStringLiteral("The report could not be saved to %1: %2").arg(path, reason));
 
-        changePhaseWithMessage(QCoreApplication::translate("MDApiReportDownloader", "Importing report"));
+        setPhase(QCoreApplication::translate("MDApiReportDownloader", "Importing report"));
         const MDReportDownloader::ImportResult imported = m_importer->importFile(path, account.accountName());
         if (imported.status == MDReportDownloader::ImportResult::DatabaseError)
             return fail(account, imported.error);
@@ -383,7 +383,7 @@ MDApiReportDownloader::Fetch MDApiReportDownloader::fetch(const MDApiKeyAccount 
         if (!numeric || wait < 1)
             wait = 5 << (attempt - 1);
         wait = std::min(wait, kMaxRetryWait);
-        changePhaseWithMessage(QCoreApplication::translate("MDApiReportDownloader", "Too many requests, waiting %1 seconds").arg(wait));
+        setPhase(QCoreApplication::translate("MDApiReportDownloader", "Too many requests, waiting %1 seconds").arg(wait));
         pause(wait);
         if (isCanceled())
             return Fetch::Stopped;
@@ -403,7 +403,7 @@ bool MDApiReportDownloader::downloadSubscriptionReports(const MDApiKeyAccount &a
             if (isCanceled())
                 continue;
             const QString name = m_importer->dayName(day);
-            changePhaseWithMessage(QStringLiteral("Checking %1 for %2").arg(what, name));
+            setPhase(QStringLiteral("Checking %1 for %2").arg(what, name));
             HttpClient::Response response;
             if (fetch(account, subscriptionReportAddress(kind, account.vendor, date), token, &response) == Fetch::Stopped)
                 return false;
@@ -411,7 +411,7 @@ bool MDApiReportDownloader::downloadSubscriptionReports(const MDApiKeyAccount &a
             // No report that day: nothing to say beyond the phase, as sellers without
             // subscriptions get this for every day.
             if (response.status == 404) {
-                changePhaseWithMessage(QStringLiteral("%1 for %2 not available").arg(capitalised(what), name));
+                setPhase(QStringLiteral("%1 for %2 not available").arg(capitalised(what), name));
                 continue;
             }
             if (response.status != 200) {
@@ -434,11 +434,11 @@ bool MDApiReportDownloader::downloadSubscriptionReports(const MDApiKeyAccount &a
                 }
                 notify(account.displayName(), message);
                 Settings::setValue(kStatusKey, message);
-                changePhaseWithMessage(message);
+                setPhase(message);
                 break; // the other days of this kind would be refused alike
             }
 
-            changePhaseWithMessage(QStringLiteral("Downloading %1").arg(what));
+            setPhase(QStringLiteral("Downloading %1").arg(what));
             QByteArray report;
             if (!MDGzip::decompress(response.body, &report)) {
                 const QString message = QStringLiteral("Invalid %1 received for %2: the report is not gzip data").arg(what, name);
@@ -452,7 +452,7 @@ bool MDApiReportDownloader::downloadSubscriptionReports(const MDApiKeyAccount &a
             if (!MDReportFile::writeAtomically(folder, path, report, &reason))
                 return fail(account, QStringLiteral("The report could not be saved to %1: %2").arg(path, reason));
 
-            changePhaseWithMessage(QStringLiteral("Importing %1").arg(what));
+            setPhase(QStringLiteral("Importing %1").arg(what));
             const MDImportResult imported = m_subscriptions->importFile(path, account.vendor, date);
             if (imported.status == MDImportResult::DatabaseError)
                 return fail(account, imported.error);
@@ -462,7 +462,7 @@ bool MDApiReportDownloader::downloadSubscriptionReports(const MDApiKeyAccount &a
                 Settings::setValue(kStatusKey, message);
                 continue;
             }
-            changePhaseWithMessage(QStringLiteral("%1 for %2 downloaded").arg(capitalised(what), name));
+            setPhase(QStringLiteral("%1 for %2 downloaded").arg(capitalised(what), name));
         }
     }
     return true;

@@ -278,7 +278,7 @@ bool MDReportDownloader::download()
         }
     }
     if (accounts.isEmpty() || everythingPresent) {
-        changePhaseWithMessage(QCoreApplication::translate("MDReportDownloader", "All reports already downloaded"));
+        setPhase(QCoreApplication::translate("MDReportDownloader", "All reports already downloaded"));
         Settings::setValue(statusKey, QStringLiteral("All reports downloaded"));
         pause(2);
         return true;
@@ -297,7 +297,7 @@ bool MDReportDownloader::downloadDailyReportsForAccount(const QString &appleId, 
                                                         const QString &vendor)
 {
     const QString statusKey = QStringLiteral("Last Reports Check Status");
-    changePhaseWithMessage(QCoreApplication::translate("MDReportDownloader", "Signing as %1").arg(appleId));
+    setPhase(QCoreApplication::translate("MDReportDownloader", "Signing as %1").arg(appleId));
     pause(2);
 
     HttpClient &client = http();
@@ -311,7 +311,7 @@ bool MDReportDownloader::downloadDailyReportsForAccount(const QString &appleId, 
             continue;
 
         const QString name = dayName(day);
-        changePhaseWithMessage(QCoreApplication::translate("MDReportDownloader", "Checking report for %1").arg(name));
+        setPhase(QCoreApplication::translate("MDReportDownloader", "Checking report for %1").arg(name));
         pause(1);
 
         // The day as the user's calendar has it: the same day that was found missing.
@@ -344,18 +344,18 @@ bool MDReportDownloader::downloadDailyReportsForAccount(const QString &appleId, 
             if (errorMessage == kNoReportMessages[0] || errorMessage == kNoReportMessages[1]) {
                 notify(appleId, QStringLiteral("Report for %1 not available").arg(name));
                 Settings::setValue(statusKey, QStringLiteral("Report not available"));
-                changePhaseWithMessage(QCoreApplication::translate("MDReportDownloader", "Report not available"));
+                setPhase(QCoreApplication::translate("MDReportDownloader", "Report not available"));
                 pause(2);
                 continue;
             }
             notify(appleId, errorMessage);
             Settings::setValue(statusKey, errorMessage);
-            changePhaseWithMessage(errorMessage);
+            setPhase(errorMessage);
             pause(2);
             return false;
         }
 
-        changePhaseWithMessage(QCoreApplication::translate("MDReportDownloader", "Downloading report"));
+        setPhase(QCoreApplication::translate("MDReportDownloader", "Downloading report"));
         pause(2);
 
         // Whatever the header says, the report goes into the download folder and nowhere else.
@@ -375,7 +375,7 @@ bool MDReportDownloader::downloadDailyReportsForAccount(const QString &appleId, 
         if (!MDReportFile::writeAtomically(folder, path, report, &reason))
             return fail(appleId, QStringLiteral("The report could not be saved to %1: %2").arg(path, reason));
 
-        changePhaseWithMessage(QCoreApplication::translate("MDReportDownloader", "Importing report"));
+        setPhase(QCoreApplication::translate("MDReportDownloader", "Importing report"));
         pause(2);
         const ImportResult imported = importFile(path, appleId);
         if (imported.status == ImportResult::DatabaseError)

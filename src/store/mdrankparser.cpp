@@ -320,9 +320,9 @@ bool MDRankParser::parse()
             Settings::setValue(kStatusKey, QStringLiteral("Canceled"));
             break;
         }
-        changePhaseWithMessage(entry.name());
+        setPhase(entry.name());
         if (!resumeKey.isEmpty() && MDCompare::text(entry.name(), resumeKey) < 0) {
-            incrementProgressIndicatorBy(1);
+            advanceProgress(1);
             continue;
         }
         const EntryResult result = run.legacy ? fetchLegacyEntry(entry, run) : fetchCurrentEntry(entry, run);
@@ -335,7 +335,7 @@ bool MDRankParser::parse()
         }
         Settings::setValue(kResumeKey, entry.name());
         Settings::sync();
-        incrementProgressIndicatorBy(1);
+        advanceProgress(1);
     }
 
     Settings::remove(kResumeKey);

@@ -388,7 +388,7 @@ bool MDReviewParser::parseLegacy()
     int failures = 0;
     QString lastFailure;
     const auto failRun = [&](const QString &message) {
-        stopProgressAnimation();
+        endProgress();
         notify(QStringLiteral("Reviews"), message);
         Settings::setValue(kStatusKey, message);
         setIsCanceled(true);
@@ -411,7 +411,7 @@ bool MDReviewParser::parseLegacy()
                 break;
             }
             const auto store = std::make_shared<MDStore>(eachStore);
-            changePhaseWithMessage(QStringLiteral("%1 - %2").arg(application->name(), store->name()));
+            setPhase(QStringLiteral("%1 - %2").arg(application->name(), store->name()));
             const HttpClient::Response response =
                 http().get(requestAddress(application->identifier()), requestHeaders(store->identifier()));
             if (response.canceled) {
@@ -436,7 +436,7 @@ bool MDReviewParser::parseLegacy()
                 ++failures;
                 lastFailure = QStringLiteral("%1: the answer is not a JSON object").arg(store->name());
             }
-            incrementProgressIndicatorBy(1);
+            advanceProgress(1);
         }
         if (interrupted)
             break; // the interrupted application keeps what it had
@@ -544,7 +544,7 @@ QList<MDApplication> MDReviewParser::chosenApplications() const
 
 bool MDReviewParser::failRun(const QString &message)
 {
-    stopProgressAnimation();
+    endProgress();
     notify(m_ratingsOnly ? QStringLiteral("Ratings") : QStringLiteral("Reviews"), message);
     Settings::setValue(kStatusKey, message);
     setIsCanceled(true);
@@ -575,7 +575,7 @@ bool MDReviewParser::parseCurrent()
             if (!useFeed) {
                 step = readApiReviews(application, source.account, storefronts, tally, &useFeed);
                 if (step.kind == Step::Kind::Go && !useFeed)
-                    incrementProgressIndicatorBy(double(storefronts.withCountryCode().size()));
+                    advanceProgress(double(storefronts.withCountryCode().size()));
             }
             if (step.kind == Step::Kind::Go && useFeed)
                 step = readFeedReviews(application, storefronts, tally);
@@ -640,7 +640,7 @@ MDReviewParser::Step MDReviewParser::readFeedReviews(const MDApplication &applic
     for (const MDStorefronts::Storefront &storefront : storefronts.withCountryCode()) {
         if (isCanceled())
             return Step{Step::Kind::Canceled, {}};
-        changePhaseWithMessage(QStringLiteral("%1 - %2").arg(application.name(), storefront.name));
+        setPhase(QStringLiteral("%1 - %2").arg(application.name(), storefront.name));
         for (int page = 1; page <= kFeedPages && added < kMaxNewReviews; ++page) {
             const Fetch fetched = fetch(HttpClient::Method::Get, feedAddress(storefront.countryCode, page, application.identifier()));
             if (const std::optional<Step> ended = endedStep(fetched, tally))
@@ -676,7 +676,7 @@ MDReviewParser::Step MDReviewParser::readFeedReviews(const MDApplication &applic
             if (saved.added == 0)
                 break;
         }
-        incrementProgressIndicatorBy(1);
+        advanceProgress(1);
     }
     return Step();
 }
@@ -684,7 +684,7 @@ MDReviewParser::Step MDReviewParser::readFeedReviews(const MDApplication &applic
 MDReviewParser::Step MDReviewParser::readApiReviews(const MDApplication &application, const MDApiKeyAccount &account,
                                                     const MDStorefronts &storefronts, Tally &tally, bool *useFeed)
 {
-    changePhaseWithMessage(QStringLiteral("%1 - App Store Connect").arg(application.name()));
+    setPhase(QStringLiteral("%1 - App Store Connect").arg(application.name()));
     MDStoredReviews stored(m_db, application.identifier(), now());
     QSet<QString> seen;
     int added = 0;
@@ -831,7 +831,7 @@ MDReviewParser::Step MDReviewParser::readRatings(const QList<MDApplication> &app
     for (const MDStorefronts::Storefront &storefront : storefronts.withCountryCode()) {
         if (isCanceled())
             return Step{Step::Kind::Canceled, {}};
-        changePhaseWithMessage(QStringLiteral("Ratings - %1").arg(storefront.name));
+        setPhase(QStringLiteral("Ratings - %1").arg(storefront.name));
         for (qsizetype first = 0; first < ids.size(); first += kLookupBatch) {
             const QList<qint64> batch = ids.mid(first, kLookupBatch);
             const Fetch fetched = fetch(HttpClient::Method::Get, lookupAddress(batch, storefront.countryCode));
@@ -848,7 +848,7 @@ MDReviewParser::Step MDReviewParser::readRatings(const QList<MDApplication> &app
             if (!saveRatings(storefront.identifier, *results, QSet<qint64>(batch.cbegin(), batch.cend()), &error))
                 return Step{Step::Kind::Failed, QStringLiteral("The ratings could not be stored: %1").arg(error)};
         }
-        incrementProgressIndicatorBy(1);
+        advanceProgress(1);
     }
     return Step();
 }

@@ -91,7 +91,7 @@ bool MDReviewReply::parse()
         return fail(error);
     HttpClient::Headers headers{{QStringLiteral("Authorization"), authorization},
                                 {QStringLiteral("Accept"), QStringLiteral("application/json")}};
-    changePhaseWithMessage(m_action == Action::Send ? QStringLiteral("Sending the reply") : QStringLiteral("Deleting the reply"));
+    setPhase(m_action == Action::Send ? QStringLiteral("Sending the reply") : QStringLiteral("Deleting the reply"));
 
     // The reply as the service has it now: learns a reply id the database lacks.
     const auto readCurrentReply = [&]() -> std::optional<MDStoreAnswers::ReplyAnswer> {

@@ -45,7 +45,7 @@ MDSyncOutcome MDDropboxApiSync::sync()
             return failed(QCoreApplication::translate("MDDropboxApiSync", "Sync cancelled; nothing was uploaded."), MDSyncOutcome::Canceled);
 
         // 1. The shared copy, if there is one, checked and merged.
-        m_worker.changePhaseWithMessage(QCoreApplication::translate("MDDropboxApiSync", "Downloading data..."));
+        m_worker.setPhase(QCoreApplication::translate("MDDropboxApiSync", "Downloading data..."));
         QTemporaryFile copy(MDSyncCopy::privateTemplate());
         if (!copy.open())
             return failed(QCoreApplication::translate("MDDropboxApiSync", "No private temporary file could be made."));
@@ -56,7 +56,7 @@ MDSyncOutcome MDDropboxApiSync::sync()
             rev = downloaded.metadata.rev;
             if (m_worker.isCanceled())
                 return failed(QCoreApplication::translate("MDDropboxApiSync", "Sync cancelled; nothing was merged or uploaded."), MDSyncOutcome::Canceled);
-            m_worker.changePhaseWithMessage(QCoreApplication::translate("MDDropboxApiSync", "Sync data..."));
+            m_worker.setPhase(QCoreApplication::translate("MDDropboxApiSync", "Sync data..."));
             const MDSyncCopy::Result merged = MDSyncCopy::merge(m_local, copy.fileName(), m_worker.cancelFlag(), &outcome.counts);
             if (m_worker.isCanceled())
                 return failed(QCoreApplication::translate("MDDropboxApiSync", "Sync cancelled; nothing was uploaded."), MDSyncOutcome::Canceled);
@@ -70,7 +70,7 @@ MDSyncOutcome MDDropboxApiSync::sync()
         // 2. The merged database, over the revision merged (or as the first copy).
         if (m_worker.isCanceled())
             return failed(QCoreApplication::translate("MDDropboxApiSync", "Sync cancelled; nothing was uploaded."), MDSyncOutcome::Canceled);
-        m_worker.changePhaseWithMessage(QCoreApplication::translate("MDDropboxApiSync", "Uploading data..."));
+        m_worker.setPhase(QCoreApplication::translate("MDDropboxApiSync", "Uploading data..."));
         QTemporaryFile snapshot(MDSyncCopy::privateTemplate());
         if (!snapshot.open())
             return failed(QCoreApplication::translate("MDDropboxApiSync", "No private temporary file could be made."));
@@ -87,7 +87,7 @@ MDSyncOutcome MDDropboxApiSync::sync()
         if (uploaded.status != MDDropboxFiles::Outcome::Conflict)
             return fromFiles(uploaded, QString());
         // Another machine uploaded after this one downloaded: merge its copy too.
-        m_worker.changePhaseWithMessage(QCoreApplication::translate("MDDropboxApiSync", "Another machine synced meanwhile; merging its copy..."));
+        m_worker.setPhase(QCoreApplication::translate("MDDropboxApiSync", "Another machine synced meanwhile; merging its copy..."));
     }
     return failed(QCoreApplication::translate("MDDropboxApiSync", "The shared copy kept changing while it was merged (%1 rounds); nothing was overwritten. Sync again later.")
                       .arg(maxRounds));

@@ -221,7 +221,7 @@ MDSyncOutcome MDDropboxSync::syncWithLegacyDropbox()
 
 MDDropboxSync::Step MDDropboxSync::requestTokenTicket()
 {
-    changePhaseWithMessage(QCoreApplication::translate("MDDropboxSync", "Asking Dropbox for access..."));
+    setPhase(QCoreApplication::translate("MDDropboxSync", "Asking Dropbox for access..."));
     HttpClient http;
     http.setCancelFlag(cancelFlag());
     const HttpClient::Response response = http.post(
@@ -259,7 +259,7 @@ MDDropboxSync::Step MDDropboxSync::requestTokenTicket()
 
 MDDropboxSync::Step MDDropboxSync::accessTokenTicket()
 {
-    changePhaseWithMessage(QCoreApplication::translate("MDDropboxSync", "Asking Dropbox for access..."));
+    setPhase(QCoreApplication::translate("MDDropboxSync", "Asking Dropbox for access..."));
     HttpClient http;
     http.setCancelFlag(cancelFlag());
     const HttpClient::Response response = http.post(
@@ -302,7 +302,7 @@ MDDropboxSync::Step MDDropboxSync::loadFromDropbox()
         finish(MDSyncOutcome::Canceled, QCoreApplication::translate("MDDropboxSync", "Sync cancelled."));
         return Step::Done;
     }
-    changePhaseWithMessage(QCoreApplication::translate("MDDropboxSync", "Downloading data..."));
+    setPhase(QCoreApplication::translate("MDDropboxSync", "Downloading data..."));
     QTemporaryFile copy(MDSyncCopy::privateTemplate());
     if (!copy.open()) {
         failWith(QCoreApplication::translate("MDDropboxSync", "No private temporary file could be made."));
@@ -341,7 +341,7 @@ MDDropboxSync::Step MDDropboxSync::loadFromDropbox()
         failWith(QCoreApplication::translate("MDDropboxSync", "Dropbox answered %1 to the download; nothing was uploaded.").arg(response.status));
         return Step::Done;
     }
-    changePhaseWithMessage(QCoreApplication::translate("MDDropboxSync", "Sync data..."));
+    setPhase(QCoreApplication::translate("MDDropboxSync", "Sync data..."));
     const MDSyncCopy::Result merged = MDSyncCopy::merge(m_local, copy.fileName(), cancelFlag(), &m_outcome.counts);
     if (isCanceled()) {
         finish(MDSyncOutcome::Canceled, QCoreApplication::translate("MDDropboxSync", "Sync cancelled; nothing was uploaded."));
@@ -362,7 +362,7 @@ void MDDropboxSync::uploadToDropbox()
         finish(MDSyncOutcome::Canceled, QCoreApplication::translate("MDDropboxSync", "Sync cancelled; nothing was uploaded."));
         return;
     }
-    changePhaseWithMessage(QCoreApplication::translate("MDDropboxSync", "Uploading data..."));
+    setPhase(QCoreApplication::translate("MDDropboxSync", "Uploading data..."));
     QTemporaryFile snapshot(MDSyncCopy::privateTemplate());
     if (!snapshot.open()) {
         failWith(QCoreApplication::translate("MDDropboxSync", "No private temporary file could be made."));

@@ -110,7 +110,7 @@ MDSyncOutcome MDFolderSync::sync(const QString &folderPath)
             return outcome;
         }
         // 1. The shared copy.
-        m_worker.changePhaseWithMessage(QCoreApplication::translate("MDFolderSync", "Reading the shared copy..."));
+        m_worker.setPhase(QCoreApplication::translate("MDFolderSync", "Reading the shared copy..."));
         Fingerprint sharedRead;
         const bool sharedExists = QFileInfo::exists(sharedPath);
         if (sharedExists && !mergeShared(sharedPath, &sharedRead, &outcome))
@@ -158,7 +158,7 @@ bool MDFolderSync::mergeShared(const QString &sharedPath, Fingerprint *read, MDS
         outcome->message = QCoreApplication::translate("MDFolderSync", "The shared copy %1 could not be read; nothing was changed.").arg(sharedPath);
         return false;
     }
-    m_worker.changePhaseWithMessage(QCoreApplication::translate("MDFolderSync", "Sync data..."));
+    m_worker.setPhase(QCoreApplication::translate("MDFolderSync", "Sync data..."));
     const MDSyncCopy::Result merged = MDSyncCopy::merge(m_local, copy.fileName(), m_worker.cancelFlag(), &outcome->counts);
     if (merged.status != MDSyncCopy::Ready) {
         outcome->message = QCoreApplication::translate("MDFolderSync", "%1 (%2) Nothing was written to the sync folder.").arg(merged.message, sharedPath);
@@ -197,7 +197,7 @@ QList<QPair<QString, MDFolderSync::Fingerprint>> MDFolderSync::mergeConflicts(co
 MDFolderSync::WriteBack MDFolderSync::writeBack(const QDir &folder, const QString &sharedPath, const Fingerprint &expected,
                                                 MDSyncOutcome *outcome)
 {
-    m_worker.changePhaseWithMessage(QCoreApplication::translate("MDFolderSync", "Writing the shared copy..."));
+    m_worker.setPhase(QCoreApplication::translate("MDFolderSync", "Writing the shared copy..."));
     QTemporaryFile snapshot(MDSyncCopy::privateTemplate());
     if (!snapshot.open()) {
         outcome->message = QCoreApplication::translate("MDFolderSync", "No private temporary file could be made.");

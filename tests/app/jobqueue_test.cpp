@@ -188,8 +188,8 @@ TEST_F(JobQueueTest, OpenedFilesAreImportedAtOnceBesideARunningJob)
     attachSlowPanel();
     Gate gate;
     first.body = [&gate](TestWorker &worker) {
-        worker.startProgressAnimationWithTitle(QStringLiteral("Updating ranks..."), 10, false);
-        worker.incrementProgressIndicatorBy(3);
+        worker.beginProgress(QStringLiteral("Updating ranks..."), 10, false);
+        worker.advanceProgress(3);
         gate.wait();
     };
     first.setDelegate(queue.get());
@@ -294,7 +294,7 @@ TEST_F(JobQueueTest, QuittingWhileAJobWaitsForTheMainThreadEndsItWithoutTheEvent
         const QDeadlineTimer deadline(20000);
         while (!worker.isCanceled() && !deadline.hasExpired()) {
             reporting = true;
-            worker.changePhaseWithMessage(QStringLiteral("step"));
+            worker.setPhase(QStringLiteral("step"));
         }
     };
     MDJob j = job(QStringLiteral("sync"), first, MDJobResult{true, {{"Sync", "Dropbox sync completed"}}});

@@ -448,7 +448,7 @@ TEST_F(JobRules, ReviewsJobNotifiesTheNewReviews)
         reviews.body = [c](TestWorker &worker) {
             addNewReviews(c.newReviews);
             if (c.failed) {
-                worker.stopProgressAnimation();
+                worker.endProgress();
                 worker.setIsCanceled(true);
             }
         };

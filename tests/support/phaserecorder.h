@@ -13,10 +13,10 @@
 class PhaseRecorder : public MDProgressDelegate
 {
 public:
-    void startProgressAnimationWithTitle(const QString &, int, bool) override {}
-    void stopProgressAnimation() override { ++stops; }
-    void incrementProgressIndicatorBy(double amount) override { steps += amount; }
-    void changePhaseWithMessage(const QString &message) override
+    void beginProgress(const QString &, int, bool) override {}
+    void endProgress() override { ++stops; }
+    void advanceProgress(double amount) override { steps += amount; }
+    void setPhase(const QString &message) override
     {
         {
             QMutexLocker lock(&mutex);
