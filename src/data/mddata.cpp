@@ -38,17 +38,6 @@ MDSalesFigures::Product allOrOne(qint64 product)
     return product < 0 ? MDSalesFigures::Product() : MDSalesFigures::Product(product);
 }
 
-QDateTime dateOrNow(SqlStatement &statement)
-{
-    if (statement.next() && !statement.columnIsNull(0)) {
-        const QDateTime date = MDDate::dateFromDbString(statement.columnText(0));
-        if (date.isValid())
-            return date;
-    }
-    failed(statement);
-    return QDateTime::currentDateTime();
-}
-
 template<typename Record>
 QList<Record> loadRecords(SqlStatement &statement, sqlite3 *db)
 {
@@ -207,14 +196,14 @@ QDateTime MDData::minDateForTop(const MDTop &top, qint64 product) const
 {
     SqlStatement s(db(), "SELECT MIN(date) FROM ranks WHERE store_id = ? AND category_id = ? AND application_id = ? AND pop_id = ?");
     bindTop(s, top, product);
-    return dateOrNow(s);
+    return MDQueryStatus::dateOrNow(s);
 }
 
 QDateTime MDData::maxDateForTop(const MDTop &top, qint64 product) const
 {
     SqlStatement s(db(), "SELECT MAX(date) FROM ranks WHERE store_id = ? AND category_id = ? AND application_id = ? AND pop_id = ?");
     bindTop(s, top, product);
-    return dateOrNow(s);
+    return MDQueryStatus::dateOrNow(s);
 }
 
 QList<MDReview> MDData::reviewsForApplication(qint64 product) const

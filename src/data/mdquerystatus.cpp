@@ -1,6 +1,9 @@
 #include "mdquerystatus.h"
 
+#include "storage/mddate.h"
 #include "storage/sqlstatement.h"
+
+#include <QDateTime>
 
 namespace {
 
@@ -45,4 +48,15 @@ bool MDQueryStatus::failed(const SqlStatement &statement)
         return false;
     report(statement.errorMessage());
     return true;
+}
+
+QDateTime MDQueryStatus::dateOrNow(SqlStatement &statement)
+{
+    if (statement.next() && !statement.columnIsNull(0)) {
+        const QDateTime date = MDDate::dateFromDbString(statement.columnText(0));
+        if (date.isValid())
+            return date;
+    }
+    failed(statement);
+    return QDateTime::currentDateTime();
 }

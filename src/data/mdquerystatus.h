@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QDateTime;
 class SqlStatement;
 
 // Whether the data layer's queries made on this thread while it lives could all be computed.
@@ -32,6 +33,9 @@ public:
     // Reports a statement that failed to prepare or to run to its end; true when it did. Every
     // query asks this after its last step, so a failure is never taken for "no rows".
     static bool failed(const SqlStatement &statement);
+    // The day in the first column of the statement's first row (a MIN or MAX of dates); now when
+    // there is none. A failed statement is reported.
+    static QDateTime dateOrNow(SqlStatement &statement);
 
 private:
     MDQueryStatus *m_outer = nullptr;

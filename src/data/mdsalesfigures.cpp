@@ -183,17 +183,6 @@ void setCode(MDCountrySale &sale, const QString &code)
     sale.setCode(code);
 }
 
-QDateTime dateOrNow(SqlStatement &statement)
-{
-    if (statement.next() && !statement.columnIsNull(0)) {
-        const QDateTime date = MDDate::dateFromDbString(statement.columnText(0));
-        if (date.isValid())
-            return date;
-    }
-    failed(statement);
-    return QDateTime::currentDateTime();
-}
-
 // "apple_id = ? AND " and its parameter when a product is given.
 struct ProductFilter
 {
@@ -401,7 +390,7 @@ QDateTime MDSalesFigures::minSaleDate(Product product) const
         sql = !product ? QStringLiteral("SELECT MIN(date) FROM sales") : QStringLiteral("SELECT MIN(date) FROM sales WHERE apple_id = ?");
     SqlStatement s(db(), sql);
     bindTexts(s, productFilter(product).parameters);
-    return dateOrNow(s);
+    return MDQueryStatus::dateOrNow(s);
 }
 
 QDateTime MDSalesFigures::maxSaleDate(Product product) const
@@ -414,7 +403,7 @@ QDateTime MDSalesFigures::maxSaleDate(Product product) const
         sql = !product ? QStringLiteral("SELECT MAX(date) FROM sales") : QStringLiteral("SELECT MAX(date) FROM sales WHERE apple_id = ?");
     SqlStatement s(db(), sql);
     bindTexts(s, productFilter(product).parameters);
-    return dateOrNow(s);
+    return MDQueryStatus::dateOrNow(s);
 }
 
 qint64 MDSalesFigures::totalDownloads() const
