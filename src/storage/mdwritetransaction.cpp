@@ -13,8 +13,6 @@ std::mutex &writerLock()
 }
 
 thread_local bool t_holdsWriter = false;
-// Whether the transaction the thread holds sums the days it marks when it commits.
-thread_local bool t_settles = false;
 
 } // namespace
 
@@ -43,7 +41,7 @@ MDWriteTransaction::MDWriteTransaction(sqlite3 *db, Wait wait)
         m_active = true;
         // Days another writer left marked are the catch-up job's: a maintenance slice or a small
         // write must not take on summing them.
-        t_settles = !MDSummaryTables::hasMarkedDays(m_db);
+        m_settles = !MDSummaryTables::hasMarkedDays(m_db);
     } else {
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
         t_holdsWriter = false;
@@ -64,7 +62,7 @@ bool MDWriteTransaction::commit()
     // The summaries of the days this transaction touched are summed again before it ends. Should
     // that fail, the rows are committed all the same: the days stay marked and the figures read
     // the rows until the catch-up job sums them.
-    if (t_settles)
+    if (m_settles)
         MDSummaryTables::settle(m_db);
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db));

@@ -60,5 +60,7 @@ private:
     sqlite3 *m_db = nullptr;
     bool m_locked = false;
     bool m_active = false;
+    // Whether its commit sums the days it marked (not when another writer left days marked).
+    bool m_settles = false;
     QString m_error;
 };
