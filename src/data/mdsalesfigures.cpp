@@ -113,6 +113,12 @@ QString summaryColumns()
     return QStringLiteral("SUM(total), SUM(%1), SUM(updates), SUM(refunds), SUM(sales) ").arg(MDCurrency::display().column());
 }
 
+// The same figures of one stored row, where a day's row is the sum already.
+QString storedColumns()
+{
+    return QStringLiteral("total, %1, updates, refunds, sales ").arg(MDCurrency::display().column());
+}
+
 QString dbText(const QDateTime &date)
 {
     return MDDate::dbDateRepresentation(date);
@@ -261,10 +267,11 @@ QList<MDSale> MDSalesFigures::salesFromDate(const QDateTime &from, const QDateTi
 {
     const ProductFilter filter = productFilter(product);
     const QStringList parameters = filter.parameters + QStringList{dbText(from), dbText(to)};
+    // One stored row a day, for all products and for each one.
     if (readsSummaries())
         return figureRows<MDSale>(db(),
-                                  QStringLiteral("SELECT date, %1FROM %2 WHERE %3date >= ? AND date <= ? GROUP BY date ORDER BY date")
-                                      .arg(summaryColumns(), QLatin1String(!product ? kDay : kDayProduct), filter.sql),
+                                  QStringLiteral("SELECT date, %1FROM %2 WHERE %3date >= ? AND date <= ? ORDER BY date")
+                                      .arg(storedColumns(), QLatin1String(!product ? kDay : kDayProduct), filter.sql),
                                   From::Summaries, parameters, setDay);
     return figureRows<MDSale>(db(),
                               QStringLiteral("SELECT date, %1FROM sales WHERE %2(date >= ? AND date <= ?) GROUP BY date ORDER BY date")
@@ -679,8 +686,8 @@ QList<MDSale> MDSalesFigures::salesByDayText(const QDateTime &from, const QDateT
     const auto describe = [](MDSale &sale, const QString &text) { sale.setDescription(text); };
     const QStringList parameters = {productText(product), dbText(from), dbText(to)};
     if (readsSummaries())
-        return figureRows<MDSale>(db(), QStringLiteral("SELECT date, %1FROM %2 WHERE apple_id = ? AND date >= ? AND date <= ? GROUP BY date ORDER BY date")
-                                            .arg(summaryColumns(), QLatin1String(kDayProduct)),
+        return figureRows<MDSale>(db(), QStringLiteral("SELECT date, %1FROM %2 WHERE apple_id = ? AND date >= ? AND date <= ? ORDER BY date")
+                                            .arg(storedColumns(), QLatin1String(kDayProduct)),
                                   From::Summaries, parameters, describe);
     return figureRows<MDSale>(db(), QStringLiteral("SELECT date, %1FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) GROUP BY date ORDER BY date")
                                         .arg(figureColumns()),
