@@ -231,6 +231,32 @@ struct FigureSums {
 const char *const kDay = "sales_by_day";
 const char *const kDayProduct = "sales_by_day_product";
 const char *const kDayCountry = "sales_by_day_country";
+const char *const kMonthCountry = "sales_by_month_country";
+
+// The rows per day and country over [from, to], as a table to select from: whole months are read
+// from the table per month and country (the same columns, the month's sums), only the days at the
+// edges from the days'. Its parameters are appended to `parameters`, in order.
+QString countryRowsOver(const QDateTime &from, const QDateTime &to, QStringList *parameters)
+{
+    const QString first = MDDate::dbDateRepresentation(from);
+    const QString last = MDDate::dbDateRepresentation(to);
+    const QDate firstDay = QDate::fromString(first, QStringLiteral("yyyy-MM-dd"));
+    const QDate lastDay = QDate::fromString(last, QStringLiteral("yyyy-MM-dd"));
+    if (firstDay.isValid() && lastDay.isValid()) {
+        const QDate firstWhole = firstDay.day() == 1 ? firstDay : QDate(firstDay.year(), firstDay.month(), 1).addMonths(1);
+        const QDate lastWhole = lastDay.day() == lastDay.daysInMonth() ? lastDay : QDate(lastDay.year(), lastDay.month(), 1).addMonths(-1);
+        if (firstWhole <= lastWhole) {
+            const QString months = QStringLiteral("yyyy-MM");
+            *parameters << first << firstWhole.toString(QStringLiteral("yyyy-MM-dd")) << lastWhole.toString(months) + QStringLiteral("-99")
+                        << last << firstWhole.toString(months) << lastWhole.toString(months);
+            return QStringLiteral("(SELECT * FROM %1 WHERE date >= ? AND date < ? UNION ALL SELECT * FROM %1 WHERE date > ? AND date <= ? "
+                                  "UNION ALL SELECT * FROM %2 WHERE month >= ? AND month <= ?)")
+                .arg(QLatin1String(kDayCountry), QLatin1String(kMonthCountry));
+        }
+    }
+    *parameters << first << last;
+    return QStringLiteral("(SELECT * FROM %1 WHERE date >= ? AND date <= ?)").arg(QLatin1String(kDayCountry));
+}
 
 } // namespace
 
@@ -316,11 +342,12 @@ MDSale MDSalesFigures::totalSale(Product product) const
 QList<MDCountrySale> MDSalesFigures::salesByCountriesFromDate(const QDateTime &from, const QDateTime &to, Product product) const
 {
     // A product's countries come from its rows, found by the (apple_id, date) index.
-    if (!product && readsSummaries())
-        return figureRows<MDCountrySale>(db(),
-                                         QStringLiteral("SELECT country_code, %1FROM %2 WHERE date >= ? AND date <= ? GROUP BY country_code")
-                                             .arg(summaryColumns(), QLatin1String(kDayCountry)),
-                                         From::Summaries, {dbText(from), dbText(to)}, setCode);
+    if (!product && readsSummaries()) {
+        QStringList parameters;
+        const QString rows = countryRowsOver(from, to, &parameters);
+        return figureRows<MDCountrySale>(db(), QStringLiteral("SELECT country_code, %1FROM %2 GROUP BY country_code").arg(summaryColumns(), rows),
+                                         From::Summaries, parameters, setCode);
+    }
     const ProductFilter filter = productFilter(product);
     return figureRows<MDCountrySale>(db(),
                                      QStringLiteral("SELECT country_code, %1FROM sales WHERE %2(date >= ? AND date <= ?) GROUP BY country_code")
@@ -335,10 +362,9 @@ QMap<QString, double> MDSalesFigures::revenueByCurrenciesFromDate(const QDateTim
     QStringList parameters;
     if (summaries) {
         sql = QStringLiteral("SELECT c.tier_currency_code, SUM(s.group_proceeds) FROM currencies c, %1 s "
-                             "WHERE c.currency_code = s.currency_code AND c.version = 2 AND s.date >= ? AND s.date <= ? "
+                             "WHERE c.currency_code = s.currency_code AND c.version = 2 "
                              "AND s.group_rows > 0 GROUP BY c.tier_currency_code ORDER BY c.tier_currency_code")
-                  .arg(QLatin1String(kDayCountry));
-        parameters = QStringList{dbText(from), dbText(to)};
+                  .arg(countryRowsOver(from, to, &parameters));
     } else {
         const ProductFilter filter = productFilter(product, "s.apple_id");
         sql = QStringLiteral("SELECT c.tier_currency_code, TOTAL(s.units * s.royalty) FROM currencies c, sales s "
@@ -364,10 +390,12 @@ double MDSalesFigures::revenueForRegion(const QString &region, const QDateTime &
     const QString countries = codes.isNull() ? QStringLiteral("country_code = ?") : QStringLiteral("country_code IN (%1)").arg(codes);
     const QStringList country = codes.isNull() ? QStringList{region} : QStringList{};
     const QStringList range = {dbText(from), dbText(to)};
-    if (!product && readsSummaries())
-        return singleAmount(db(), QStringLiteral("SELECT IFNULL(SUM(group_%1), 0) FROM %2 WHERE %3 AND date >= ? AND date <= ?")
-                                      .arg(MDCurrency::display().column(), QLatin1String(kDayCountry), countries),
-                            From::Summaries, country + range);
+    if (!product && readsSummaries()) {
+        QStringList parameters;
+        const QString rows = countryRowsOver(from, to, &parameters);
+        return singleAmount(db(), QStringLiteral("SELECT IFNULL(SUM(group_%1), 0) FROM %2 WHERE %3").arg(MDCurrency::display().column(), rows, countries),
+                            From::Summaries, parameters + country);
+    }
     const ProductFilter filter = productFilter(product);
     return singleAmount(db(), QStringLiteral("SELECT TOTAL(units * %1) FROM sales WHERE %2%3 AND (date >= ? AND date <= ?) AND type_id IN %4")
                                   .arg(MDCurrency::display().column(), filter.sql, countries, revenueTypes()),
@@ -594,10 +622,11 @@ MDSalesFigures::MoneySums MDSalesFigures::moneySums(const QDateTime &from, const
             result.revenueByDay << qMakePair(days.columnText(0), summedAmount(days, 1));
         if (failed(days))
             return {};
-        SqlStatement countries(db(), QStringLiteral("SELECT country_code, SUM(group_%1) FROM %2 WHERE date >= ? AND date <= ? "
-                                                    "AND group_rows > 0 GROUP BY country_code")
-                                         .arg(column, QLatin1String(kDayCountry)));
-        bindTexts(countries, range);
+        QStringList countryParameters;
+        const QString countryRows = countryRowsOver(from, to, &countryParameters);
+        SqlStatement countries(db(), QStringLiteral("SELECT country_code, SUM(group_%1) FROM %2 WHERE group_rows > 0 GROUP BY country_code")
+                                         .arg(column, countryRows));
+        bindTexts(countries, countryParameters);
         while (countries.next())
             result.revenueByCountry.insert(countries.columnText(0), summedAmount(countries, 1));
         if (failed(countries))

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 
 #include <array>
@@ -101,7 +102,8 @@ struct Table
     }
 };
 
-// In the order the summing writes them: per day, per day and product, per day and country.
+// In the order the summing writes them: per day, per day and product, per day and country, and
+// then per month and country, from the days'.
 const QList<Table> &tables()
 {
     static const QList<Table> list = {
@@ -110,8 +112,32 @@ const QList<Table> &tables()
         {MDSummaryTables::dayCountryTable(),
          {QStringLiteral("date"), QStringLiteral("country_code"), QStringLiteral("currency_code")},
          GroupColumns::Proceeds},
+        {MDSummaryTables::monthCountryTable(),
+         {QStringLiteral("month"), QStringLiteral("country_code"), QStringLiteral("currency_code")},
+         GroupColumns::Proceeds},
     };
     return list;
+}
+
+// The month a day's key belongs to: "yyyy-MM" of "yyyy-MM-dd", '' of ''.
+QByteArray monthOf(const QByteArray &day)
+{
+    return day.left(7);
+}
+
+// Whether a day's key is one the tables can hold: '' (no day) or "yyyy-MM-dd". A date of another
+// form would fall into ranges by its text where no month of the month table does.
+bool isDayKey(const QByteArray &day)
+{
+    if (day.isEmpty())
+        return true;
+    if (day.size() != 10 || day.at(4) != '-' || day.at(7) != '-')
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (day.at(i) < '0' || day.at(i) > '9')
+            return false;
+    }
+    return true;
 }
 
 QString createTable(const Table &table)
@@ -128,6 +154,8 @@ QString createTable(const Table &table)
 
 QString keyOf(const QString &p, const QString &key)
 {
+    if (key == QLatin1String("month"))
+        return QStringLiteral("substr(IFNULL(%1.date, ''), 1, 7)").arg(p);
     return QStringLiteral("IFNULL(%1.%2, '')").arg(p, key);
 }
 
@@ -222,7 +250,7 @@ public:
                                     "royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad FROM sales ";
         m_rows = SqlStatement(m_db, QLatin1String(columns) + QLatin1String("WHERE date = ?"));
         m_undatedRows = SqlStatement(m_db, QLatin1String(columns) + QLatin1String("WHERE date = '' OR date IS NULL"));
-        for (int t = 0; t < kTables; ++t) {
+        for (int t = 0; t < kDayTables; ++t) {
             const Table &table = tables().at(t);
             const QString name = QLatin1String(table.name);
             QStringList marks;
@@ -236,8 +264,39 @@ public:
             if (all && !sqlExec(m_db, QStringLiteral("DELETE FROM %1").arg(name)))
                 return fail(sqlite3_errmsg(m_db));
         }
-        if (!m_rows.isValid() || !m_undatedRows.isValid())
+        const Table &months = tables().at(kDayTables);
+        QStringList sums = {QStringLiteral("?1"), QStringLiteral("country_code"), QStringLiteral("currency_code"), QStringLiteral("SUM(rows)")};
+        for (const Column &c : months.columns(QStringLiteral("s")))
+            sums << QStringLiteral("SUM(%1)").arg(c.name);
+        m_deleteMonth = SqlStatement(m_db, QStringLiteral("DELETE FROM %1 WHERE month = ?").arg(QLatin1String(months.name)));
+        m_insertMonth = SqlStatement(m_db, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE date >= ?2 AND date <= ?3 "
+                                                          "GROUP BY country_code, currency_code")
+                                               .arg(QLatin1String(months.name), storedColumns(months), sums.join(QStringLiteral(", ")),
+                                                    QLatin1String(MDSummaryTables::dayCountryTable())));
+        if (!m_rows.isValid() || !m_undatedRows.isValid() || !m_deleteMonth.isValid() || !m_insertMonth.isValid())
             return fail(sqlite3_errmsg(m_db));
+        if (all && !sqlExec(m_db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(months.name))))
+            return fail(sqlite3_errmsg(m_db));
+        return Outcome::Summed;
+    }
+
+    // Replaces the rows of the months of the days summed by the sums of their days.
+    Outcome sumMonths()
+    {
+        for (const QByteArray &month : std::as_const(m_months)) {
+            const QByteArray first = month.isEmpty() ? month : month + "-00";
+            const QByteArray last = month.isEmpty() ? month : month + "-99";
+            m_deleteMonth.reset();
+            m_deleteMonth.bindUnowned(1, std::string_view(month.constData(), size_t(month.size())));
+            if (!m_deleteMonth.exec())
+                return fail(m_deleteMonth.errorMessage());
+            m_insertMonth.reset();
+            m_insertMonth.bindUnowned(1, std::string_view(month.constData(), size_t(month.size())));
+            m_insertMonth.bindUnowned(2, std::string_view(first.constData(), size_t(first.size())));
+            m_insertMonth.bindUnowned(3, std::string_view(last.constData(), size_t(last.size())));
+            if (!m_insertMonth.exec())
+                return fail(m_insertMonth.errorMessage());
+        }
         return Outcome::Summed;
     }
 
@@ -245,6 +304,9 @@ public:
     // without a day).
     Outcome sumDay(const QByteArray &day)
     {
+        if (!isDayKey(day))
+            return Outcome::Unfit;
+        m_months.insert(monthOf(day));
         m_day = Sums();
         m_products.clear();
         m_countries.clear();
@@ -259,7 +321,7 @@ public:
         }
         if (rows.hasFailed())
             return fail(rows.errorMessage());
-        for (int t = 0; t < kTables; ++t) {
+        for (int t = 0; t < kDayTables; ++t) {
             m_delete[t].reset();
             m_delete[t].bindUnowned(1, std::string_view(day.constData(), size_t(day.size())));
             if (!m_delete[t].exec())
@@ -289,7 +351,7 @@ public:
 
 private:
     // The columns in the tables' order: the figure columns, then the revenue group's.
-    static constexpr int kTables = 3;
+    static constexpr int kDayTables = 3;
     static constexpr int kColumnCount = 18;
     struct Sums
     {
@@ -412,8 +474,10 @@ private:
 
     sqlite3 *m_db;
     SqlStatement m_rows, m_undatedRows;
-    SqlStatement m_delete[kTables], m_insert[kTables];
-    int m_width[kTables] = {};
+    SqlStatement m_delete[kDayTables], m_insert[kDayTables];
+    int m_width[kDayTables] = {};
+    SqlStatement m_deleteMonth, m_insertMonth;
+    QSet<QByteArray> m_months;
     Sums m_day;
     QHash<QByteArray, Sums> m_products;
     QHash<QPair<QByteArray, QByteArray>, Sums> m_countries;
@@ -433,14 +497,14 @@ MDSummaryTables::State MDSummaryTables::state(sqlite3 *db)
                        "('sales_summary_insert', 'sales_summary_delete', 'sales_summary_update')), "
                        "EXISTS (SELECT 1 FROM sales_summary_dirty), "
                        "(SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                       "('sales_by_day', 'sales_by_day_product', 'sales_by_day_country')) "
+                       "('sales_by_day', 'sales_by_day_product', 'sales_by_day_country', 'sales_by_month_country')) "
                        "FROM sales_summary_state WHERE id = 1");
     if (!s.isValid())
         return State::Missing;
     if (!s.next())
         return s.hasFailed() ? State::Missing : State::Stale;
     // Without all their triggers the tables fall behind the rows.
-    if (s.columnInt(1) != 3 || s.columnInt(3) != 3)
+    if (s.columnInt(1) != 3 || s.columnInt(3) != 4)
         return State::Missing;
     // Days marked by a write not summed again (another program's, or an older release's) are
     // behind their rows.
@@ -488,16 +552,25 @@ bool MDSummaryTables::rekeyDayProductTable(sqlite3 *db, QString *error)
         && create(db, error);
 }
 
-bool MDSummaryTables::fillDayTable(sqlite3 *db, QString *error)
+bool MDSummaryTables::fillDayAndMonthTables(sqlite3 *db, QString *error)
 {
-    // Every column of the day table is kept per day and country too: the day's sums are theirs.
-    const Table &day = tables().at(0);
-    QStringList sums = {QStringLiteral("date"), QStringLiteral("SUM(rows)")};
-    for (const Column &c : day.columns(QStringLiteral("s")))
-        sums << QStringLiteral("SUM(%1)").arg(c.name);
-    return run(db, QStringLiteral("DELETE FROM %1; INSERT INTO %1 (%2) SELECT %3 FROM %4 GROUP BY date")
-                       .arg(QLatin1String(day.name), storedColumns(day), sums.join(QStringLiteral(", ")), QLatin1String(dayCountryTable())),
-               error);
+    // Every column of the day and month tables is kept per day and country too: their sums are
+    // those of its rows.
+    const auto fill = [&](const Table &table, const QString &keys) {
+        QStringList sums = {keys, QStringLiteral("SUM(rows)")};
+        for (const Column &c : table.columns(QStringLiteral("s")))
+            sums << QStringLiteral("SUM(%1)").arg(c.name);
+        const int keyCount = int(table.keys.size());
+        QStringList positions;
+        for (int i = 1; i <= keyCount; ++i)
+            positions << QString::number(i);
+        return run(db, QStringLiteral("DELETE FROM %1; INSERT INTO %1 (%2) SELECT %3 FROM %4 GROUP BY %5")
+                           .arg(QLatin1String(table.name), storedColumns(table), sums.join(QStringLiteral(", ")),
+                                QLatin1String(dayCountryTable()), positions.join(QStringLiteral(", "))),
+                   error);
+    };
+    return fill(tables().at(0), QStringLiteral("date"))
+        && fill(tables().at(3), QStringLiteral("substr(date, 1, 7), country_code, currency_code"));
 }
 
 bool MDSummaryTables::hasMarkedDays(sqlite3 *db)
@@ -548,6 +621,8 @@ bool MDSummaryTables::resum(sqlite3 *db, Days days, QString *error)
                 break;
             outcome = summer.sumDay(day);
         }
+        if (outcome == DaySummer::Outcome::Summed)
+            outcome = summer.sumMonths();
     }
     // Rows the tables cannot follow (their sums may not even be computable) leave them Stale, read
     // around until those rows are gone; what was written of them is undone.
@@ -570,7 +645,7 @@ bool MDSummaryTables::resum(sqlite3 *db, Days days, QString *error)
 MDSummaryTables::Differences MDSummaryTables::check(sqlite3 *db)
 {
     Differences differences;
-    qint64 *counts[] = {&differences.day, &differences.dayProduct, &differences.dayCountry};
+    qint64 *counts[] = {&differences.day, &differences.dayProduct, &differences.dayCountry, &differences.monthCountry};
     int i = 0;
     for (const Table &table : tables()) {
         const QString stored = QStringLiteral("SELECT %1 FROM %2").arg(storedColumns(table), QLatin1String(table.name));
@@ -598,5 +673,6 @@ QString MDSummaryTables::Differences::text() const
     add(day, "day");
     add(dayProduct, "day and product");
     add(dayCountry, "day and country");
+    add(monthCountry, "month and country");
     return parts.join(QStringLiteral(", "));
 }

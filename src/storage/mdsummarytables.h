@@ -12,7 +12,9 @@
 //   updates, refunds, sales) and the revenue in the six display currencies;
 // - "sales_by_day_country": per day, country and report currency, the same, plus the revenue of
 //   the revenue group in the six display currencies and the proceeds of the revenue group in the
-//   report currency, and the count of the revenue group's rows.
+//   report currency, and the count of the revenue group's rows;
+// - "sales_by_month_country": the same per month ("yyyy-MM"), country and report currency, the
+//   sums of its days, so that a long range reads whole months and only the days at its edges.
 //
 // Amounts are integers of millionths (units × the per-unit amount rounded to six places, which
 // the stored amounts are already), so sums are exact and the same in whatever order rows came
@@ -37,6 +39,7 @@ public:
     static const char *dayTable() { return "sales_by_day"; }
     static const char *dayProductTable() { return "sales_by_day_product"; }
     static const char *dayCountryTable() { return "sales_by_day_country"; }
+    static const char *monthCountryTable() { return "sales_by_month_country"; }
 
     static State state(sqlite3 *db);
     static bool isCurrent(sqlite3 *db) { return state(db) == State::Current; }
@@ -58,9 +61,9 @@ public:
     // Lays the table per day and product out by product first (its sums kept when Current), as
     // files whose summaries were made before the table per day held them by day first.
     static bool rekeyDayProductTable(sqlite3 *db, QString *error = nullptr);
-    // Fills the day table from the table per day and country, inside the caller's transaction (a
-    // file whose summaries were kept before the day table existed).
-    static bool fillDayTable(sqlite3 *db, QString *error = nullptr);
+    // Fills the tables per day and per month and country from the table per day and country,
+    // inside the caller's transaction (a file whose summaries were kept before they existed).
+    static bool fillDayAndMonthTables(sqlite3 *db, QString *error = nullptr);
     // What a start does with summaries not Current: sums the marked days when that is all they
     // lack, or rebuilds them.
     static bool catchUp(sqlite3 *db, QString *error = nullptr);
@@ -73,10 +76,14 @@ public:
         qint64 day = -1;
         qint64 dayProduct = -1;
         qint64 dayCountry = -1;
+        qint64 monthCountry = -1;
         QString error;
 
         bool ok() const { return error.isEmpty(); }
-        qint64 total() const { return qMax<qint64>(0, day) + qMax<qint64>(0, dayProduct) + qMax<qint64>(0, dayCountry); }
+        qint64 total() const
+        {
+            return qMax<qint64>(0, day) + qMax<qint64>(0, dayProduct) + qMax<qint64>(0, dayCountry) + qMax<qint64>(0, monthCountry);
+        }
         // "2 day summaries, 3 day and product summaries, 1 day and country summary".
         QString text() const;
     };

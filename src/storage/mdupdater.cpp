@@ -600,9 +600,9 @@ void MDUpdater::updateTo166()
 {
     MDSummaryTables::create(m_db);
     MDSummaryTables::rekeyDayProductTable(m_db);
-    // Current summaries give the days' sums exactly (whole millionths); Stale ones are rebuilt,
-    // this table with them, by the start's job.
+    // Current summaries give the days' and months' sums exactly (whole millionths); Stale ones
+    // are rebuilt, these tables with them, by the start's job.
     if (MDSummaryTables::isCurrent(m_db))
-        MDSummaryTables::fillDayTable(m_db);
+        MDSummaryTables::fillDayAndMonthTables(m_db);
     addSchema(19, QStringLiteral("1.6.6"));
 }

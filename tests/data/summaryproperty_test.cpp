@@ -263,10 +263,18 @@ TEST_F(SummaryPropertyTest, EveryFigureFromTheSummariesEqualsTheRowsOnes)
             EXPECT_EQ(summaries.totalDownloads(), rows.totalDownloads());
             EXPECT_EQ(summaries.minSaleDate(), rows.minSaleDate());
             EXPECT_EQ(summaries.maxSaleDate(), rows.maxSaleDate());
+            // Random ranges, and ranges whose edges fall on the first and last days of months (read
+            // from whole months and edge days).
+            QList<QPair<QDateTime, QDateTime>> ranges;
             for (int range = 0; range < 4; ++range) {
                 QDateTime from = randomDate(), to = randomDate();
-                if (from > to)
-                    std::swap(from, to);
+                ranges << (from > to ? qMakePair(to, from) : qMakePair(from, to));
+            }
+            const auto day = [](int y, int m, int d) { return MDDate::localMidnight(y, m, d); };
+            ranges << qMakePair(day(2019, 3, 1), day(2019, 3, 31)) << qMakePair(day(2019, 3, 1), day(2020, 2, 29))
+                   << qMakePair(day(2020, 2, 15), day(2020, 3, 14)) << qMakePair(day(2019, 12, 31), day(2020, 1, 1))
+                   << qMakePair(day(2019, 1, 2), day(2021, 11, 30)) << qMakePair(day(2018, 12, 1), day(2024, 1, 31));
+            for (const auto &[from, to] : std::as_const(ranges)) {
                 const std::string where = QStringLiteral("currency %1, %2 to %3")
                                               .arg(currency).arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)).toStdString();
                 for (const MDSalesFigures::Product &product : products) {

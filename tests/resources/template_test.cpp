@@ -101,6 +101,10 @@ TEST_F(TemplateTest, TablesHaveTheDocumentedColumns)
                                  "royalty_in_eur royalty_in_gbp royalty_in_jpy royalty_in_aud royalty_in_cad "
                                  "group_royalty_in_usd group_royalty_in_eur group_royalty_in_gbp group_royalty_in_jpy "
                                  "group_royalty_in_aud group_royalty_in_cad group_rows group_proceeds"},
+        {"sales_by_month_country", "month country_code currency_code rows total updates refunds sales royalty_in_usd "
+                                   "royalty_in_eur royalty_in_gbp royalty_in_jpy royalty_in_aud royalty_in_cad "
+                                   "group_royalty_in_usd group_royalty_in_eur group_royalty_in_gbp group_royalty_in_jpy "
+                                   "group_royalty_in_aud group_royalty_in_cad group_rows group_proceeds"},
         {"sales_summary_state", "id is_current"},
         {"sales_summary_dirty", "date"},
     };

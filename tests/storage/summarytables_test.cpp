@@ -53,6 +53,7 @@ protected:
         EXPECT_EQ(d.day, 0) << after;
         EXPECT_EQ(d.dayProduct, 0) << after;
         EXPECT_EQ(d.dayCountry, 0) << after;
+        EXPECT_EQ(d.monthCountry, 0) << after;
     }
 
     sqlite3 *m_db = nullptr;
@@ -77,7 +78,7 @@ TEST_F(SummaryTablesTest, TheTemplateCarriesTheObjectsTheCodeMakes)
     sqlite3 *fresh = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &fresh), SQLITE_OK);
     const QString objects = QStringLiteral(
-        "SELECT type, name, sql FROM sqlite_master WHERE name LIKE 'sales_by_day%' OR name LIKE 'sales_summary%' "
+        "SELECT type, name, sql FROM sqlite_master WHERE name LIKE 'sales_by_%' OR name LIKE 'sales_summary%' "
         "OR name = 'sales_date_index' ORDER BY name");
     const QStringList sales = rows(m_db, "SELECT sql FROM sqlite_master WHERE name = 'sales'");
     ASSERT_EQ(sales.size(), 1);
@@ -85,7 +86,7 @@ TEST_F(SummaryTablesTest, TheTemplateCarriesTheObjectsTheCodeMakes)
     QString error;
     ASSERT_TRUE(MDSummaryTables::create(fresh, &error)) << error.toStdString();
     EXPECT_EQ(rows(fresh, objects), rows(m_db, objects));
-    EXPECT_EQ(rows(fresh, objects).size(), 10);
+    EXPECT_EQ(rows(fresh, objects).size(), 11);
     // Made over rows it has not summed, the tables are not to be read.
     EXPECT_EQ(MDSummaryTables::state(fresh), MDSummaryTables::State::Stale);
     sqlite3_close(fresh);
@@ -142,6 +143,9 @@ TEST_F(SummaryTablesTest, FiguresOfOneDayAreTheGroupedRowsOnes)
     EXPECT_EQ(rows(m_db, "SELECT rows, total, updates, refunds, sales, royalty_in_usd, group_royalty_in_usd, group_rows "
                          "FROM sales_by_day WHERE date = '2024-01-02'"),
               QStringList{"2|5|0|0|5|9130000|9130000|2"});
+    // A month holds its days' sums per country and currency.
+    EXPECT_EQ(rows(m_db, "SELECT month, country_code, rows, total, group_rows FROM sales_by_month_country ORDER BY month, country_code"),
+              (QStringList{"||1|0|0", "2024-01|DE|2|6|1", "2024-01|GB|1|1|1", "2024-01|US|3|9|3"}));
     // A row without a day, product or country is summed under '' as the totals need it.
     EXPECT_EQ(rows(m_db, "SELECT date, apple_id, rows, total FROM sales_by_day_product WHERE apple_id = '300'"),
               QStringList{"|300|1|0"});
@@ -153,17 +157,18 @@ TEST_F(SummaryTablesTest, CheckFindsAChangeBehindTheTriggersBackAndRebuildMendsI
     struct Case
     {
         const char *tamper;
-        qint64 day, dayProduct, dayCountry;
+        qint64 day, dayProduct, dayCountry, monthCountry;
     };
     const Case cases[] = {
-        {"UPDATE sales_by_day_product SET sales = sales + 1 WHERE apple_id = '100'", 0, 1, 0},
-        {"DELETE FROM sales_by_day_country WHERE country_code = 'GB'", 0, 0, 1},
+        {"UPDATE sales_by_day_product SET sales = sales + 1 WHERE apple_id = '100'", 0, 1, 0, 0},
+        {"DELETE FROM sales_by_day_country WHERE country_code = 'GB'", 0, 0, 1, 0},
         {"INSERT INTO sales_by_day_product (date, apple_id, rows, total, updates, refunds, sales, royalty_in_usd, "
          "royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad) "
-         "VALUES ('2020-01-01', '9', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)", 0, 1, 0},
-        {"UPDATE sales_by_day_country SET group_proceeds = group_proceeds + 1", 0, 0, 5},
-        {"UPDATE sales_by_day SET group_royalty_in_eur = 0 WHERE date = '2024-01-02'", 1, 0, 0},
-        {"DELETE FROM sales_by_day", 3, 0, 0},
+         "VALUES ('2020-01-01', '9', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)", 0, 1, 0, 0},
+        {"UPDATE sales_by_day_country SET group_proceeds = group_proceeds + 1", 0, 0, 5, 0},
+        {"UPDATE sales_by_month_country SET total = total + 1 WHERE country_code = 'DE'", 0, 0, 0, 1},
+        {"UPDATE sales_by_day SET group_royalty_in_eur = 0 WHERE date = '2024-01-02'", 1, 0, 0, 0},
+        {"DELETE FROM sales_by_day", 3, 0, 0, 0},
     };
     for (const Case &c : cases) {
         exec(c.tamper);
@@ -172,6 +177,7 @@ TEST_F(SummaryTablesTest, CheckFindsAChangeBehindTheTriggersBackAndRebuildMendsI
         EXPECT_EQ(found.day, c.day) << c.tamper;
         EXPECT_EQ(found.dayProduct, c.dayProduct) << c.tamper;
         EXPECT_EQ(found.dayCountry, c.dayCountry) << c.tamper;
+        EXPECT_EQ(found.monthCountry, c.monthCountry) << c.tamper;
         EXPECT_FALSE(found.text().isEmpty());
         QString error;
         ASSERT_TRUE(MDSummaryTables::rebuild(m_db, &error)) << error.toStdString();
@@ -298,6 +304,7 @@ TEST_F(SummaryTablesTest, ARowOutOfRangeLeavesTheTablesStale)
         "INSERT INTO sales (apple_id, units, date) VALUES ('1', 1000000001, '2024-01-01')",
         "UPDATE sales SET royalty_in_eur = 'n/a' WHERE units = 3",
         "UPDATE sales SET country_code = x'5553' WHERE units = 3",
+        "UPDATE sales SET date = '2024-1-5' WHERE units = 3",
     };
     for (const char *bad : writes) {
         exec("DELETE FROM sales");

@@ -9,10 +9,11 @@
 
 #include <sqlite3.h>
 
-// The statements that take a file back to what 1.6.5 left: no summary table per day, the table per
+// The statements that take a file back to what 1.6.5 left: no summary tables per day and per month
+// and country, the table per
 // day and product keyed by day first (its sums kept), and no schema row 19.
 inline const char *const kBackTo165 =
-    "DROP TABLE IF EXISTS sales_by_day; DELETE FROM schema WHERE id = 19;"
+    "DROP TABLE IF EXISTS sales_by_day; DROP TABLE IF EXISTS sales_by_month_country; DELETE FROM schema WHERE id = 19;"
     "CREATE TEMP TABLE back_to_165 AS SELECT * FROM sales_by_day_product; DROP TABLE sales_by_day_product;"
     "CREATE TABLE sales_by_day_product (date TEXT NOT NULL, apple_id TEXT NOT NULL, rows INTEGER NOT NULL, "
     "total INTEGER NOT NULL, updates INTEGER NOT NULL, refunds INTEGER NOT NULL, sales INTEGER NOT NULL, "
@@ -25,7 +26,7 @@ inline const char *const kBackTo165 =
 // The statements that take away what 1.6.5 and 1.6.6 added: the summary tables of the sales rows,
 // their triggers, the index they sum a day by and the schema rows.
 inline const char *const kDropSalesSummaries =
-    "DROP TABLE IF EXISTS sales_by_day; DELETE FROM schema WHERE id = 19;"
+    "DROP TABLE IF EXISTS sales_by_day; DROP TABLE IF EXISTS sales_by_month_country; DELETE FROM schema WHERE id = 19;"
     "DROP TRIGGER IF EXISTS sales_summary_insert; DROP TRIGGER IF EXISTS sales_summary_delete;"
     "DROP TRIGGER IF EXISTS sales_summary_update; DROP INDEX IF EXISTS sales_date_index;"
     "DROP TABLE IF EXISTS sales_by_day_product; DROP TABLE IF EXISTS sales_by_day_country;"
