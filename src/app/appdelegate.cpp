@@ -10,7 +10,6 @@
 #include "mdwindowfiller.h"
 #include "mdworkerset.h"
 
-#include "data/mddata.h"
 #include "platform/config.h"
 #include "platform/launcherentry.h"
 #include "platform/mdstatustext.h"
@@ -51,7 +50,13 @@ constexpr int kQuitWaitMs = 10000;
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
     , m_jobs(std::make_unique<MDJobQueue>())
+    , m_catalogue(m_data.queries())
 {
+    // Every reload a job asks for is the reference lists': the figures read the database afresh.
+    m_jobs->setReloader([references = &m_data.references()](MDJob::Reload what) {
+        if (what != MDJob::Reload::None)
+            references->reload();
+    });
     m_jobs->setPoster([](const QString &title, const QString &text) { Notifications::post(title, text); });
     m_jobs->setRequestHandler(MDJobQueue::Request::Reports, [this] { downloadReports(); });
     m_jobs->setRequestHandler(MDJobQueue::Request::Ranks, [this] { updateRanks(); });
@@ -136,7 +141,7 @@ bool AppDelegate::openDatabase()
     }
     if (!updated.notice.isEmpty())
         m_jobs->notify(tr("Database"), updated.notice);
-    MDData::sharedData()->reloadData();
+    m_data.references().reload();
     return true;
 }
 
@@ -154,7 +159,7 @@ void AppDelegate::createMainWindow()
 // The sidebar, the content views and the summary line.
 void AppDelegate::createSidebar()
 {
-    m_menuController = std::make_unique<MDMenuController>();
+    m_menuController = std::make_unique<MDMenuController>(m_data.queries());
     m_menuController->setMainWindow(m_mainWindow.get());
     m_mainWindow->setSidebarView(m_menuController->sidebarWidget());
     m_mainWindow->contentArea()->addWidget(m_menuController->contentWidget());
@@ -170,7 +175,7 @@ void AppDelegate::createSidebar()
     });
     MDMenuController *menu = m_menuController.get();
     setMenuHooks([menu] { menu->refresh(); }, [menu] { menu->refreshSelectedItem(); });
-    m_filler = std::make_unique<MDWindowFiller>(m_mainWindow.get(), menu, [this] {
+    m_filler = std::make_unique<MDWindowFiller>(m_data.queries(), m_mainWindow.get(), menu, [this] {
         if (m_menuRefresh)
             m_menuRefresh();
     });
@@ -182,14 +187,14 @@ void AppDelegate::createSidebar()
 
 void AppDelegate::createPreferences()
 {
-    m_preferencesController = std::make_unique<MDPrefsController>();
+    m_preferencesController = std::make_unique<MDPrefsController>(m_data.references());
     // A new display currency changes every figure shown.
     connect(m_preferencesController.get(), &MDPrefsController::currencyChanged, this, [this] { refreshMenu(); });
 }
 
 void AppDelegate::createWorkers()
 {
-    m_workers = std::make_unique<MDWorkerSet>(Database::sharedDatabase(), m_jobs.get());
+    m_workers = std::make_unique<MDWorkerSet>(Database::sharedDatabase(), m_jobs.get(), m_data.references(), m_data.store());
     m_workers->install(m_catalogue);
     updateDownloadCommands(!m_jobs->isBusy());
 }
@@ -372,8 +377,8 @@ bool AppDelegate::checkForOutsideChanges()
 
 void AppDelegate::reloadAfterOutsideChange()
 {
-    // Products may have come or gone: the whole data layer, as after a sync.
-    MDData::sharedData()->reloadData();
+    // Products may have come or gone: the reference lists, as after a sync.
+    m_data.references().reload();
     refreshMenu();
     // An older release writes rows without summing their days: the figures read the rows until
     // the job has.

@@ -3,6 +3,8 @@
 #include "mdjobcatalogue.h"
 #include "mdjobqueue.h"
 
+#include "data/mddatalayer.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -136,6 +138,8 @@ public:
     // The count on the launcher badge (and in the window title); 0 when none is shown.
     qint64 badgeCount() const { return m_badgeCount; }
 
+    // The query objects every view, job and worker of the window reads through.
+    MDDataLayer &dataLayer() { return m_data; }
     MDJobQueue *jobQueue() const { return m_jobs.get(); }
     MDMainWindow *mainWindow() const { return m_mainWindow.get(); }
     MDMenuController *menuController() const { return m_menuController.get(); }
@@ -170,6 +174,7 @@ private:
     void clearBadge();
     void reloadAfterOutsideChange();
 
+    MDDataLayer m_data;
     std::unique_ptr<MDJobQueue> m_jobs;
     MDJobCatalogue m_catalogue;
     std::unique_ptr<MDDataWatcher> m_dataWatcher;

@@ -221,6 +221,8 @@ protected:
     QList<qint64> timerPeriods;
     std::vector<std::function<void()>> timerFires;
     std::unique_ptr<AppDelegate> delegate;
+    // Query objects for what a test makes without the application object (a preferences window).
+    MDDataLayer data;
 
 private:
     QStringList m_storedAccounts;

@@ -8,7 +8,7 @@
 
 #include "mdmessagebar.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "platform/mddownloadlock.h"
 #include "storage/sqlstatement.h"
 #include "store/mdrankparser.h"
