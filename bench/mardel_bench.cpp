@@ -9,6 +9,7 @@
 #include "samplereportgenerator.h"
 
 #include "appdelegate.h"
+#include "mdapplicationbuilder.h"
 #include "mdmainwindow.h"
 
 #include "data/mddatalayer.h"
@@ -524,7 +525,7 @@ void BM_StartToWindow(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         auto delegate = std::make_unique<AppDelegate>();
-        delegate->setUp();
+        MDApplicationBuilder::build(*delegate);
         delegate->start();
         MDMainWindow *window = delegate->mainWindow();
         // Shown and painted: what the window system puts on screen once the window is mapped.
@@ -563,7 +564,7 @@ void BM_Quit(benchmark::State &state)
         state.PauseTiming();
         Database::close();
         auto delegate = std::make_unique<AppDelegate>();
-        delegate->setUp();
+        MDApplicationBuilder::build(*delegate);
         if (noted)
             Database::noteBulkChange();
         else

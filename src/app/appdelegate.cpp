@@ -1,10 +1,8 @@
 #include "appdelegate.h"
 
-#include "mdaccountscontroller.h"
 #include "mddatawatcher.h"
 #include "mdidlecompactor.h"
 #include "mdmainwindow.h"
-#include "mdmessagebar.h"
 #include "mdprefscontroller.h"
 #include "mdprogresspanel.h"
 #include "mdwindowfiller.h"
@@ -30,9 +28,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QMessageBox>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -101,27 +97,6 @@ AppDelegate::~AppDelegate()
 
 // --- Start-up and shutdown ---
 
-bool AppDelegate::setUp()
-{
-    if (!openDatabase())
-        return false;
-    createMainWindow();
-    createSidebar();
-    enableDownloadCommands();
-    createPreferences();
-    createWorkers();
-
-    // Free pages go back while idle, and the conversion and index rebuilds run as jobs, once
-    // the window is filled.
-    m_compactor = std::make_unique<MDIdleCompactor>(m_jobs.get());
-    connect(this, &AppDelegate::startUpCompleted, m_compactor.get(), &MDIdleCompactor::start);
-
-    // The other process notes its own imports for the rebuild of the indexes.
-    m_dataWatcher = std::make_unique<MDDataWatcher>(Database::sharedDatabase());
-    connect(m_dataWatcher.get(), &MDDataWatcher::changed, this, &AppDelegate::reloadAfterOutsideChange);
-    return true;
-}
-
 bool AppDelegate::openDatabase()
 {
     sqlite3 *db = Database::sharedDatabase();
@@ -143,60 +118,6 @@ bool AppDelegate::openDatabase()
         m_jobs->notify(tr("Database"), updated.notice);
     m_data.references().reload();
     return true;
-}
-
-void AppDelegate::createMainWindow()
-{
-    m_mainWindow = std::make_unique<MDMainWindow>();
-    m_mainWindow->restoreFrame();
-    connect(m_mainWindow.get(), &MDMainWindow::becameVisible, this, &AppDelegate::clearBadge);
-    connect(m_mainWindow.get(), &MDMainWindow::filesDropped, this, &AppDelegate::openFiles);
-    connect(m_mainWindow->messageBar(), &MDMessageBar::fixRequested, this, &AppDelegate::applyFix);
-    connectCommands();
-    m_mainWindow->progressView()->followQueue(m_jobs.get(), m_mainWindow->cancelItem());
-}
-
-// The sidebar, the content views and the summary line.
-void AppDelegate::createSidebar()
-{
-    m_menuController = std::make_unique<MDMenuController>(m_data.queries());
-    m_menuController->setMainWindow(m_mainWindow.get());
-    m_mainWindow->setSidebarView(m_menuController->sidebarWidget());
-    m_mainWindow->contentArea()->addWidget(m_menuController->contentWidget());
-    m_mainWindow->contentArea()->setCurrentWidget(m_menuController->contentWidget());
-    m_mainWindow->bottomBarLayout()->addWidget(m_menuController->summaryButton(), 1);
-    m_menuController->setPrintAction(m_mainWindow->printItem());
-    m_menuController->setExportAction(m_mainWindow->exportItem());
-    // The empty database leads to the two ways in: report files, or an account to download with.
-    connect(m_menuController.get(), &MDMenuController::importReportsRequested, this, &AppDelegate::importReports);
-    connect(m_menuController.get(), &MDMenuController::addAccountRequested, this, [this] {
-        openAccountsPane();
-        m_preferencesController->accountsController()->addAccount();
-    });
-    MDMenuController *menu = m_menuController.get();
-    setMenuHooks([menu] { menu->refresh(); }, [menu] { menu->refreshSelectedItem(); });
-    m_filler = std::make_unique<MDWindowFiller>(m_data.queries(), m_mainWindow.get(), menu, [this] {
-        if (m_menuRefresh)
-            m_menuRefresh();
-    });
-    connect(m_filler.get(), &MDWindowFiller::filled, this, [this] {
-        m_startUpComplete = true;
-        emit startUpCompleted();
-    });
-}
-
-void AppDelegate::createPreferences()
-{
-    m_preferencesController = std::make_unique<MDPrefsController>(m_data.references());
-    // A new display currency changes every figure shown.
-    connect(m_preferencesController.get(), &MDPrefsController::currencyChanged, this, [this] { refreshMenu(); });
-}
-
-void AppDelegate::createWorkers()
-{
-    m_workers = std::make_unique<MDWorkerSet>(Database::sharedDatabase(), m_jobs.get(), m_data.references(), m_data.store());
-    m_workers->install(m_catalogue);
-    updateDownloadCommands(!m_jobs->isBusy());
 }
 
 void AppDelegate::start()

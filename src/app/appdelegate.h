@@ -26,7 +26,8 @@ class MDWorkerSet;
 class QTimer;
 class QUrl;
 
-// The application object: start-up in two stages, the commands, and shutdown. The background
+// The application object: start-up in two stages (MDApplicationBuilder makes and connects the
+// parts of the first), the commands, and shutdown. The background
 // jobs are described by the job catalogue (MDJobCatalogue) and run by the job queue
 // (MDJobQueue); the workers they drive come from MDWorkerSet; the data watcher (MDDataWatcher)
 // notices commits of other processes (mardel-cli beside the window).
@@ -53,10 +54,7 @@ public:
     ~AppDelegate() override;
 
     // --- Start-up and shutdown ---
-    // First stage: database, schema update, data layer, main window, defaults, workers.
-    // False when the database is locked, unreadable or no Mardel database: the message has been
-    // shown, the file is left as it was, and the application must quit (nothing else starts).
-    bool setUp();
+    // The first stage (database, window, workers) is MDApplicationBuilder::build.
     // The database could not be used: quitting closes it and touches nothing else.
     bool isDatabaseUnusable() const { return m_databaseUnusable; }
     // Second stage: main window shown, start-up downloads, timers; the sidebar is filled
@@ -95,7 +93,7 @@ public:
     void setPoster(Poster poster) { m_jobs->setPoster(std::move(poster)); }
     void setTimerFactory(TimerFactory factory) { m_timerFactory = std::move(factory); }
     void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
-    // Set before setUp; the default shows a critical message box.
+    // Set before MDApplicationBuilder::build; the default shows a critical message box.
     void setAlerter(Alerter alerter) { m_alerter = std::move(alerter); }
 
     // --- Commands (main thread) ---
@@ -155,11 +153,12 @@ signals:
     void startUpCompleted();
 
 private:
+    // The composition root makes the parts below and connects them to this object.
+    friend class MDApplicationBuilder;
+
+    // Opens and updates the database and loads the reference lists; false (the message shown)
+    // when the file cannot be used.
     bool openDatabase();
-    void createMainWindow();
-    void createSidebar();
-    void createPreferences();
-    void createWorkers();
     void connectCommands();
     void armTimers();
     void startDownloadsOnStartup();

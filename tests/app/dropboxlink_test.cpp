@@ -156,7 +156,7 @@ TEST_F(DropboxLink, TheSyncCommandOpensTheGeneralPaneUntilDropboxIsLinked)
     delegate->setSleeper([](int) {});
     delegate->setPoster([](const QString &, const QString &) {});
     delegate->setTimerFactory([](qint64, std::function<void()>) {});
-    ASSERT_TRUE(delegate->setUp());
+    ASSERT_TRUE(MDApplicationBuilder::build(*delegate));
     QStringList jobs;
     QObject::connect(delegate.get(), &AppDelegate::jobStarted, [&](const QString &name) { jobs.append(name); });
 

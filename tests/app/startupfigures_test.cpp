@@ -97,7 +97,7 @@ TEST_F(StartUpFigures, QuitBeforeTheyComeClosesTheDatabaseAfterThem)
 {
     delegate = std::make_unique<AppDelegate>();
     delegate->setTimerFactory([](qint64, std::function<void()>) {});
-    ASSERT_TRUE(delegate->setUp());
+    ASSERT_TRUE(MDApplicationBuilder::build(*delegate));
     delegate->start();
     QCoreApplication::processEvents();
     const bool completeBefore = delegate->isStartUpComplete();
