@@ -70,7 +70,37 @@ MDMainWindow::MDMainWindow(QWidget *parent)
     splitter->setObjectName(QStringLiteral("mainSplitter"));
     splitter->setChildrenCollapsible(false);
 
-    m_sidebarColumn = new QWidget(splitter);
+    createSidebarColumn(splitter);
+    createContentArea(splitter);
+
+    splitter->addWidget(m_sidebarColumn);
+    splitter->addWidget(m_content);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({240, 760});
+    outer->addWidget(splitter, 1);
+
+    createBottomBar(central);
+    outer->addWidget(m_bottomBar);
+
+    setCentralWidget(central);
+
+    buildMenus();
+    buildToolBar();
+
+    m_importButton = makeBarButton(QStringLiteral("importButton"), MDIcons::icon(MDIcons::Import),
+                                   tr("Import reports"));
+    m_downloadButton = makeBarButton(QStringLiteral("downloadButton"),
+                                     MDIcons::icon(MDIcons::DownloadReports), tr("Download reports"));
+    m_bottomLayout->addWidget(m_importButton);
+    m_bottomLayout->addWidget(m_downloadButton);
+    m_bottomLayout->addStretch(1);
+}
+
+// The sidebar's column: the sidebar view above the progress panel.
+void MDMainWindow::createSidebarColumn(QWidget *parent)
+{
+    m_sidebarColumn = new QWidget(parent);
     m_sidebarColumn->setObjectName(QStringLiteral("sidebarColumn"));
     m_sidebarLayout = new QVBoxLayout(m_sidebarColumn);
     m_sidebarLayout->setContentsMargins(0, 0, 0, 0);
@@ -88,8 +118,12 @@ MDMainWindow::MDMainWindow(QWidget *parent)
 
     m_progressView = new MDProgressPanel(m_sidebarColumn);
     m_sidebarLayout->addWidget(m_progressView, 0);
+}
 
-    m_content = new QStackedWidget(splitter);
+// The views' stack, showing the name until the first view is chosen.
+void MDMainWindow::createContentArea(QWidget *parent)
+{
+    m_content = new QStackedWidget(parent);
     m_content->setObjectName(QStringLiteral("contentArea"));
     // The sidebar keeps the width the user gave it whichever view is shown: a view's own
     // minimum (the stack takes the largest of all views shown so far) never takes room from it.
@@ -102,35 +136,17 @@ MDMainWindow::MDMainWindow(QWidget *parent)
     big.setPointSizeF(big.pointSizeF() * 2);
     welcome->setFont(big);
     m_content->addWidget(welcome);
+}
 
-    splitter->addWidget(m_sidebarColumn);
-    splitter->addWidget(m_content);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({240, 760});
-    outer->addWidget(splitter, 1);
-
-    m_bottomBar = new QFrame(central);
+void MDMainWindow::createBottomBar(QWidget *parent)
+{
+    m_bottomBar = new QFrame(parent);
     m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
     static_cast<QFrame *>(m_bottomBar)->setFrameShape(QFrame::NoFrame);
     m_bottomBar->setFixedHeight(kBottomBorder);
     m_bottomLayout = new QHBoxLayout(m_bottomBar);
     m_bottomLayout->setContentsMargins(6, 2, 8, 2);
     m_bottomLayout->setSpacing(2);
-    outer->addWidget(m_bottomBar);
-
-    setCentralWidget(central);
-
-    buildMenus();
-    buildToolBar();
-
-    m_importButton = makeBarButton(QStringLiteral("importButton"), MDIcons::icon(MDIcons::Import),
-                                   tr("Import reports"));
-    m_downloadButton = makeBarButton(QStringLiteral("downloadButton"),
-                                     MDIcons::icon(MDIcons::DownloadReports), tr("Download reports"));
-    m_bottomLayout->addWidget(m_importButton);
-    m_bottomLayout->addWidget(m_downloadButton);
-    m_bottomLayout->addStretch(1);
 }
 
 QAction *MDMainWindow::addItem(QMenu *menu, const QString &name, const QString &text, const QIcon &icon,

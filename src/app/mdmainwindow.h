@@ -87,6 +87,9 @@ protected:
 private:
     QAction *addItem(QMenu *menu, const QString &name, const QString &text, const QIcon &icon,
                      const QKeySequence &shortcut);
+    void createSidebarColumn(QWidget *parent);
+    void createContentArea(QWidget *parent);
+    void createBottomBar(QWidget *parent);
     void buildMenus();
     void buildToolBar();
     QToolButton *makeBarButton(const QString &name, const QIcon &icon, const QString &tip);

@@ -14,7 +14,6 @@
 #include "storage/mddate.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -122,10 +121,15 @@ void MDApiReportDownloader::notify(const QString &title, const QString &text) co
         Notifications::post(title, text, name);
 }
 
-bool MDApiReportDownloader::fail(const MDApiKeyAccount &account, const QString &message)
+void MDApiReportDownloader::tell(const MDApiKeyAccount &account, const QString &message)
 {
     notify(account.displayName(), message);
     Settings::setValue(kStatusKey, message);
+}
+
+bool MDApiReportDownloader::fail(const MDApiKeyAccount &account, const QString &message)
+{
+    tell(account, message);
     setPhase(message);
     return false;
 }
@@ -256,17 +260,7 @@ bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount
     if (key.isEmpty())
         return fail(account, QStringLiteral("No private key of %1 is in the keyring: add the account again with its .p8 file.")
                                  .arg(account.displayName()));
-
-    QByteArray bearer;
-    QDateTime issued;
-    const auto currentToken = [&](QString *error) {
-        const QDateTime moment = now();
-        if (bearer.isEmpty() || issued.secsTo(moment) >= kTokenRenewal || moment < issued) {
-            bearer = token(account, key, moment, error);
-            issued = moment;
-        }
-        return bearer;
-    };
+    const TokenSource currentToken = tokenSource(account, key);
 
     MDProceedsCurrencies proceedsCurrencies;
     proceedsCurrencies.load();
@@ -288,64 +282,103 @@ bool MDApiReportDownloader::downloadDailyReportsForAccount(const MDApiKeyAccount
         HttpClient::Response response;
         if (fetch(account, reportAddress(account.vendor, calendarDay(day)), currentToken, &response) == Fetch::Stopped)
             return false;
-
-        if (response.status == 404) {
-            bool hasErrors = false;
-            errorDetail(response.body, &hasErrors);
-            if (!hasErrors)
-                return fail(account, QStringLiteral("The App Store Connect API at %1 answered HTTP 404 without an error list: check the address (MARDEL_ASC_API_URL).")
-                                         .arg(Config::ascApiUrl()));
-            notify(account.displayName(), QStringLiteral("Report for %1 not available").arg(name));
-            Settings::setValue(kStatusKey, QStringLiteral("Report not available"));
-            setPhase(QCoreApplication::translate("MDApiReportDownloader", "Report not available"));
-            continue;
-        }
-        if (response.status == 401)
-            return fail(account, QStringLiteral("App Store Connect did not accept %1 (HTTP 401): check the issuer ID and the key ID, "
-                                                "that the key has not been revoked, and that this computer's clock is right.")
-                                     .arg(account.displayName()));
-        if (response.status == 403)
-            return fail(account, QStringLiteral("App Store Connect refused the sales reports to %1 (HTTP 403): check that the key "
-                                                "has the Sales or Finance role and that the vendor number is right.")
-                                     .arg(account.displayName()));
-        if (response.status != 200) {
-            const QString detail = errorDetail(response.body);
-            return fail(account, detail.isEmpty()
-                                     ? QStringLiteral("App Store Connect answered HTTP %1 for %2").arg(response.status).arg(account.displayName())
-                                     : QStringLiteral("App Store Connect answered HTTP %1 for %2: %3")
-                                           .arg(response.status)
-                                           .arg(account.displayName(), detail));
-        }
-
-        setPhase(QCoreApplication::translate("MDApiReportDownloader", "Downloading report"));
+        Step step = readSalesAnswer(account, response, name);
         QByteArray report;
-        if (!MDGzip::decompress(response.body, &report))
-            return fail(account, QStringLiteral("Invalid report received: the report is not gzip data"));
-        // The name is ours, from checked parts: the service's own naming of daily summaries.
-        const QString fileName = QStringLiteral("S_D_%1_%2.txt").arg(account.vendor, calendarDay(day).toString(QStringLiteral("yyyyMMdd")));
-        const QString folder = Settings::stringValue(QStringLiteral("Download Path"));
-        const QString path = QDir(folder).filePath(fileName);
-        QString reason;
-        if (!MDReportFile::writeAtomically(folder, path, report, &reason))
-            return fail(account, QStringLiteral("The report could not be saved to %1: %2").arg(path, reason));
-
-        setPhase(QCoreApplication::translate("MDApiReportDownloader", "Importing report"));
-        const MDReportDownloader::ImportResult imported = m_importer->importFile(path, account.accountName());
-        if (imported.status == MDReportDownloader::ImportResult::DatabaseError)
-            return fail(account, imported.error);
-        if (!imported.ok()) {
-            // A report the import cannot read is no reason to stop the other days.
-            notify(account.displayName(), imported.error);
-            Settings::setValue(kStatusKey, imported.error);
+        if (step == Step::Done)
+            step = saveAndImport(account, day, response.body, &report);
+        if (step == Step::Stop)
+            return false;
+        if (step == Step::NextDay)
             continue;
-        }
         learnt |= proceedsCurrencies.learnFromReport(report);
-
-        const QString done = QStringLiteral("Report for %1 downloaded").arg(name);
-        notify(account.displayName(), done);
-        Settings::setValue(kStatusKey, done);
+        tell(account, QStringLiteral("Report for %1 downloaded").arg(name));
     }
     return downloadSubscriptionReports(account, currentToken);
+}
+
+MDApiReportDownloader::TokenSource MDApiReportDownloader::tokenSource(const MDApiKeyAccount &account,
+                                                                      const QByteArray &key) const
+{
+    return [this, account, key, bearer = QByteArray(), issued = QDateTime()](QString *error) mutable {
+        const QDateTime moment = now();
+        if (bearer.isEmpty() || issued.secsTo(moment) >= kTokenRenewal || moment < issued) {
+            bearer = token(account, key, moment, error);
+            issued = moment;
+        }
+        return bearer;
+    };
+}
+
+MDApiReportDownloader::Step MDApiReportDownloader::readSalesAnswer(const MDApiKeyAccount &account,
+                                                                   const HttpClient::Response &response,
+                                                                   const QString &name)
+{
+    if (response.status == 404) {
+        bool hasErrors = false;
+        errorDetail(response.body, &hasErrors);
+        if (!hasErrors) {
+            fail(account, QStringLiteral("The App Store Connect API at %1 answered HTTP 404 without an error list: check the address (MARDEL_ASC_API_URL).")
+                              .arg(Config::ascApiUrl()));
+            return Step::Stop;
+        }
+        notify(account.displayName(), QStringLiteral("Report for %1 not available").arg(name));
+        Settings::setValue(kStatusKey, QStringLiteral("Report not available"));
+        setPhase(QCoreApplication::translate("MDApiReportDownloader", "Report not available"));
+        return Step::NextDay;
+    }
+    if (response.status == 401) {
+        fail(account, QStringLiteral("App Store Connect did not accept %1 (HTTP 401): check the issuer ID and the key ID, "
+                                     "that the key has not been revoked, and that this computer's clock is right.")
+                          .arg(account.displayName()));
+        return Step::Stop;
+    }
+    if (response.status == 403) {
+        fail(account, QStringLiteral("App Store Connect refused the sales reports to %1 (HTTP 403): check that the key "
+                                     "has the Sales or Finance role and that the vendor number is right.")
+                          .arg(account.displayName()));
+        return Step::Stop;
+    }
+    if (response.status != 200) {
+        const QString detail = errorDetail(response.body);
+        fail(account, detail.isEmpty()
+                          ? QStringLiteral("App Store Connect answered HTTP %1 for %2").arg(response.status).arg(account.displayName())
+                          : QStringLiteral("App Store Connect answered HTTP %1 for %2: %3")
+                                .arg(response.status)
+                                .arg(account.displayName(), detail));
+        return Step::Stop;
+    }
+    return Step::Done;
+}
+
+MDApiReportDownloader::Step MDApiReportDownloader::saveAndImport(const MDApiKeyAccount &account, const QDateTime &day,
+                                                                 const QByteArray &body, QByteArray *report)
+{
+    setPhase(QCoreApplication::translate("MDApiReportDownloader", "Downloading report"));
+    if (!MDGzip::decompress(body, report)) {
+        fail(account, QStringLiteral("Invalid report received: the report is not gzip data"));
+        return Step::Stop;
+    }
+    // The name is ours, from checked parts: the service's own naming of daily summaries.
+    const QString fileName = QStringLiteral("S_D_%1_%2.txt").arg(account.vendor, calendarDay(day).toString(QStringLiteral("yyyyMMdd")));
+    QString problem;
+    const QString path = MDReportFile::saveDownloaded(fileName, *report, &problem);
+    if (path.isEmpty()) {
+        fail(account, problem);
+        return Step::Stop;
+    }
+
+    setPhase(QCoreApplication::translate("MDApiReportDownloader", "Importing report"));
+    const MDReportDownloader::ImportResult imported = m_importer->importFile(path, account.accountName());
+    if (imported.status == MDReportDownloader::ImportResult::DatabaseError) {
+        fail(account, imported.error);
+        return Step::Stop;
+    }
+    if (!imported.ok()) {
+        // A report the import cannot read is no reason to stop the other days.
+        tell(account, imported.error);
+        return Step::NextDay;
+    }
+    return Step::Done;
 }
 
 MDApiReportDownloader::Fetch MDApiReportDownloader::fetch(const MDApiKeyAccount &account, const QString &address,
@@ -432,34 +465,27 @@ bool MDApiReportDownloader::downloadSubscriptionReports(const MDApiKeyAccount &a
                                         .arg(response.status)
                                         .arg(what, account.displayName(), detail);
                 }
-                notify(account.displayName(), message);
-                Settings::setValue(kStatusKey, message);
-                setPhase(message);
+                fail(account, message);
                 break; // the other days of this kind would be refused alike
             }
 
             setPhase(QStringLiteral("Downloading %1").arg(what));
             QByteArray report;
             if (!MDGzip::decompress(response.body, &report)) {
-                const QString message = QStringLiteral("Invalid %1 received for %2: the report is not gzip data").arg(what, name);
-                notify(account.displayName(), message);
-                Settings::setValue(kStatusKey, message);
+                tell(account, QStringLiteral("Invalid %1 received for %2: the report is not gzip data").arg(what, name));
                 continue;
             }
-            const QString folder = Settings::stringValue(QStringLiteral("Download Path"));
-            const QString path = QDir(folder).filePath(MDSubscriptionFormat::fileName(kind, account.vendor, date));
-            QString reason;
-            if (!MDReportFile::writeAtomically(folder, path, report, &reason))
-                return fail(account, QStringLiteral("The report could not be saved to %1: %2").arg(path, reason));
+            QString problem;
+            const QString path = MDReportFile::saveDownloaded(MDSubscriptionFormat::fileName(kind, account.vendor, date), report, &problem);
+            if (path.isEmpty())
+                return fail(account, problem);
 
             setPhase(QStringLiteral("Importing %1").arg(what));
             const MDImportResult imported = m_subscriptions->importFile(path, account.vendor, date);
             if (imported.status == MDImportResult::DatabaseError)
                 return fail(account, imported.error);
             if (!imported.ok()) {
-                const QString message = QStringLiteral("The %1 for %2 was not imported: %3").arg(what, name, imported.error);
-                notify(account.displayName(), message);
-                Settings::setValue(kStatusKey, message);
+                tell(account, QStringLiteral("The %1 for %2 was not imported: %3").arg(what, name, imported.error));
                 continue;
             }
             setPhase(QStringLiteral("%1 for %2 downloaded").arg(capitalised(what), name));

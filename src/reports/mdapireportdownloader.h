@@ -85,7 +85,20 @@ private:
     QDateTime now() const;
     void pause(int seconds) const;
     void notify(const QString &title, const QString &text) const;
+    // Tells the user: notification and status.
+    void tell(const MDApiKeyAccount &account, const QString &message);
+    // Ends a run on a failure: notification, status, phase, and false.
     bool fail(const MDApiKeyAccount &account, const QString &message);
+    // Tokens signed with the account's key, each used until it is due for renewal.
+    TokenSource tokenSource(const MDApiKeyAccount &account, const QByteArray &key) const;
+    // How a day's report went: on to its next step, on to the next day (told), or the end of
+    // the run (failed and told).
+    enum class Step { Done, NextDay, Stop };
+    // Whether the answer to a day's request holds its sales report.
+    Step readSalesAnswer(const MDApiKeyAccount &account, const HttpClient::Response &response, const QString &name);
+    // Saves the day's sales report (the answer's body, decompressed into report) in the
+    // download folder and imports it.
+    Step saveAndImport(const MDApiKeyAccount &account, const QDateTime &day, const QByteArray &body, QByteArray *report);
     HttpClient &http();
     // One GET with a fresh token, waiting out "too many requests". Stopped when the run must
     // end (cancelled, or failed with its status and notification written).

@@ -17,11 +17,6 @@ constexpr qint64 kMaxFileSize = qint64(512) << 20;
 // The most columns a line is split into: layout A reads up to column 20.
 constexpr int kMaxColumns = 21;
 
-std::string_view view(const QByteArray &data, qsizetype from, qsizetype to)
-{
-    return std::string_view(data.constData() + from, size_t(to - from));
-}
-
 // Splits a line at tabs, keeping at most maxFields fields; answers the number of columns
 // (which may be more than were kept).
 int splitFields(std::string_view line, std::string_view *fields, int maxFields)
@@ -38,6 +33,22 @@ int splitFields(std::string_view line, std::string_view *fields, int maxFields)
             return count;
         start = tab + 1;
     }
+}
+
+// Every row takes the begin date, and the import replaces the products' rows up to the end
+// date: both must be days the store can have reported. The sentence for the user when one is
+// not; empty when both are.
+QString periodOutOfRange(const QDate &begin, const QDate &end, const QDate &today)
+{
+    for (const QDate &day : {begin, end}) {
+        if (MDRowRules::checkDay(day, today) == MDRowRules::Fault::None)
+            continue;
+        const QString text = day.toString(QStringLiteral("yyyy-MM-dd"));
+        return day < MDRowRules::firstDay()
+            ? QStringLiteral("The report is dated %1, before the store's first reports (July 2008); nothing was imported").arg(text)
+            : QStringLiteral("The report is dated %1, after tomorrow; nothing was imported").arg(text);
+    }
+    return QString();
 }
 
 } // namespace
@@ -90,107 +101,87 @@ MDParsedReport MDParsedReport::parse(const QByteArray &bytes, const QDate &today
         return report;
     }
 
-    // Lines at line feeds; a carriage return before one belongs to the line end, not the data.
-    std::vector<std::string_view> lines;
-    lines.reserve(size_t(data.size() / 120 + 4));
-    qsizetype start = 0;
-    while (start <= data.size()) {
-        qsizetype end = data.indexOf('\n', start);
-        if (end < 0)
-            end = data.size();
-        qsizetype stop = end;
-        if (stop > start && data[stop - 1] == '\r')
-            --stop;
-        lines.push_back(view(data, start, stop));
-        start = end + 1;
-    }
-    // The header, then the empty line after a final line feed, are not data.
-    lines.erase(lines.begin());
-    if (!lines.empty() && lines.back().empty())
-        lines.pop_back();
+    const std::vector<std::string_view> lines = MDReportFormat::dataLines(data);
     if (lines.empty()) {
         report.m_status = Status::Empty;
         return report;
     }
-
-    // The layout and the period, from the first data line.
-    std::string_view fields[kMaxColumns];
-    const Layout *layout = nullptr;
-    {
-        const int count = splitFields(lines.front(), fields, kMaxColumns);
-        const Layout &a = MDReportFormat::layoutA();
-        const Layout &b = MDReportFormat::layoutB();
-        if (count > a.endDate) {
-            report.m_beginDate = MDReportFormat::parseDate(fields[a.beginDate], true);
-            report.m_endDate = MDReportFormat::parseDate(fields[a.endDate], true);
-            if (report.m_beginDate.isValid() && report.m_endDate.isValid())
-                layout = &a;
-        }
-        if (!layout && count > b.endDate) {
-            report.m_beginDate = MDReportFormat::parseDate(fields[b.beginDate], false);
-            report.m_endDate = MDReportFormat::parseDate(fields[b.endDate], false);
-            if (report.m_beginDate.isValid() && report.m_endDate.isValid())
-                layout = &b;
-        }
-    }
+    const Layout *layout = report.readLayout(lines.front());
     if (!layout)
         return failed(Status::UnreadableDates, QStringLiteral("The report's dates cannot be read; nothing was imported"));
-    // Every row takes the begin date, and the import replaces the products' rows up to the end
-    // date: both must be days the store can have reported.
-    for (const QDate &day : {report.m_beginDate, report.m_endDate}) {
-        if (MDRowRules::checkDay(day, today) == MDRowRules::Fault::None)
-            continue;
-        const QString text = day.toString(QStringLiteral("yyyy-MM-dd"));
-        return failed(Status::DatesOutOfRange,
-                      day < MDRowRules::firstDay()
-                          ? QStringLiteral("The report is dated %1, before the store's first reports (July 2008); nothing was imported").arg(text)
-                          : QStringLiteral("The report is dated %1, after tomorrow; nothing was imported").arg(text));
-    }
+    const QString outOfRange = periodOutOfRange(report.m_beginDate, report.m_endDate, today);
+    if (!outOfRange.isEmpty())
+        return failed(Status::DatesOutOfRange, outOfRange);
     report.m_layout = layout->name;
+    report.readLines(lines, *layout);
+    report.m_status = Status::Parsed;
+    return report;
+}
 
-    // The lines to import, and the products in order of first appearance.
-    report.m_lines.reserve(lines.size());
+const MDReportFormat::Layout *MDParsedReport::readLayout(std::string_view firstLine)
+{
+    std::string_view fields[kMaxColumns];
+    const int count = splitFields(firstLine, fields, kMaxColumns);
+    const Layout &a = MDReportFormat::layoutA();
+    const Layout &b = MDReportFormat::layoutB();
+    if (count > a.endDate) {
+        m_beginDate = MDReportFormat::parseDate(fields[a.beginDate], true);
+        m_endDate = MDReportFormat::parseDate(fields[a.endDate], true);
+        if (m_beginDate.isValid() && m_endDate.isValid())
+            return &a;
+    }
+    if (count > b.endDate) {
+        m_beginDate = MDReportFormat::parseDate(fields[b.beginDate], false);
+        m_endDate = MDReportFormat::parseDate(fields[b.endDate], false);
+        if (m_beginDate.isValid() && m_endDate.isValid())
+            return &b;
+    }
+    return nullptr;
+}
+
+void MDParsedReport::readLines(const std::vector<std::string_view> &lines, const Layout &layout)
+{
+    m_lines.reserve(lines.size());
+    std::string_view fields[kMaxColumns];
     QHash<QByteArray, bool> seenAppleIds;
     QHash<int, size_t> productIndex;
     for (const std::string_view &line : lines) {
-        if (splitFields(line, fields, kMaxColumns) < layout->columns) {
-            ++report.m_linesTooShort;
+        if (splitFields(line, fields, kMaxColumns) < layout.columns) {
+            ++m_linesTooShort;
             continue;
         }
         MDReportLine l;
-        l.developer = fields[layout->developer];
-        l.name = fields[layout->productName];
-        l.vendorId = fields[layout->vendorId];
-        l.appleId = fields[layout->appleId];
-        l.typeCode = fields[layout->typeCode];
-        l.currency = fields[layout->currency];
-        l.country = fields[layout->country];
-        l.units = MDReportFormat::leadingInt(fields[layout->units]);
-        l.royalty = MDReportFormat::leadingDouble(fields[layout->royalty]);
-        l.price = MDReportFormat::leadingDouble(fields[layout->price]);
+        l.developer = fields[layout.developer];
+        l.name = fields[layout.productName];
+        l.vendorId = fields[layout.vendorId];
+        l.appleId = fields[layout.appleId];
+        l.typeCode = fields[layout.typeCode];
+        l.currency = fields[layout.currency];
+        l.country = fields[layout.country];
+        l.units = MDReportFormat::leadingInt(fields[layout.units]);
+        l.royalty = MDReportFormat::leadingDouble(fields[layout.royalty]);
+        l.price = MDReportFormat::leadingDouble(fields[layout.price]);
         // A line the database would not take is counted, not clamped and stored.
         const MDRowRules::Fault fault = MDRowRules::checkLine(l.typeCode, l.units, l.price, l.royalty, l.currency, l.country);
         if (fault != MDRowRules::Fault::None) {
-            report.m_linesRefused.add(fault);
+            m_linesRefused.add(fault);
             continue;
         }
-        report.m_lines.push_back(l);
+        m_lines.push_back(l);
 
         const QByteArray appleIdKey = QByteArray::fromRawData(l.appleId.data(), qsizetype(l.appleId.size()));
         if (!seenAppleIds.contains(appleIdKey)) {
             seenAppleIds.insert(QByteArray(appleIdKey.constData(), appleIdKey.size()), true);
-            report.m_appleIds.push_back(l.appleId);
+            m_appleIds.push_back(l.appleId);
         }
         const int id = MDReportFormat::leadingInt(l.appleId);
         const auto found = productIndex.constFind(id);
         if (found == productIndex.constEnd()) {
-            productIndex.insert(id, report.m_products.size());
-            report.m_products.push_back(MDReportProduct{id, l.name, l.typeCode});
+            productIndex.insert(id, m_products.size());
+            m_products.push_back(MDReportProduct{id, l.name, l.typeCode});
         } else {
-            report.m_products[*found].name = l.name;
-            report.m_products[*found].typeCode = l.typeCode;
+            m_products[*found].name = l.name;
+            m_products[*found].typeCode = l.typeCode;
         }
     }
-    report.m_status = Status::Parsed;
-    return report;
 }

@@ -89,6 +89,12 @@ public:
 private:
     MDParsedReport() = default;
     static MDParsedReport failed(Status status, const QString &error);
+    // The layout whose dates the first data line has, with the period read from it; none when
+    // it fits neither.
+    const MDReportFormat::Layout *readLayout(std::string_view firstLine);
+    // The data lines to import, the lines left out, and the products in order of first
+    // appearance.
+    void readLines(const std::vector<std::string_view> &lines, const MDReportFormat::Layout &layout);
 
     QByteArray m_data; // the bytes every view of the lines points into
     Status m_status = Status::Unreadable;

@@ -103,26 +103,25 @@ std::array<int, N> locate(const QList<QByteArray> &header, const Column (&column
     return found;
 }
 
-// The data lines: at line feeds, a carriage return before one left out; the line after a
-// final line feed is no data line.
-QList<QByteArrayView> dataLines(const QByteArray &data, QByteArrayView *header)
+// The fields of a line, at tabs.
+QList<QByteArray> fieldsOf(std::string_view line)
 {
-    QList<QByteArrayView> lines;
-    qsizetype start = 0;
-    while (start <= data.size()) {
-        qsizetype end = data.indexOf('\n', start);
-        if (end < 0)
-            end = data.size();
-        qsizetype stop = end;
-        if (stop > start && data[stop - 1] == '\r')
-            --stop;
-        lines.append(QByteArrayView(data.constData() + start, stop - start));
-        start = end + 1;
+    return QByteArray(line.data(), qsizetype(line.size())).split('\t');
+}
+
+// Reads each data line through readRow (false when the line holds no row); a line that does
+// not reach every column read, or holds no row, is counted in skipped.
+template<size_t N, typename ReadRow>
+void readRows(const std::vector<std::string_view> &lines, const std::array<int, N> &columns, int *skipped,
+              const ReadRow &readRow)
+{
+    // A line must reach every column read.
+    const int needed = 1 + *std::max_element(columns.cbegin(), columns.cend());
+    for (const std::string_view &line : lines) {
+        const QList<QByteArray> fields = fieldsOf(line);
+        if (fields.size() < needed || !readRow(fields))
+            ++*skipped;
     }
-    *header = lines.takeFirst();
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 QString text(const QList<QByteArray> &fields, int column)
@@ -191,60 +190,47 @@ MDParsedSubscriptions MDParsedSubscriptions::parse(const QByteArray &data, const
     report.m_vendor = !vendor.isEmpty() ? vendor : named.vendor;
     report.m_day = day.isValid() ? day : named.day;
 
-    QByteArrayView headerLine;
-    const QList<QByteArrayView> lines = dataLines(data, &headerLine);
-    const QList<QByteArray> header = headerLine.toByteArray().split('\t');
+    std::string_view headerLine;
+    const std::vector<std::string_view> lines = MDReportFormat::dataLines(data, &headerLine);
+    const QList<QByteArray> header = fieldsOf(headerLine);
     const bool events = report.m_kind == Kind::Event;
+    const bool complete = events ? report.readEvents(header, lines) : report.readSnapshots(header, lines);
+    if (!complete)
+        return report;
 
-    std::array<int, std::size(kSnapshotColumns)> snapshot{};
-    std::array<int, std::size(kEventColumns)> event{};
-    if (events)
-        event = locate(header, kEventColumns, &report.m_missingColumns);
-    else
-        snapshot = locate(header, kSnapshotColumns, &report.m_missingColumns);
-    if (!report.m_missingColumns.isEmpty()) {
-        report.m_status = Status::MissingColumns;
-        QStringList quoted;
-        for (const QString &name : std::as_const(report.m_missingColumns))
-            quoted << QLatin1Char('"') + name + QLatin1Char('"');
-        report.m_error = QStringLiteral("The %1 has no column %2; nothing was imported.")
-                             .arg(MDSubscriptionFormat::description(report.m_kind), quoted.join(QStringLiteral(", ")));
+    if (!report.m_day.isValid()) {
+        report.m_status = Status::UnknownDay;
+        report.m_error = events ? QStringLiteral("The subscription event report holds no event, and its file name does not give its day.")
+                                : QStringLiteral("The day of this subscription report cannot be told: the report has no date column, "
+                                                 "and its file name is not the one the service gives it "
+                                                 "(Subscription_<vendor>_<yyyymmdd>.txt).");
         return report;
     }
-    // A line must reach every column read.
-    const int needed = 1 + (events ? *std::max_element(event.cbegin(), event.cend())
-                                   : *std::max_element(snapshot.cbegin(), snapshot.cend()));
+    report.m_status = Status::Parsed;
+    return report;
+}
 
-    QDate latestEvent;
-    for (const QByteArrayView &line : lines) {
-        const QList<QByteArray> fields = line.toByteArray().split('\t');
-        if (fields.size() < needed) {
-            ++report.m_linesSkipped;
-            continue;
-        }
-        if (events) {
-            MDSubscriptionEventRow row;
-            row.eventDate = QDate::fromString(text(fields, event[EventDate]), QStringLiteral("yyyy-MM-dd"));
-            if (!row.eventDate.isValid()) {
-                ++report.m_linesSkipped;
-                continue;
-            }
-            row.event = text(fields, event[EventName]);
-            row.appName = text(fields, event[EventAppName]);
-            row.appId = identifier(fields, event[EventAppId]);
-            row.subscriptionName = text(fields, event[EventSubscriptionName]);
-            row.subscriptionId = identifier(fields, event[EventSubscriptionId]);
-            row.duration = text(fields, event[EventDuration]);
-            row.offerType = text(fields, event[OfferType]);
-            row.offerDuration = text(fields, event[OfferDuration]);
-            row.country = text(fields, event[EventCountry]);
-            row.cancellationReason = text(fields, event[CancellationReason]);
-            row.quantity = count(fields, event[Quantity]);
-            if (!latestEvent.isValid() || row.eventDate > latestEvent)
-                latestEvent = row.eventDate;
-            report.m_events.push_back(std::move(row));
-            continue;
-        }
+bool MDParsedSubscriptions::hasColumns(const QStringList &missing)
+{
+    m_missingColumns = missing;
+    if (missing.isEmpty())
+        return true;
+    m_status = Status::MissingColumns;
+    QStringList quoted;
+    for (const QString &name : missing)
+        quoted << QLatin1Char('"') + name + QLatin1Char('"');
+    m_error = QStringLiteral("The %1 has no column %2; nothing was imported.")
+                  .arg(MDSubscriptionFormat::description(m_kind), quoted.join(QStringLiteral(", ")));
+    return false;
+}
+
+bool MDParsedSubscriptions::readSnapshots(const QList<QByteArray> &header, const std::vector<std::string_view> &lines)
+{
+    QStringList missing;
+    const auto snapshot = locate(header, kSnapshotColumns, &missing);
+    if (!hasColumns(missing))
+        return false;
+    readRows(lines, snapshot, &m_linesSkipped, [&](const QList<QByteArray> &fields) {
         MDSubscriptionSnapshotRow row;
         row.appName = text(fields, snapshot[AppName]);
         row.appId = identifier(fields, snapshot[AppId]);
@@ -261,20 +247,42 @@ MDParsedSubscriptions MDParsedSubscriptions::parse(const QByteArray &data, const
         row.country = text(fields, snapshot[Country]);
         for (int c = 0; c < kSubscriptionCountKinds; ++c)
             row.counts[size_t(c)] = count(fields, snapshot[size_t(FirstCount + c)]);
-        report.m_rows.push_back(std::move(row));
-    }
+        m_rows.push_back(std::move(row));
+        return true;
+    });
+    return true;
+}
 
+bool MDParsedSubscriptions::readEvents(const QList<QByteArray> &header, const std::vector<std::string_view> &lines)
+{
+    QStringList missing;
+    const auto event = locate(header, kEventColumns, &missing);
+    if (!hasColumns(missing))
+        return false;
+    QDate latestEvent;
+    readRows(lines, event, &m_linesSkipped, [&](const QList<QByteArray> &fields) {
+        MDSubscriptionEventRow row;
+        row.eventDate = QDate::fromString(text(fields, event[EventDate]), QStringLiteral("yyyy-MM-dd"));
+        if (!row.eventDate.isValid())
+            return false;
+        row.event = text(fields, event[EventName]);
+        row.appName = text(fields, event[EventAppName]);
+        row.appId = identifier(fields, event[EventAppId]);
+        row.subscriptionName = text(fields, event[EventSubscriptionName]);
+        row.subscriptionId = identifier(fields, event[EventSubscriptionId]);
+        row.duration = text(fields, event[EventDuration]);
+        row.offerType = text(fields, event[OfferType]);
+        row.offerDuration = text(fields, event[OfferDuration]);
+        row.country = text(fields, event[EventCountry]);
+        row.cancellationReason = text(fields, event[CancellationReason]);
+        row.quantity = count(fields, event[Quantity]);
+        if (!latestEvent.isValid() || row.eventDate > latestEvent)
+            latestEvent = row.eventDate;
+        m_events.push_back(std::move(row));
+        return true;
+    });
     // Events can only have happened by the day they were reported.
-    if (events && !report.m_day.isValid())
-        report.m_day = latestEvent;
-    if (!report.m_day.isValid()) {
-        report.m_status = Status::UnknownDay;
-        report.m_error = events ? QStringLiteral("The subscription event report holds no event, and its file name does not give its day.")
-                                : QStringLiteral("The day of this subscription report cannot be told: the report has no date column, "
-                                                 "and its file name is not the one the service gives it "
-                                                 "(Subscription_<vendor>_<yyyymmdd>.txt).");
-        return report;
-    }
-    report.m_status = Status::Parsed;
-    return report;
+    if (!m_day.isValid())
+        m_day = latestEvent;
+    return true;
 }

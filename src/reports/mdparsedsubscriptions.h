@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 // The counts of a subscription report row, in the order of MDSubscriptionSnapshotRow::counts.
@@ -114,6 +115,12 @@ public:
     static const QStringList &countColumnNames();
 
 private:
+    // Notes the missing columns and the error they make; true when none is missing.
+    bool hasColumns(const QStringList &missing);
+    // The rows of a subscription or event report; false when a required column is missing.
+    bool readSnapshots(const QList<QByteArray> &header, const std::vector<std::string_view> &lines);
+    bool readEvents(const QList<QByteArray> &header, const std::vector<std::string_view> &lines);
+
     MDSubscriptionFormat::Kind m_kind = MDSubscriptionFormat::Kind::None;
     Status m_status = Status::NotSubscriptions;
     QString m_error;

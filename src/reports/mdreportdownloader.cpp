@@ -18,7 +18,6 @@
 #include "storage/sqlstatement.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,6 +31,8 @@ namespace {
 // Lines after which a batch import commits, so that a long import does not hold off other
 // writers (the application and the command-line tool share the file) for long.
 constexpr qint64 kBatchLines = 200000;
+
+const QString kStatusKey = QStringLiteral("Last Reports Check Status");
 
 const QString kNoReportMessages[] = {
     QStringLiteral("Daily reports are available only for past 14 days, please enter a date within past 14 days."),
@@ -59,6 +60,26 @@ QString reportFileName(const QString &header)
         || name.startsWith(QLatin1Char('.')) || name.contains(QChar(0)))
         return QString();
     return name;
+}
+
+// The form that asks for the account's daily summary report of a day, as the user's calendar
+// has it: the same day that was found missing.
+HttpClient::FormFields reportRequest(const QString &appleId, const QString &password, const QString &vendor,
+                                     const QDateTime &day)
+{
+    const QString reportDate = QStringLiteral("%1%2%3")
+                                   .arg(MDDate::year(day), 4, 10, QLatin1Char('0'))
+                                   .arg(MDDate::month(day), 2, 10, QLatin1Char('0'))
+                                   .arg(MDDate::day(day), 2, 10, QLatin1Char('0'));
+    return {
+        {QStringLiteral("USERNAME"), appleId},
+        {QStringLiteral("PASSWORD"), password},
+        {QStringLiteral("VNDNUMBER"), vendor},
+        {QStringLiteral("TYPEOFREPORT"), QStringLiteral("Sales")},
+        {QStringLiteral("DATETYPE"), QStringLiteral("Daily")},
+        {QStringLiteral("REPORTTYPE"), QStringLiteral("Summary")},
+        {QStringLiteral("REPORTDATE"), reportDate},
+    };
 }
 
 } // namespace
@@ -209,10 +230,15 @@ void MDReportDownloader::notify(const QString &title, const QString &text) const
         Notifications::post(title, text, name);
 }
 
-bool MDReportDownloader::fail(const QString &appleId, const QString &message)
+void MDReportDownloader::tell(const QString &appleId, const QString &message)
 {
     notify(appleId, message);
-    Settings::setValue(QStringLiteral("Last Reports Check Status"), message);
+    Settings::setValue(kStatusKey, message);
+}
+
+bool MDReportDownloader::fail(const QString &appleId, const QString &message)
+{
+    tell(appleId, message);
     return false;
 }
 
@@ -264,9 +290,8 @@ bool MDReportDownloader::isExistsSalesForAccount(const QString &appleId, const Q
 
 bool MDReportDownloader::download()
 {
-    const QString statusKey = QStringLiteral("Last Reports Check Status");
     Settings::setValue(QStringLiteral("Last Reports Check"), now());
-    Settings::setValue(statusKey, QStringLiteral("Unknown"));
+    Settings::setValue(kStatusKey, QStringLiteral("Unknown"));
 
     const QList<MDAccounts::Account> accounts = MDAccounts::list();
     const QList<QDateTime> days = windowOfDays();
@@ -279,7 +304,7 @@ bool MDReportDownloader::download()
     }
     if (accounts.isEmpty() || everythingPresent) {
         setPhase(QCoreApplication::translate("MDReportDownloader", "All reports already downloaded"));
-        Settings::setValue(statusKey, QStringLiteral("All reports downloaded"));
+        Settings::setValue(kStatusKey, QStringLiteral("All reports downloaded"));
         pause(2);
         return true;
     }
@@ -296,7 +321,6 @@ bool MDReportDownloader::download()
 bool MDReportDownloader::downloadDailyReportsForAccount(const QString &appleId, const QString &password,
                                                         const QString &vendor)
 {
-    const QString statusKey = QStringLiteral("Last Reports Check Status");
     setPhase(QCoreApplication::translate("MDReportDownloader", "Signing as %1").arg(appleId));
     pause(2);
 
@@ -313,77 +337,73 @@ bool MDReportDownloader::downloadDailyReportsForAccount(const QString &appleId, 
         const QString name = dayName(day);
         setPhase(QCoreApplication::translate("MDReportDownloader", "Checking report for %1").arg(name));
         pause(1);
-
-        // The day as the user's calendar has it: the same day that was found missing.
-        const QString reportDate = QStringLiteral("%1%2%3")
-                                       .arg(MDDate::year(day), 4, 10, QLatin1Char('0'))
-                                       .arg(MDDate::month(day), 2, 10, QLatin1Char('0'))
-                                       .arg(MDDate::day(day), 2, 10, QLatin1Char('0'));
-        const HttpClient::FormFields fields = {
-            {QStringLiteral("USERNAME"), appleId},
-            {QStringLiteral("PASSWORD"), password},
-            {QStringLiteral("VNDNUMBER"), vendor},
-            {QStringLiteral("TYPEOFREPORT"), QStringLiteral("Sales")},
-            {QStringLiteral("DATETYPE"), QStringLiteral("Daily")},
-            {QStringLiteral("REPORTTYPE"), QStringLiteral("Summary")},
-            {QStringLiteral("REPORTDATE"), reportDate},
-        };
         const HttpClient::Headers headers = {
             {QStringLiteral("User-Agent"), QString::fromLatin1(kUserAgent)},
             {QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded")},
         };
-        const HttpClient::Response response = client.postForm(autoIngestionAddress(), fields, headers);
-
-        if (response.canceled)
-            return false; // the job was cancelled: no further requests, nothing to report
-        if (response.failed)
-            return fail(appleId, response.errorDescription);
-
-        const QString errorMessage = response.header(QStringLiteral("ERRORMSG"));
-        if (!errorMessage.isNull()) {
-            if (errorMessage == kNoReportMessages[0] || errorMessage == kNoReportMessages[1]) {
-                notify(appleId, QStringLiteral("Report for %1 not available").arg(name));
-                Settings::setValue(statusKey, QStringLiteral("Report not available"));
-                setPhase(QCoreApplication::translate("MDReportDownloader", "Report not available"));
-                pause(2);
-                continue;
-            }
-            notify(appleId, errorMessage);
-            Settings::setValue(statusKey, errorMessage);
-            setPhase(errorMessage);
-            pause(2);
+        const HttpClient::Response response =
+            client.postForm(autoIngestionAddress(), reportRequest(appleId, password, vendor, day), headers);
+        const Answer answer = readAnswer(appleId, response, name);
+        if (answer == Answer::Stop)
             return false;
-        }
-
-        setPhase(QCoreApplication::translate("MDReportDownloader", "Downloading report"));
-        pause(2);
-
-        // Whatever the header says, the report goes into the download folder and nowhere else.
-        const QString header = response.header(QStringLiteral("filename"));
-        if (header.isNull())
-            return fail(appleId, QStringLiteral("Invalid report received: the answer names no file"));
-        const QString fileName = reportFileName(header);
-        if (fileName.isEmpty())
-            return fail(appleId, QStringLiteral("Invalid report received: unusable file name"));
-        QByteArray report;
-        if (!MDGzip::decompress(response.body, &report))
-            return fail(appleId, QStringLiteral("Invalid report received: the report is not gzip data"));
-
-        const QString folder = Settings::stringValue(QStringLiteral("Download Path"));
-        const QString path = QDir(folder).filePath(fileName);
-        QString reason;
-        if (!MDReportFile::writeAtomically(folder, path, report, &reason))
-            return fail(appleId, QStringLiteral("The report could not be saved to %1: %2").arg(path, reason));
-
-        setPhase(QCoreApplication::translate("MDReportDownloader", "Importing report"));
-        pause(2);
-        const ImportResult imported = importFile(path, appleId);
-        if (imported.status == ImportResult::DatabaseError)
-            return fail(appleId, imported.error);
-
-        const QString done = QStringLiteral("Report for %1 downloaded").arg(name);
-        notify(appleId, done);
-        Settings::setValue(statusKey, done);
+        if (answer == Answer::NotAvailable)
+            continue;
+        if (!saveAndImport(appleId, response))
+            return false;
+        tell(appleId, QStringLiteral("Report for %1 downloaded").arg(name));
     }
+    return true;
+}
+
+MDReportDownloader::Answer MDReportDownloader::readAnswer(const QString &appleId, const HttpClient::Response &response,
+                                                          const QString &name)
+{
+    if (response.canceled)
+        return Answer::Stop; // the job was cancelled: no further requests, nothing to report
+    if (response.failed) {
+        fail(appleId, response.errorDescription);
+        return Answer::Stop;
+    }
+    const QString errorMessage = response.header(QStringLiteral("ERRORMSG"));
+    if (errorMessage.isNull())
+        return Answer::Report;
+    if (errorMessage == kNoReportMessages[0] || errorMessage == kNoReportMessages[1]) {
+        notify(appleId, QStringLiteral("Report for %1 not available").arg(name));
+        Settings::setValue(kStatusKey, QStringLiteral("Report not available"));
+        setPhase(QCoreApplication::translate("MDReportDownloader", "Report not available"));
+        pause(2);
+        return Answer::NotAvailable;
+    }
+    tell(appleId, errorMessage);
+    setPhase(errorMessage);
+    pause(2);
+    return Answer::Stop;
+}
+
+bool MDReportDownloader::saveAndImport(const QString &appleId, const HttpClient::Response &response)
+{
+    setPhase(QCoreApplication::translate("MDReportDownloader", "Downloading report"));
+    pause(2);
+
+    // Whatever the header says, the report goes into the download folder and nowhere else.
+    const QString header = response.header(QStringLiteral("filename"));
+    if (header.isNull())
+        return fail(appleId, QStringLiteral("Invalid report received: the answer names no file"));
+    const QString fileName = reportFileName(header);
+    if (fileName.isEmpty())
+        return fail(appleId, QStringLiteral("Invalid report received: unusable file name"));
+    QByteArray report;
+    if (!MDGzip::decompress(response.body, &report))
+        return fail(appleId, QStringLiteral("Invalid report received: the report is not gzip data"));
+    QString problem;
+    const QString path = MDReportFile::saveDownloaded(fileName, report, &problem);
+    if (path.isEmpty())
+        return fail(appleId, problem);
+
+    setPhase(QCoreApplication::translate("MDReportDownloader", "Importing report"));
+    pause(2);
+    const ImportResult imported = importFile(path, appleId);
+    if (imported.status == ImportResult::DatabaseError)
+        return fail(appleId, imported.error);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "mdaccounts.h"
 #include "mdreportimporter.h"
 
+#include "platform/httpclient.h"
 #include "platform/mdworker.h"
 
 #include <QDate>
@@ -16,8 +17,6 @@
 #include <memory>
 
 #include <sqlite3.h>
-
-class HttpClient;
 
 // Imports daily sales summary reports into the database and downloads the missing days of
 // every account through the auto-ingestion service. Runs on the calling job's thread and writes
@@ -96,8 +95,17 @@ private:
     QDateTime now() const;
     void pause(int seconds) const;
     void notify(const QString &title, const QString &text) const;
+    // Tells the user: notification and status.
+    void tell(const QString &appleId, const QString &message);
     // Ends an account's run on a failure: notification, status, and false.
     bool fail(const QString &appleId, const QString &message);
+    // What the service answered for a day: its report, none for that day (told), or an end
+    // of the run (cancelled, or failed and told).
+    enum class Answer { Report, NotAvailable, Stop };
+    Answer readAnswer(const QString &appleId, const HttpClient::Response &response, const QString &name);
+    // Saves the answer's report in the download folder and imports it; false when the run
+    // must stop.
+    bool saveAndImport(const QString &appleId, const HttpClient::Response &response);
     HttpClient &http();
 
     sqlite3 *m_db;

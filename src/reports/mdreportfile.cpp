@@ -1,5 +1,7 @@
 #include "mdreportfile.h"
 
+#include "platform/settings.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -39,6 +41,18 @@ bool MDReportFile::hasReportName(const QString &fileName)
 {
     return fileName.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)
         || fileName.endsWith(QLatin1String(".txt.gz"), Qt::CaseInsensitive);
+}
+
+QString MDReportFile::saveDownloaded(const QString &fileName, const QByteArray &data, QString *error)
+{
+    const QString folder = Settings::stringValue(QStringLiteral("Download Path"));
+    const QString path = QDir(folder).filePath(fileName);
+    QString reason;
+    if (!writeAtomically(folder, path, data, &reason)) {
+        *error = QStringLiteral("The report could not be saved to %1: %2").arg(path, reason);
+        return QString();
+    }
+    return path;
 }
 
 QStringList MDReportFile::collect(const QStringList &paths)

@@ -14,6 +14,11 @@ public:
     // error when the folder is missing or the write or rename failed; nothing is left behind then.
     static bool writeAtomically(const QString &folder, const QString &path, const QByteArray &data, QString *error);
 
+    // Saves a downloaded report under fileName in the "Download Path" folder, as writeAtomically
+    // does. Answers its path; an empty one with the sentence for the user in error when it
+    // could not be saved.
+    static QString saveDownloaded(const QString &fileName, const QByteArray &data, QString *error);
+
     // The files to import for paths given by the user (opened, dropped or named on the command
     // line): a file stays as it is given, whatever its name (the import says what it cannot
     // read); a folder gives the report files inside it and its subfolders, those named *.txt or

@@ -25,6 +25,30 @@ int readNumber(std::string_view text, size_t &pos, size_t minDigits, size_t maxD
 
 } // namespace
 
+std::vector<std::string_view> dataLines(const QByteArray &data, std::string_view *header)
+{
+    std::vector<std::string_view> lines;
+    lines.reserve(size_t(data.size() / 120 + 4));
+    qsizetype start = 0;
+    while (start <= data.size()) {
+        qsizetype end = data.indexOf('\n', start);
+        if (end < 0)
+            end = data.size();
+        qsizetype stop = end;
+        if (stop > start && data[stop - 1] == '\r')
+            --stop;
+        const std::string_view line(data.constData() + start, size_t(stop - start));
+        if (start > 0)
+            lines.push_back(line);
+        else if (header)
+            *header = line;
+        start = end + 1;
+    }
+    if (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
 const Layout &layoutA()
 {
     static const Layout layout{LayoutName::A, 21, 2, 5, 6, 8, 9, 10, 11, 12, 13, 14, 19, 20};

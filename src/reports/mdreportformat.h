@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 
 #include <string_view>
+#include <vector>
 
 // The daily sales summary report file: its two column layouts, its dates and numbers, and the
 // product types of its type codes. The one place that knows the file format.
@@ -33,6 +35,12 @@ struct Layout
 
 const Layout &layoutA();
 const Layout &layoutB();
+
+// The data lines of a report's bytes (either kind): lines at line feeds, a carriage return
+// before one belonging to the line end, not the data. The first line is the header (put in
+// header when asked for); the empty line after a final line feed is no data line. The texts
+// point into data.
+std::vector<std::string_view> dataLines(const QByteArray &data, std::string_view *header = nullptr);
 
 // "MM/dd/yyyy" (either layout) or, with eightDigits, also "yyyyMMdd". The fields are calendar
 // days: no time zone is involved. An invalid date when the text is neither.

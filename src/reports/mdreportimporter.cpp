@@ -13,6 +13,14 @@ std::string_view view(const QByteArray &data)
     return std::string_view(data.constData(), size_t(data.size()));
 }
 
+// Notes the statement's failure unless one was noted already; true while nothing failed.
+bool noteFailure(const SqlStatement &statement, QString *failure)
+{
+    if (failure->isEmpty() && statement.hasFailed())
+        *failure = statement.errorMessage();
+    return failure->isEmpty();
+}
+
 } // namespace
 
 MDImportResult MDImportResult::of(const MDParsedReport &report)
@@ -141,77 +149,17 @@ MDImportResult MDReportImporter::write(const MDParsedReport &report, const QStri
         return result;
 
     QString failure;
-    // Notes the first failing statement; true while nothing failed.
-    const auto check = [&failure](const SqlStatement &statement) {
-        if (failure.isEmpty() && statement.hasFailed())
-            failure = statement.errorMessage();
-        return failure.isEmpty();
-    };
     if (!prepare(&failure)) {
         resetStatements();
         return MDImportResult::databaseError(failure);
     }
-
     const QByteArray beginText = report.beginDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
     const QByteArray endText = report.endDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-    for (const std::string_view &appleId : report.appleIds()) {
-        m_remove.reset();
-        m_remove.bindUnowned(1, appleId);
-        m_remove.bindUnowned(2, view(beginText));
-        m_remove.bindUnowned(3, view(endText));
-        m_remove.exec();
-        if (!check(m_remove))
-            break;
-    }
-
-    if (failure.isEmpty()) {
-        MDTierTable &tierTable = tiers(MDReportFormat::tierVersionForDay(report.beginDate()));
-        for (const MDReportLine &l : report.lines()) {
-            m_insert.reset();
-            m_insert.bindUnowned(1, l.developer);
-            m_insert.bindUnowned(2, l.name);
-            m_insert.bindUnowned(3, l.vendorId);
-            m_insert.bindUnowned(4, l.appleId);
-            m_insert.bindUnowned(5, l.typeCode);
-            m_insert.bind(6, l.units);
-            m_insert.bindUnowned(7, l.currency);
-            m_insert.bindUnowned(8, l.country);
-            m_insert.bind(9, l.price);
-            m_insert.bind(10, l.royalty);
-            m_insert.bindUnowned(11, view(beginText));
-            const MDTierTable::Conversion conversion = tierTable.conversion(l.currency, l.royalty);
-            for (int c = 0; c < 6; ++c)
-                m_insert.bind(12 + c, conversion[size_t(c)]);
-            m_insert.exec();
-            if (!check(m_insert))
-                break;
-            ++result.linesImported;
-        }
-    }
-
-    if (failure.isEmpty()) {
-        // Every line rewrites its product; only the last line of each product decides the
-        // final row, and a manual import keeps the account the product had before the file.
-        for (const MDReportProduct &p : report.products()) {
-            QString productAccount = account.isNull() ? QStringLiteral("") : account;
-            if (account.isEmpty()) {
-                m_existing.reset();
-                m_existing.bind(1, p.id);
-                if (m_existing.next() && !m_existing.columnIsNull(0))
-                    productAccount = m_existing.columnText(0);
-                else if (!check(m_existing))
-                    break;
-            }
-            m_upsert.reset();
-            m_upsert.bind(1, p.id);
-            m_upsert.bindUnowned(2, p.name);
-            m_upsert.bind(3, MDReportFormat::productType(p.typeCode));
-            m_upsert.bind(4, productAccount);
-            m_upsert.exec();
-            if (!check(m_upsert))
-                break;
-        }
-    }
+    removeRows(report, beginText, endText, &failure);
+    if (failure.isEmpty())
+        insertLines(report, beginText, &result.linesImported, &failure);
+    if (failure.isEmpty())
+        registerProducts(report, account, &failure);
 
     // Nothing may stay bound to the report's bytes, nor keep a read open.
     resetStatements();
@@ -219,4 +167,70 @@ MDImportResult MDReportImporter::write(const MDParsedReport &report, const QStri
         return MDImportResult::databaseError(failure);
     result.status = MDImportResult::Imported;
     return result;
+}
+
+void MDReportImporter::removeRows(const MDParsedReport &report, const QByteArray &beginText, const QByteArray &endText,
+                                  QString *failure)
+{
+    for (const std::string_view &appleId : report.appleIds()) {
+        m_remove.reset();
+        m_remove.bindUnowned(1, appleId);
+        m_remove.bindUnowned(2, view(beginText));
+        m_remove.bindUnowned(3, view(endText));
+        m_remove.exec();
+        if (!noteFailure(m_remove, failure))
+            break;
+    }
+}
+
+void MDReportImporter::insertLines(const MDParsedReport &report, const QByteArray &beginText, int *linesImported,
+                                   QString *failure)
+{
+    MDTierTable &tierTable = tiers(MDReportFormat::tierVersionForDay(report.beginDate()));
+    for (const MDReportLine &l : report.lines()) {
+        m_insert.reset();
+        m_insert.bindUnowned(1, l.developer);
+        m_insert.bindUnowned(2, l.name);
+        m_insert.bindUnowned(3, l.vendorId);
+        m_insert.bindUnowned(4, l.appleId);
+        m_insert.bindUnowned(5, l.typeCode);
+        m_insert.bind(6, l.units);
+        m_insert.bindUnowned(7, l.currency);
+        m_insert.bindUnowned(8, l.country);
+        m_insert.bind(9, l.price);
+        m_insert.bind(10, l.royalty);
+        m_insert.bindUnowned(11, view(beginText));
+        const MDTierTable::Conversion conversion = tierTable.conversion(l.currency, l.royalty);
+        for (int c = 0; c < 6; ++c)
+            m_insert.bind(12 + c, conversion[size_t(c)]);
+        m_insert.exec();
+        if (!noteFailure(m_insert, failure))
+            break;
+        ++*linesImported;
+    }
+}
+
+void MDReportImporter::registerProducts(const MDParsedReport &report, const QString &account, QString *failure)
+{
+    // Every line rewrites its product; only the last line of each product decides the
+    // final row, and a manual import keeps the account the product had before the file.
+    for (const MDReportProduct &p : report.products()) {
+        QString productAccount = account.isNull() ? QStringLiteral("") : account;
+        if (account.isEmpty()) {
+            m_existing.reset();
+            m_existing.bind(1, p.id);
+            if (m_existing.next() && !m_existing.columnIsNull(0))
+                productAccount = m_existing.columnText(0);
+            else if (!noteFailure(m_existing, failure))
+                break;
+        }
+        m_upsert.reset();
+        m_upsert.bind(1, p.id);
+        m_upsert.bindUnowned(2, p.name);
+        m_upsert.bind(3, MDReportFormat::productType(p.typeCode));
+        m_upsert.bind(4, productAccount);
+        m_upsert.exec();
+        if (!noteFailure(m_upsert, failure))
+            break;
+    }
 }

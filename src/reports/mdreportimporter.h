@@ -80,6 +80,12 @@ private:
     bool prepare(QString *error);
     void resetStatements();
     MDTierTable &tiers(int version);
+    // The steps of write(), each noting the first failing statement in failure: the file's
+    // products lose their rows over its period, its lines are written, its products registered.
+    void removeRows(const MDParsedReport &report, const QByteArray &beginText, const QByteArray &endText,
+                    QString *failure);
+    void insertLines(const MDParsedReport &report, const QByteArray &beginText, int *linesImported, QString *failure);
+    void registerProducts(const MDParsedReport &report, const QString &account, QString *failure);
 
     sqlite3 *m_db;
     bool m_prepared = false;

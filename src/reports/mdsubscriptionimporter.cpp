@@ -11,9 +11,86 @@ namespace {
 
 using MDSubscriptionFormat::Kind;
 
+const char *const kInsertEvent =
+    "INSERT INTO subscription_events (vendor, report_date, event_date, event, app_name, app_id, subscription_name, "
+    "subscription_id, duration, offer_type, offer_duration, country, cancellation_reason, quantity) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
 QString dayText(const QDate &day)
 {
     return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// The insert of a subscription report row: its columns, then the counts and the proceeds in the
+// display currencies.
+QString insertSnapshotSql()
+{
+    QStringList columns{QStringLiteral("vendor"), QStringLiteral("date"), QStringLiteral("app_name"),
+                        QStringLiteral("app_id"), QStringLiteral("subscription_name"),
+                        QStringLiteral("subscription_id"), QStringLiteral("group_id"), QStringLiteral("duration"),
+                        QStringLiteral("offer_name"), QStringLiteral("customer_price"),
+                        QStringLiteral("customer_currency"), QStringLiteral("proceeds"),
+                        QStringLiteral("proceeds_currency"), QStringLiteral("device"), QStringLiteral("country")};
+    for (const char *column : MDSubscriptionImporter::countColumns())
+        columns << QString::fromLatin1(column);
+    for (const char *column : MDSubscriptionImporter::proceedsColumns())
+        columns << QString::fromLatin1(column);
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    // Fixed column names only; every value is bound.
+    return QStringLiteral("INSERT INTO subscription_snapshots (%1) VALUES (%2)")
+        .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+void bindEvent(SqlStatement &insert, const QString &vendor, const QString &day, const MDSubscriptionEventRow &row)
+{
+    insert.reset();
+    int i = 0;
+    insert.bind(++i, vendor);
+    insert.bind(++i, day);
+    insert.bind(++i, dayText(row.eventDate));
+    insert.bind(++i, row.event);
+    insert.bind(++i, row.appName);
+    insert.bind(++i, row.appId);
+    insert.bind(++i, row.subscriptionName);
+    insert.bind(++i, row.subscriptionId);
+    insert.bind(++i, row.duration);
+    insert.bind(++i, row.offerType);
+    insert.bind(++i, row.offerDuration);
+    insert.bind(++i, row.country);
+    insert.bind(++i, row.cancellationReason);
+    insert.bind(++i, row.quantity);
+}
+
+void bindSnapshot(SqlStatement &insert, const QString &vendor, const QString &day, const MDSubscriptionSnapshotRow &row)
+{
+    insert.reset();
+    int i = 0;
+    insert.bind(++i, vendor);
+    insert.bind(++i, day);
+    insert.bind(++i, row.appName);
+    insert.bind(++i, row.appId);
+    insert.bind(++i, row.subscriptionName);
+    insert.bind(++i, row.subscriptionId);
+    insert.bind(++i, row.groupId);
+    insert.bind(++i, row.duration);
+    insert.bind(++i, row.offerName);
+    insert.bind(++i, row.customerPrice);
+    insert.bind(++i, row.customerCurrency);
+    insert.bind(++i, row.proceeds);
+    insert.bind(++i, row.proceedsCurrency);
+    insert.bind(++i, row.device);
+    insert.bind(++i, row.country);
+    for (int count : row.counts)
+        insert.bind(++i, count);
+    // Proceeds of 0 are 0 in every currency; any other waits for the exchange rates.
+    for (size_t c = 0; c < MDSubscriptionImporter::proceedsColumns().size(); ++c) {
+        if (row.proceeds == 0.0)
+            insert.bind(++i, 0.0);
+        else
+            insert.bindNull(++i);
+    }
 }
 
 } // namespace
@@ -108,30 +185,7 @@ MDImportResult MDSubscriptionImporter::write(const MDParsedSubscriptions &report
     SqlStatement remove(m_db, events ? "DELETE FROM subscription_events WHERE vendor = ? AND report_date = ?"
                                      : "DELETE FROM subscription_snapshots WHERE vendor = ? AND date = ?");
     SqlStatement record(m_db, "INSERT OR REPLACE INTO subscription_reports (vendor, kind, date) VALUES (?, ?, ?)");
-    SqlStatement insert;
-    if (events) {
-        insert = SqlStatement(m_db, "INSERT INTO subscription_events (vendor, report_date, event_date, event, app_name, "
-                                    "app_id, subscription_name, subscription_id, duration, offer_type, offer_duration, "
-                                    "country, cancellation_reason, quantity) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    } else {
-        QStringList columns{QStringLiteral("vendor"), QStringLiteral("date"), QStringLiteral("app_name"),
-                            QStringLiteral("app_id"), QStringLiteral("subscription_name"),
-                            QStringLiteral("subscription_id"), QStringLiteral("group_id"), QStringLiteral("duration"),
-                            QStringLiteral("offer_name"), QStringLiteral("customer_price"),
-                            QStringLiteral("customer_currency"), QStringLiteral("proceeds"),
-                            QStringLiteral("proceeds_currency"), QStringLiteral("device"), QStringLiteral("country")};
-        for (const char *column : countColumns())
-            columns << QString::fromLatin1(column);
-        for (const char *column : proceedsColumns())
-            columns << QString::fromLatin1(column);
-        QStringList marks;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        // Fixed column names only; every value is bound.
-        insert = SqlStatement(m_db, QStringLiteral("INSERT INTO subscription_snapshots (%1) VALUES (%2)")
-                                        .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-    }
+    SqlStatement insert = events ? SqlStatement(m_db, kInsertEvent) : SqlStatement(m_db, insertSnapshotSql());
     for (const SqlStatement *statement : {&remove, &record, &insert})
         if (!statement->isValid())
             return MDImportResult::databaseError(statement->errorMessage());
@@ -143,53 +197,13 @@ MDImportResult MDSubscriptionImporter::write(const MDParsedSubscriptions &report
 
     if (events) {
         for (const MDSubscriptionEventRow &row : report.events()) {
-            insert.reset();
-            int i = 0;
-            insert.bind(++i, report.vendor());
-            insert.bind(++i, day);
-            insert.bind(++i, dayText(row.eventDate));
-            insert.bind(++i, row.event);
-            insert.bind(++i, row.appName);
-            insert.bind(++i, row.appId);
-            insert.bind(++i, row.subscriptionName);
-            insert.bind(++i, row.subscriptionId);
-            insert.bind(++i, row.duration);
-            insert.bind(++i, row.offerType);
-            insert.bind(++i, row.offerDuration);
-            insert.bind(++i, row.country);
-            insert.bind(++i, row.cancellationReason);
-            insert.bind(++i, row.quantity);
+            bindEvent(insert, report.vendor(), day, row);
             if (!insert.exec())
                 return MDImportResult::databaseError(insert.errorMessage());
         }
     } else {
         for (const MDSubscriptionSnapshotRow &row : report.rows()) {
-            insert.reset();
-            int i = 0;
-            insert.bind(++i, report.vendor());
-            insert.bind(++i, day);
-            insert.bind(++i, row.appName);
-            insert.bind(++i, row.appId);
-            insert.bind(++i, row.subscriptionName);
-            insert.bind(++i, row.subscriptionId);
-            insert.bind(++i, row.groupId);
-            insert.bind(++i, row.duration);
-            insert.bind(++i, row.offerName);
-            insert.bind(++i, row.customerPrice);
-            insert.bind(++i, row.customerCurrency);
-            insert.bind(++i, row.proceeds);
-            insert.bind(++i, row.proceedsCurrency);
-            insert.bind(++i, row.device);
-            insert.bind(++i, row.country);
-            for (int count : row.counts)
-                insert.bind(++i, count);
-            // Proceeds of 0 are 0 in every currency; any other waits for the exchange rates.
-            for (size_t c = 0; c < proceedsColumns().size(); ++c) {
-                if (row.proceeds == 0.0)
-                    insert.bind(++i, 0.0);
-                else
-                    insert.bindNull(++i);
-            }
+            bindSnapshot(insert, report.vendor(), day, row);
             if (!insert.exec())
                 return MDImportResult::databaseError(insert.errorMessage());
         }

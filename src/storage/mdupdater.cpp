@@ -40,6 +40,106 @@ QString dbDateFromSeconds(double seconds)
     return MDDate::dbDateRepresentation(QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0)));
 }
 
+// The first failure of the rebuild of a pre-1.3.9 file: the one the user is told.
+struct FirstFailure
+{
+    QString text;
+
+    // Keeps the text unless an earlier failure was kept; answers false.
+    bool operator()(const QString &failure)
+    {
+        if (text.isEmpty())
+            text = failure;
+        return false;
+    }
+    // Every query of the old file must run to its end, or the new file misses data.
+    bool readAll(SqlStatement &query) { return query.isDone() || (*this)(query.errorMessage()); }
+    bool write(SqlStatement &insert) { return insert.exec() || (*this)(insert.errorMessage()); }
+};
+
+bool copySales(sqlite3 *oldDb, sqlite3 *newDb, FirstFailure &fail)
+{
+    SqlStatement sales(oldDb, "SELECT developer, application_name, application_id, apple_id, type_id, units, currency_code, country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad FROM sales");
+    SqlStatement insertSale(newDb, "INSERT INTO sales (developer, application_name, application_id, apple_id, type_id, units, currency_code, country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    bool complete = true;
+    while (complete && sales.next()) {
+        insertSale.reset();
+        for (int c = 0; c < 5; ++c)
+            insertSale.bind(c + 1, sales.columnText(c));
+        insertSale.bind(6, sales.columnInt(5));
+        insertSale.bind(7, sales.columnText(6));
+        insertSale.bind(8, sales.columnText(7));
+        insertSale.bind(9, sales.columnDouble(8));
+        insertSale.bind(10, sales.columnDouble(9));
+        insertSale.bind(11, dbDateFromSeconds(sales.columnDouble(10)));
+        for (int c = 11; c < 17; ++c)
+            insertSale.bind(c + 1, sales.columnDouble(c));
+        complete = fail.write(insertSale);
+    }
+    return complete && fail.readAll(sales);
+}
+
+// A rank is put in the paid chart when its product ever earned proceeds.
+bool copyRanks(sqlite3 *oldDb, sqlite3 *newDb, FirstFailure &fail)
+{
+    SqlStatement ranks(oldDb, "SELECT apple_id, store_id, category_id, rank, date FROM ranks");
+    SqlStatement earned(oldDb, "SELECT TOTAL(royalty_in_usd) FROM sales WHERE apple_id = ?");
+    SqlStatement insertRank(newDb, "INSERT INTO ranks (application_id, store_id, category_id, pop_id, place, date) VALUES (?, ?, ?, ?, ?, ?)");
+    bool complete = true;
+    while (complete && ranks.next()) {
+        earned.reset();
+        earned.bind(1, QString::number(ranks.columnInt64(0)));
+        if (!earned.next())
+            return fail(earned.errorMessage());
+        const int pop = earned.columnDouble(0) > 0.0 ? 30 : 27;
+        insertRank.reset();
+        insertRank.bind(1, ranks.columnInt64(0));
+        insertRank.bind(2, ranks.columnInt64(1));
+        insertRank.bind(3, ranks.columnInt64(2));
+        insertRank.bind(4, pop);
+        insertRank.bind(5, ranks.columnInt64(3));
+        insertRank.bind(6, dbDateFromSeconds(ranks.columnDouble(4)));
+        complete = fail.write(insertRank);
+    }
+    return complete && fail.readAll(ranks);
+}
+
+bool copyProducts(sqlite3 *oldDb, sqlite3 *newDb, FirstFailure &fail)
+{
+    SqlStatement products(oldDb, "SELECT s.application_name, s.type_id, s.apple_id, IFNULL(a.apple_id, '') FROM sales s LEFT JOIN accounts a ON s.apple_id = a.application_id GROUP BY s.apple_id, s.type_id");
+    if (!products.isValid()) // a file that never had the accounts table keeps its products
+        products = SqlStatement(oldDb, "SELECT application_name, type_id, apple_id, '' FROM sales GROUP BY apple_id, type_id");
+    SqlStatement insertProduct(newDb, "INSERT INTO applications (id, name, type, account) VALUES (?, ?, ?, ?)");
+    bool complete = true;
+    while (complete && products.next()) {
+        insertProduct.reset();
+        insertProduct.bind(1, products.columnInt64(2));
+        insertProduct.bind(2, products.columnText(0));
+        insertProduct.bind(3, productKind(products.columnText(1)));
+        insertProduct.bind(4, products.columnText(3));
+        // The first type code of a product wins; the later ones meet its key.
+        if (!insertProduct.exec() && (insertProduct.resultCode() & 0xff) != SQLITE_CONSTRAINT)
+            complete = fail(insertProduct.errorMessage());
+    }
+    return complete && fail.readAll(products);
+}
+
+// Copies the sales, ranks and products of a pre-1.3.9 file into the new file made from the
+// template, in one transaction of the new file: all of them or nothing.
+bool copyPre139File(sqlite3 *oldDb, sqlite3 *newDb, FirstFailure &fail)
+{
+    MDWriteTransaction transaction(newDb);
+    bool complete = transaction.isActive() || fail(transaction.error());
+    if (complete) {
+        SqlStatement clear(newDb, "DELETE FROM sales");
+        complete = fail.write(clear);
+    }
+    complete = complete && copySales(oldDb, newDb, fail);
+    complete = complete && copyRanks(oldDb, newDb, fail);
+    complete = complete && copyProducts(oldDb, newDb, fail);
+    return complete && (transaction.commit() || fail(transaction.error()));
+}
+
 // A sentence for the user about a database that could not be read; the file is left alone.
 QString unreadableMessage(int code, const QString &detail)
 {
@@ -266,12 +366,7 @@ void MDUpdater::executeResourceFile(const QString &name) const
 
 bool MDUpdater::updateTo139(QString *error)
 {
-    QString failure;
-    const auto fail = [&failure](const QString &text) {
-        if (failure.isEmpty())
-            failure = text;
-        return false;
-    };
+    FirstFailure fail;
     Database::close();
 
     const QDir folder(Paths::dataFolder());
@@ -288,85 +383,7 @@ bool MDUpdater::updateTo139(QString *error)
     sqlite3 *newDb = complete ? Database::openPrivate(newPath) : nullptr;
     if (complete && (!oldDb || !newDb))
         complete = fail(QStringLiteral("the files could not be opened"));
-    if (complete) {
-        MDWriteTransaction transaction(newDb);
-        complete = transaction.isActive() || fail(transaction.error());
-        // Every query of the old file must run to its end, or the new file misses data.
-        const auto readAll = [&](SqlStatement &query) {
-            return query.isDone() || fail(query.errorMessage());
-        };
-        const auto write = [&](SqlStatement &insert) {
-            return insert.exec() || fail(insert.errorMessage());
-        };
-        if (complete) {
-            SqlStatement clear(newDb, "DELETE FROM sales");
-            complete = write(clear);
-        }
-
-        if (complete) {
-            SqlStatement sales(oldDb, "SELECT developer, application_name, application_id, apple_id, type_id, units, currency_code, country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad FROM sales");
-            SqlStatement insertSale(newDb, "INSERT INTO sales (developer, application_name, application_id, apple_id, type_id, units, currency_code, country_code, price, royalty, date, royalty_in_usd, royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            while (complete && sales.next()) {
-                insertSale.reset();
-                for (int c = 0; c < 5; ++c)
-                    insertSale.bind(c + 1, sales.columnText(c));
-                insertSale.bind(6, sales.columnInt(5));
-                insertSale.bind(7, sales.columnText(6));
-                insertSale.bind(8, sales.columnText(7));
-                insertSale.bind(9, sales.columnDouble(8));
-                insertSale.bind(10, sales.columnDouble(9));
-                insertSale.bind(11, dbDateFromSeconds(sales.columnDouble(10)));
-                for (int c = 11; c < 17; ++c)
-                    insertSale.bind(c + 1, sales.columnDouble(c));
-                complete = write(insertSale);
-            }
-            complete = complete && readAll(sales);
-        }
-
-        if (complete) {
-            // A rank is put in the paid chart when its product ever earned proceeds.
-            SqlStatement ranks(oldDb, "SELECT apple_id, store_id, category_id, rank, date FROM ranks");
-            SqlStatement earned(oldDb, "SELECT TOTAL(royalty_in_usd) FROM sales WHERE apple_id = ?");
-            SqlStatement insertRank(newDb, "INSERT INTO ranks (application_id, store_id, category_id, pop_id, place, date) VALUES (?, ?, ?, ?, ?, ?)");
-            while (complete && ranks.next()) {
-                earned.reset();
-                earned.bind(1, QString::number(ranks.columnInt64(0)));
-                if (!earned.next()) {
-                    complete = fail(earned.errorMessage());
-                    break;
-                }
-                const int pop = earned.columnDouble(0) > 0.0 ? 30 : 27;
-                insertRank.reset();
-                insertRank.bind(1, ranks.columnInt64(0));
-                insertRank.bind(2, ranks.columnInt64(1));
-                insertRank.bind(3, ranks.columnInt64(2));
-                insertRank.bind(4, pop);
-                insertRank.bind(5, ranks.columnInt64(3));
-                insertRank.bind(6, dbDateFromSeconds(ranks.columnDouble(4)));
-                complete = write(insertRank);
-            }
-            complete = complete && readAll(ranks);
-        }
-
-        if (complete) {
-            SqlStatement products(oldDb, "SELECT s.application_name, s.type_id, s.apple_id, IFNULL(a.apple_id, '') FROM sales s LEFT JOIN accounts a ON s.apple_id = a.application_id GROUP BY s.apple_id, s.type_id");
-            if (!products.isValid()) // a file that never had the accounts table keeps its products
-                products = SqlStatement(oldDb, "SELECT application_name, type_id, apple_id, '' FROM sales GROUP BY apple_id, type_id");
-            SqlStatement insertProduct(newDb, "INSERT INTO applications (id, name, type, account) VALUES (?, ?, ?, ?)");
-            while (complete && products.next()) {
-                insertProduct.reset();
-                insertProduct.bind(1, products.columnInt64(2));
-                insertProduct.bind(2, products.columnText(0));
-                insertProduct.bind(3, productKind(products.columnText(1)));
-                insertProduct.bind(4, products.columnText(3));
-                // The first type code of a product wins; the later ones meet its key.
-                if (!insertProduct.exec() && (insertProduct.resultCode() & 0xff) != SQLITE_CONSTRAINT)
-                    complete = fail(insertProduct.errorMessage());
-            }
-            complete = complete && readAll(products);
-        }
-        complete = complete && (transaction.commit() || fail(transaction.error()));
-    }
+    complete = complete && copyPre139File(oldDb, newDb, fail);
     sqlite3_close_v2(oldDb);
     sqlite3_close_v2(newDb);
 
@@ -384,7 +401,7 @@ bool MDUpdater::updateTo139(QString *error)
         complete = (transaction.isActive() && transaction.commit()) || fail(transaction.error());
     }
     if (error)
-        *error = failure;
+        *error = fail.text;
     return complete;
 }
 

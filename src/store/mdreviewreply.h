@@ -1,10 +1,15 @@
 #pragma once
 
+#include "mdreviewsource.h"
+#include "mdstoreanswers.h"
 #include "mdstoreworker.h"
 
 #include "storage/mdreview.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 // Sends, changes or deletes the seller's reply to one review through the App Store Connect API,
 // with the API key account that reads the review's application. Nothing is stored as sent
@@ -36,6 +41,17 @@ public:
 
 private:
     bool fail(const QString &message);
+    // Whether the request can be made: the review is stored, came through the API, an API key
+    // account reads its application (source), and there is a text to send or a reply to delete.
+    bool checkRequest(const MDReview &review, MDReviewSource::Choice *source);
+    // The reply as the service has it now: learns a reply id the database lacks.
+    std::optional<MDStoreAnswers::ReplyAnswer> currentReply(const MDReview &review, const HttpClient::Headers &headers);
+    // Sends the reply or deletes it; false when no answer came.
+    bool request(const MDReview &review, const HttpClient::Headers &headers, Fetch *fetched);
+    // Whether the service took the change; a reply already gone is deleted.
+    bool isAccepted(const Fetch &fetched);
+    // Stores what the service took: the reply it answered, or the deletion.
+    bool store(const MDReview &review, const QByteArray &answer, const HttpClient::Headers &headers);
 
     qint64 m_reviewRow = -1;
     Action m_action = Action::Send;

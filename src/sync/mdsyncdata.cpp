@@ -77,6 +77,109 @@ QString insertInto(MDRowRules::Table table, const char *more = nullptr, int more
         .arg(QLatin1String(MDRowRules::tableName(table)), columns, marks.join(QStringLiteral(", ")));
 }
 
+// The unit of the sales merge: one product's rows of one day, written wholly or not at all.
+class SalesUnit
+{
+public:
+    // A row's product (apple_id, column 3) and day (date, column 10), read in place.
+    struct Key
+    {
+        const char *day;
+        int dayLength;
+        bool productNull;
+        const char *product;
+        int productLength;
+    };
+
+    static Key keyOf(sqlite3_stmt *row)
+    {
+        Key key;
+        key.day = reinterpret_cast<const char *>(sqlite3_column_text(row, 10));
+        key.dayLength = sqlite3_column_bytes(row, 10);
+        key.productNull = sqlite3_column_type(row, 3) == SQLITE_NULL;
+        key.product = reinterpret_cast<const char *>(sqlite3_column_text(row, 3));
+        key.productLength = sqlite3_column_bytes(row, 3);
+        return key;
+    }
+
+    bool hasDay(const Key &key) const
+    {
+        return m_have && key.dayLength == m_day.size() && std::memcmp(key.day, m_day.constData(), key.dayLength) == 0;
+    }
+
+    bool contains(const Key &key) const
+    {
+        return hasDay(key) && key.productNull == m_productNull && key.productLength == m_product.size()
+            && std::memcmp(key.product ? key.product : "", m_product.constData(), key.productLength) == 0;
+    }
+
+    // Makes the key's unit the current one, keeping copies of its texts.
+    void take(const Key &key)
+    {
+        m_have = true;
+        m_productNull = key.productNull;
+        m_product = QByteArray(key.product ? key.product : "", key.productLength);
+        m_day = QByteArray(key.day, key.dayLength);
+    }
+
+private:
+    QByteArray m_product;
+    bool m_productNull = false;
+    QByteArray m_day;
+    bool m_have = false;
+};
+
+// Looks the copy's review up locally: by the store's id when it has one, failing that by its
+// store, product, title and name. 1 found (local is positioned on it), 0 none, -1 the look-up
+// failed; local is the statement that looked last.
+int findLocalReview(const SqlStatement &rows, bool hasId, SqlStatement &byId, SqlStatement &byText, SqlStatement **local)
+{
+    int found = 0;
+    if (hasId) {
+        copyColumns(byId, rows, 1, 1, 1);
+        copyColumns(byId, rows, 1, 2, 9);
+        found = lookUp(byId);
+        *local = &byId;
+    }
+    if (found == 0) {
+        sqlite3_reset(byId.handle());
+        copyColumns(byText, rows, 4);
+        found = lookUp(byText);
+        *local = &byText;
+    }
+    return found;
+}
+
+// Merges the copy's review into the local one that local is positioned on; changed says
+// whether it wrote. mayAdoptId: the local review was found by its text, and the copy's has an
+// id. False when a write failed.
+bool mergeReview(const SqlStatement &rows, SqlStatement &local, bool mayAdoptId, SqlStatement &adoptId,
+                 SqlStatement &takeReply, bool *changed)
+{
+    const qint64 id = local.columnInt64(0);
+    const int localSource = local.columnInt(1);
+    const bool localHasReply = !local.columnIsNull(2);
+    const QString localReplyDate = local.columnText(2);
+    sqlite3_reset(local.handle());
+    bool ok = true;
+    // The id of the richer service wins: the API's lets the seller reply.
+    if (mayAdoptId && rows.columnInt(10) > localSource) {
+        copyColumns(adoptId, rows, 2, 1, 9);
+        adoptId.bind(3, id);
+        ok = step(adoptId);
+        *changed = true;
+    }
+    // The later reply wins, a deleted one (kept with the day of its deletion) included.
+    const bool otherHasReply = !rows.columnIsNull(13);
+    if (ok && otherHasReply && (!localHasReply || localReplyDate < rows.columnText(13))) {
+        copyColumns(takeReply, rows, 4, 1, 11);
+        takeReply.bind(5, id);
+        ok = step(takeReply);
+        *changed = true;
+    }
+    return ok;
+}
+
 } // namespace
 
 // A batch of whole units in one write transaction on the local connection.
@@ -253,10 +356,7 @@ void MDSyncData::syncSales()
     }
 
     Batch batch(m_originalDB);
-    QByteArray unitProduct;
-    bool unitProductNull = false;
-    QByteArray unitDay;
-    bool haveUnit = false;
+    SalesUnit unit;
     bool copying = false;
     sqlite3_stmt *const select = rows.handle();
     int rc;
@@ -264,21 +364,12 @@ void MDSyncData::syncSales()
         // A row left out never opens a unit: its day may even lie outside any real one.
         if (!accepts(table, select))
             continue;
-        const char *day = reinterpret_cast<const char *>(sqlite3_column_text(select, 10));
-        const int dayLength = sqlite3_column_bytes(select, 10);
-        const bool productNull = sqlite3_column_type(select, 3) == SQLITE_NULL;
-        const char *product = reinterpret_cast<const char *>(sqlite3_column_text(select, 3));
-        const int productLength = sqlite3_column_bytes(select, 3);
-        const bool sameUnit = haveUnit && productNull == unitProductNull
-            && productLength == unitProduct.size()
-            && std::memcmp(product ? product : "", unitProduct.constData(), productLength) == 0
-            && dayLength == unitDay.size() && std::memcmp(day, unitDay.constData(), dayLength) == 0;
-        if (!sameUnit) {
+        const SalesUnit::Key key = SalesUnit::keyOf(select);
+        if (!unit.contains(key)) {
             // Transactions end, and a cancel stops the merge, only between days: a report day is
             // in the local database wholly or not at all, as after an import, whenever the merge
             // stops.
-            const bool sameDay = haveUnit && dayLength == unitDay.size() && std::memcmp(day, unitDay.constData(), dayLength) == 0;
-            if (!sameDay) {
+            if (!unit.hasDay(key)) {
                 if (batch.isFull() && !batch.commit()) {
                     fail(batch.error());
                     return;
@@ -290,12 +381,9 @@ void MDSyncData::syncSales()
                 fail(batch.error());
                 return;
             }
-            haveUnit = true;
-            unitProductNull = productNull;
-            unitProduct = QByteArray(product ? product : "", productLength);
-            unitDay = QByteArray(day, dayLength);
+            unit.take(key);
             sqlite3_bind_value(exists.handle(), 1, sqlite3_column_value(select, 3));
-            sqlite3_bind_text(exists.handle(), 2, day, dayLength, SQLITE_TRANSIENT);
+            sqlite3_bind_text(exists.handle(), 2, key.day, key.dayLength, SQLITE_TRANSIENT);
             const int found = lookUp(exists);
             if (found < 0)
                 fail(m_originalDB);
@@ -353,20 +441,8 @@ void MDSyncData::syncReviews()
         if (!accepts(table, rows.handle()))
             continue;
         const bool hasId = !rows.columnIsNull(9) && !rows.columnText(9).isEmpty();
-        int found = 0;
         SqlStatement *local = nullptr;
-        if (hasId) {
-            copyColumns(byId, rows, 1, 1, 1);
-            copyColumns(byId, rows, 1, 2, 9);
-            found = lookUp(byId);
-            local = &byId;
-        }
-        if (found == 0) {
-            sqlite3_reset(byId.handle());
-            copyColumns(byText, rows, 4);
-            found = lookUp(byText);
-            local = &byText;
-        }
+        const int found = findLocalReview(rows, hasId, byId, byText, &local);
         if (found < 0) {
             fail(m_originalDB);
             sqlite3_reset(local->handle());
@@ -380,26 +456,7 @@ void MDSyncData::syncReviews()
             ok = step(insert);
             changed = true;
         } else {
-            const qint64 id = local->columnInt64(0);
-            const int localSource = local->columnInt(1);
-            const bool localHasReply = !local->columnIsNull(2);
-            const QString localReplyDate = local->columnText(2);
-            sqlite3_reset(local->handle());
-            // The id of the richer service wins: the API's lets the seller reply.
-            if (hasId && local == &byText && rows.columnInt(10) > localSource) {
-                copyColumns(adoptId, rows, 2, 1, 9);
-                adoptId.bind(3, id);
-                ok = step(adoptId);
-                changed = true;
-            }
-            // The later reply wins, a deleted one (kept with the day of its deletion) included.
-            const bool otherHasReply = !rows.columnIsNull(13);
-            if (ok && otherHasReply && (!localHasReply || localReplyDate < rows.columnText(13))) {
-                copyColumns(takeReply, rows, 4, 1, 11);
-                takeReply.bind(5, id);
-                ok = step(takeReply);
-                changed = true;
-            }
+            ok = mergeReview(rows, *local, hasId && local == &byText, adoptId, takeReply, &changed);
         }
         if (!ok) {
             fail(m_originalDB);

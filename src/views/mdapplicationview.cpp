@@ -57,7 +57,22 @@ MDApplicationView::MDApplicationView(QWidget *parent)
     m_parts = new QStackedWidget(this);
     outer->addWidget(m_parts, 1);
 
-    // Information sheet: the name as a title, then the all-time figures beside their daily averages.
+    createInformationPart();
+
+    m_graphsPart = new MDGraphsPart(m_parts);
+    m_graphsPart->setObjectName(QStringLiteral("ApplicationGraphs"));
+    m_parts->addWidget(m_graphsPart);
+
+    createMapPart();
+
+    m_detailsOutline = MDDetailsController::makeOutline(QStringLiteral("ApplicationDetails"), m_parts);
+    m_parts->addWidget(m_detailsOutline);
+}
+
+// The information sheet: the name as a title, then the all-time figures beside their daily
+// averages.
+void MDApplicationView::createInformationPart()
+{
     m_informationPart = new QWidget;
     m_informationPart->setObjectName(QStringLiteral("ApplicationInformation"));
     m_informationPart->setAutoFillBackground(true);
@@ -92,8 +107,21 @@ MDApplicationView::MDApplicationView(QWidget *parent)
     rule->setForegroundRole(QPalette::Midlight);
     grid->addWidget(rule, 5, 0, 1, 4);
 
-    grid->addWidget(headingLabel(tr("All time"), sheet), 6, 1, Qt::AlignRight);
-    grid->addWidget(headingLabel(tr("Per day"), sheet), 6, 2, Qt::AlignRight);
+    addFigureRows(grid, sheet, 6);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnMinimumWidth(1, 120);
+    grid->setColumnMinimumWidth(2, 120);
+    sheetOuter->addWidget(sheet, 0, Qt::AlignLeft | Qt::AlignTop);
+    sheetOuter->addStretch(1);
+    m_parts->addWidget(new MDScrollPart(m_informationPart, m_parts));
+}
+
+// From firstRow on: the headings, then a caption, its all-time figure and its daily average
+// (where one is shown) per row.
+void MDApplicationView::addFigureRows(QGridLayout *grid, QWidget *sheet, int firstRow)
+{
+    grid->addWidget(headingLabel(tr("All time"), sheet), firstRow, 1, Qt::AlignRight);
+    grid->addWidget(headingLabel(tr("Per day"), sheet), firstRow, 2, Qt::AlignRight);
     const struct {
         const char *caption;
         const char *field;
@@ -106,7 +134,7 @@ MDApplicationView::MDApplicationView(QWidget *parent)
         {QT_TR_NOOP("Refunds"), "refundsField", nullptr},
         {QT_TR_NOOP("Revenue"), "revenueField", "avgRevenueField"},
     };
-    int row = 7;
+    int row = firstRow + 1;
     for (const auto &figure : figures) {
         grid->addWidget(captionLabel(tr(figure.caption), sheet), row, 0);
         QLabel *value = addField(QLatin1String(figure.field));
@@ -119,17 +147,10 @@ MDApplicationView::MDApplicationView(QWidget *parent)
         }
         ++row;
     }
-    grid->setColumnStretch(3, 1);
-    grid->setColumnMinimumWidth(1, 120);
-    grid->setColumnMinimumWidth(2, 120);
-    sheetOuter->addWidget(sheet, 0, Qt::AlignLeft | Qt::AlignTop);
-    sheetOuter->addStretch(1);
-    m_parts->addWidget(new MDScrollPart(m_informationPart, m_parts));
+}
 
-    m_graphsPart = new MDGraphsPart(m_parts);
-    m_graphsPart->setObjectName(QStringLiteral("ApplicationGraphs"));
-    m_parts->addWidget(m_graphsPart);
-
+void MDApplicationView::createMapPart()
+{
     m_mapPart = new QWidget(m_parts);
     m_mapPart->setObjectName(QStringLiteral("ApplicationMap"));
     m_mapPart->setAutoFillBackground(true);
@@ -139,9 +160,6 @@ MDApplicationView::MDApplicationView(QWidget *parent)
     m_mapGraphView = new MDMapView(m_mapPart);
     mapLayout->addWidget(m_mapGraphView);
     m_parts->addWidget(m_mapPart);
-
-    m_detailsOutline = MDDetailsController::makeOutline(QStringLiteral("ApplicationDetails"), m_parts);
-    m_parts->addWidget(m_detailsOutline);
 }
 
 QToolButton *MDApplicationView::filterButton() const

@@ -7,6 +7,7 @@
 class MDGraphsPart;
 class MDMapView;
 class MDSegmentedControl;
+class QGridLayout;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -41,6 +42,9 @@ public:
 
 private:
     QLabel *addField(const QString &name);
+    void createInformationPart();
+    void addFigureRows(QGridLayout *grid, QWidget *sheet, int firstRow);
+    void createMapPart();
 
     class MDViewBar *m_bar = nullptr;
     QStackedWidget *m_parts = nullptr;

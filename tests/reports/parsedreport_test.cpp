@@ -3,6 +3,7 @@
 #include "reportfixture.h"
 
 #include "reports/mdparsedreport.h"
+#include "reports/mdreportformat.h"
 #include "reports/mdreportimporter.h"
 #include "storage/mdwritetransaction.h"
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -101,6 +103,35 @@ TEST(ParsedReportTest, WhatCannotBeImportedSaysWhy)
         EXPECT_EQ(report.status(), c.status);
         EXPECT_EQ(report.layout(), c.layout);
         EXPECT_EQ(report.error().isEmpty(), c.status == Status::Parsed || c.status == Status::Empty);
+    }
+}
+
+// Both kinds of report are cut into lines alike: at line feeds, a carriage return belonging to
+// the line end only right before one, the header apart and only the empty line after the final
+// line feed dropped.
+TEST(ReportFormatTest, DataLinesFollowTheHeader)
+{
+    struct Case
+    {
+        const char *label;
+        QByteArray bytes;
+        std::vector<std::string_view> lines;
+    };
+    const Case cases[] = {
+        {"header without line feed", "H", {}},
+        {"header and final line feed", "H\r\n", {}},
+        {"line feeds", "H\na\nb\n", {"a"sv, "b"sv}},
+        {"carriage returns and line feeds", "H\r\na\r\nb\r\n", {"a"sv, "b"sv}},
+        {"last line without line feed", "H\na\nb", {"a"sv, "b"sv}},
+        {"empty lines inside are data lines", "H\na\n\r\nb\n", {"a"sv, ""sv, "b"sv}},
+        {"two final line feeds", "H\na\n\n", {"a"sv, ""sv}},
+        {"a carriage return inside a line is data", "H\na\rb\r\r\n", {"a\rb\r"sv}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string_view header;
+        EXPECT_EQ(MDReportFormat::dataLines(c.bytes, &header), c.lines);
+        EXPECT_EQ(header, "H"sv);
     }
 }
 
