@@ -1,13 +1,32 @@
 #include "mdreferencedata.h"
 
 #include "mdquerystatus.h"
-#include "mdrecordlist.h"
 
 #include "storage/database.h"
 #include "storage/mdproducttypes.h"
 #include "storage/sqlstatement.h"
 
 #include <QMutexLocker>
+
+namespace {
+
+// The records whose keys the statement answers in its first column, each read by its key, in
+// the statement's order.
+template<typename Record>
+QList<Record> loadRecords(SqlStatement &statement, sqlite3 *db)
+{
+    QList<qint64> keys;
+    while (statement.next())
+        keys << statement.columnInt64(0);
+    MDQueryStatus::failed(statement);
+    QList<Record> records;
+    records.reserve(keys.size());
+    for (qint64 key : keys)
+        records << Record::initWithPrimaryKey(key, db);
+    return records;
+}
+
+} // namespace
 
 MDReferenceData::MDReferenceData(sqlite3 *db)
     : m_db(db)
@@ -26,7 +45,7 @@ void MDReferenceData::reload()
     sqlite3 *conn = db();
 
     SqlStatement products(conn, "SELECT id FROM applications ORDER BY name");
-    for (const MDApplication &app : mdLoadRecords<MDApplication>(products, conn)) {
+    for (const MDApplication &app : loadRecords<MDApplication>(products, conn)) {
         switch (MDProductTypes::listOfKind(app.type())) {
         case MDProductTypes::KindList::Applications: fresh->applications << app; break;
         case MDProductTypes::KindList::Purchases: fresh->purchases << app; break;
@@ -37,9 +56,9 @@ void MDReferenceData::reload()
     }
 
     SqlStatement stores(conn, "SELECT id FROM stores ORDER BY name");
-    fresh->stores = mdLoadRecords<MDStore>(stores, conn);
+    fresh->stores = loadRecords<MDStore>(stores, conn);
     SqlStatement pops(conn, "SELECT id FROM pops ORDER BY name");
-    fresh->pops = mdLoadRecords<MDPop>(pops, conn);
+    fresh->pops = loadRecords<MDPop>(pops, conn);
     SqlStatement countries(conn, "SELECT code, name FROM countries ORDER BY name");
     while (countries.next()) {
         const MDCountry country(countries.columnText(0), countries.columnText(1));
@@ -48,7 +67,7 @@ void MDReferenceData::reload()
     }
     MDQueryStatus::failed(countries);
     SqlStatement categories(conn, "SELECT id FROM categories ORDER BY type_id, genre_id");
-    fresh->categories = mdLoadRecords<MDCategory>(categories, conn);
+    fresh->categories = loadRecords<MDCategory>(categories, conn);
 
     QMutexLocker lock(&m_lock);
     m_lists = std::move(fresh);
