@@ -17,7 +17,9 @@
 #include "mdapplicationbuilder.h"
 
 #include "platform/mdlocaltime.h"
+#include "data/mdsalesfigures.h"
 #include "storage/database.h"
+#include "storage/mdproducttypes.h"
 #include "storage/mddate.h"
 #include "storage/sqlstatement.h"
 
@@ -393,6 +395,73 @@ void registerCliBenchmarks()
     }
 }
 
+// --- The bare statements --------------------------------------------------------------------------
+
+// The grouped SELECTs over the raw rows that answer what the commands above show, on the set's
+// three years: what the figures must beat by ten times. Each case is one question: the dashboard
+// by day, Geography, Money's three segments, Compare's five products by day, the summary line.
+void BM_Bare(benchmark::State &state, QStringList statements)
+{
+    sqlite3 *db = Database::sharedDatabase();
+    const QString from = LargeDataSet::firstDay().toString(Qt::ISODate);
+    const QString to = LargeDataSet::lastDay().toString(Qt::ISODate);
+    const QList<qint64> products = s_set->products();
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        for (const QString &sql : std::as_const(statements)) {
+            // Compare reads each of its products with its own statement.
+            const int runs = sql.contains(QLatin1String("apple_id = ?")) ? 5 : 1;
+            SqlStatement s(db, sql);
+            for (int run = 0; run < runs; ++run) {
+                s.reset();
+                const int count = sqlite3_bind_parameter_count(s.handle());
+                if (count >= 2) {
+                    s.bind(count - 1, from);
+                    s.bind(count, to);
+                }
+                if (count == 3)
+                    s.bind(1, QString::number(products.at(run)));
+                while (s.next()) {
+                    benchmark::DoNotOptimize(s.columnInt64(0));
+                    ++rows;
+                }
+                if (s.hasFailed())
+                    state.SkipWithError(s.errorMessage().toUtf8().constData());
+            }
+        }
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void registerBareBenchmarks()
+{
+    const QString figures = MDSalesFigures::figureColumns();
+    const QString revenue = MDProductTypes::sqlList(MDProductTypes::Group::Revenue);
+    const QString range = QStringLiteral("date BETWEEN ? AND ?");
+    const QString byDay = QStringLiteral("SELECT date, %1 FROM sales WHERE %2 GROUP BY date").arg(figures, range);
+    const QList<QPair<const char *, QStringList>> cases = {
+        {"dashboard/day", {byDay}},
+        {"geography", {QStringLiteral("SELECT country_code, %1 FROM sales WHERE %2 GROUP BY country_code").arg(figures, range)}},
+        {"money",
+         {byDay,
+          QStringLiteral("SELECT country_code, TOTAL(units * royalty_in_usd) FROM sales WHERE %1 AND type_id IN %2 GROUP BY country_code")
+              .arg(range, revenue),
+          QStringLiteral("SELECT date, currency_code, TOTAL(units * royalty) FROM sales WHERE %1 AND type_id IN %2 "
+                         "GROUP BY date, currency_code")
+              .arg(range, revenue)}},
+        {"compare/day", {QStringLiteral("SELECT date, %1 FROM sales WHERE apple_id = ? AND %2 GROUP BY date").arg(figures, range)}},
+        {"summary", {QStringLiteral("SELECT %1 FROM sales").arg(figures)}},
+    };
+    for (const auto &bare : cases) {
+        benchmark::RegisterBenchmark((QStringLiteral("BM_Bare/") + QLatin1String(bare.first)).toUtf8().constData(), BM_Bare,
+                                     bare.second)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+    }
+}
+
 // --- Maintenance ----------------------------------------------------------------------------------
 
 // The rebuild of every index, as the job runs it after imports once the window is idle.
@@ -483,6 +552,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_Window", BM_Window)->ArgName("outside")->Arg(0)->Arg(1)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
     registerCliBenchmarks();
+    registerBareBenchmarks();
     benchmark::RegisterBenchmark("BM_Reindex", BM_Reindex)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
     benchmark::RegisterBenchmark("BM_CliCompact", BM_CliCompact)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
     benchmark::RunSpecifiedBenchmarks();

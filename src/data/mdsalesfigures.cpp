@@ -113,6 +113,12 @@ QString summaryColumns()
     return QStringLiteral("SUM(total), SUM(%1), SUM(updates), SUM(refunds), SUM(sales) ").arg(MDCurrency::display().column());
 }
 
+// The same figures of one stored row, where a day's row is the sum already.
+QString storedColumns()
+{
+    return QStringLiteral("total, %1, updates, refunds, sales ").arg(MDCurrency::display().column());
+}
+
 QString dbText(const QDateTime &date)
 {
     return MDDate::dbDateRepresentation(date);
@@ -222,6 +228,7 @@ struct FigureSums {
     double revenue = 0.0;
 };
 
+const char *const kDay = "sales_by_day";
 const char *const kDayProduct = "sales_by_day_product";
 const char *const kDayCountry = "sales_by_day_country";
 
@@ -260,10 +267,11 @@ QList<MDSale> MDSalesFigures::salesFromDate(const QDateTime &from, const QDateTi
 {
     const ProductFilter filter = productFilter(product);
     const QStringList parameters = filter.parameters + QStringList{dbText(from), dbText(to)};
+    // One stored row a day, for all products and for each one.
     if (readsSummaries())
         return figureRows<MDSale>(db(),
-                                  QStringLiteral("SELECT date, %1FROM %2 WHERE %3date >= ? AND date <= ? GROUP BY date ORDER BY date")
-                                      .arg(summaryColumns(), QLatin1String(!product ? kDayCountry : kDayProduct), filter.sql),
+                                  QStringLiteral("SELECT date, %1FROM %2 WHERE %3date >= ? AND date <= ? ORDER BY date")
+                                      .arg(storedColumns(), QLatin1String(!product ? kDay : kDayProduct), filter.sql),
                                   From::Summaries, parameters, setDay);
     return figureRows<MDSale>(db(),
                               QStringLiteral("SELECT date, %1FROM sales WHERE %2(date >= ? AND date <= ?) GROUP BY date ORDER BY date")
@@ -284,7 +292,7 @@ MDSale MDSalesFigures::totalSaleFromDate(const QDateTime &from, const QDateTime 
     const QStringList parameters = filter.parameters + QStringList{dbText(from), dbText(to)};
     if (readsSummaries())
         return singleSale(db(), QStringLiteral("SELECT %1FROM %2 WHERE %3date >= ? AND date <= ?")
-                                    .arg(summaryColumns(), QLatin1String(!product ? kDayCountry : kDayProduct), filter.sql),
+                                    .arg(summaryColumns(), QLatin1String(!product ? kDay : kDayProduct), filter.sql),
                           From::Summaries, parameters);
     return singleSale(db(), QStringLiteral("SELECT %1FROM sales WHERE %2(date >= ? AND date <= ?)").arg(figureColumns(), filter.sql),
                       From::Rows, parameters);
@@ -294,7 +302,7 @@ MDSale MDSalesFigures::totalSale(Product product) const
 {
     if (readsSummaries()) {
         if (!product)
-            return singleSale(db(), QStringLiteral("SELECT %1FROM %2").arg(summaryColumns(), QLatin1String(kDayCountry)),
+            return singleSale(db(), QStringLiteral("SELECT %1FROM %2").arg(summaryColumns(), QLatin1String(kDay)),
                               From::Summaries, {});
         return singleSale(db(), QStringLiteral("SELECT %1FROM %2 WHERE apple_id = ?").arg(summaryColumns(), QLatin1String(kDayProduct)),
                           From::Summaries, {productText(*product)});
@@ -371,7 +379,7 @@ double MDSalesFigures::revenueFromDate(const QDateTime &from, const QDateTime &t
     const QStringList range = {dbText(from), dbText(to)};
     if (!product && readsSummaries())
         return singleAmount(db(), QStringLiteral("SELECT IFNULL(SUM(group_%1), 0) FROM %2 WHERE date >= ? AND date <= ?")
-                                      .arg(MDCurrency::display().column(), QLatin1String(kDayCountry)),
+                                      .arg(MDCurrency::display().column(), QLatin1String(kDay)),
                             From::Summaries, range);
     const ProductFilter filter = productFilter(product);
     return singleAmount(db(), QStringLiteral("SELECT TOTAL(units * %1) FROM sales WHERE %2(date >= ? AND date <= ?) AND type_id IN %3")
@@ -385,7 +393,7 @@ QDateTime MDSalesFigures::minSaleDate(Product product) const
     QString sql;
     if (readsSummaries())
         sql = QStringLiteral("SELECT MIN(date) FROM %1 WHERE %2date > ''")
-                  .arg(QLatin1String(!product ? kDayCountry : kDayProduct), productFilter(product).sql);
+                  .arg(QLatin1String(!product ? kDay : kDayProduct), productFilter(product).sql);
     else
         sql = !product ? QStringLiteral("SELECT MIN(date) FROM sales") : QStringLiteral("SELECT MIN(date) FROM sales WHERE apple_id = ?");
     SqlStatement s(db(), sql);
@@ -398,7 +406,7 @@ QDateTime MDSalesFigures::maxSaleDate(Product product) const
     QString sql;
     if (readsSummaries())
         sql = QStringLiteral("SELECT MAX(date) FROM %1 WHERE %2date > ''")
-                  .arg(QLatin1String(!product ? kDayCountry : kDayProduct), productFilter(product).sql);
+                  .arg(QLatin1String(!product ? kDay : kDayProduct), productFilter(product).sql);
     else
         sql = !product ? QStringLiteral("SELECT MAX(date) FROM sales") : QStringLiteral("SELECT MAX(date) FROM sales WHERE apple_id = ?");
     SqlStatement s(db(), sql);
@@ -410,7 +418,7 @@ qint64 MDSalesFigures::totalDownloads() const
 {
     if (readsSummaries()) {
         // The signed sum: every unit counted once, the refunded ones taken away twice.
-        SqlStatement s(db(), QStringLiteral("SELECT IFNULL(SUM(total), 0) - 2 * IFNULL(SUM(refunds), 0) FROM %1").arg(QLatin1String(kDayCountry)));
+        SqlStatement s(db(), QStringLiteral("SELECT IFNULL(SUM(total), 0) - 2 * IFNULL(SUM(refunds), 0) FROM %1").arg(QLatin1String(kDay)));
         if (s.next())
             return summedInteger(s, 0) ? s.columnInt64(0) : 0;
         failed(s);
@@ -550,8 +558,8 @@ MDSalesFigures::MoneySums MDSalesFigures::moneySums(const QDateTime &from, const
         MoneySums result;
         const QStringList range = {dbText(from), dbText(to)};
         const QString column = MDCurrency::display().column();
-        SqlStatement days(db(), QStringLiteral("SELECT date, SUM(%1) FROM %2 WHERE date >= ? AND date <= ? GROUP BY date ORDER BY date")
-                                    .arg(column, QLatin1String(kDayCountry)));
+        SqlStatement days(db(), QStringLiteral("SELECT date, %1 FROM %2 WHERE date >= ? AND date <= ? ORDER BY date")
+                                    .arg(column, QLatin1String(kDay)));
         bindTexts(days, range);
         while (days.next())
             result.revenueByDay << qMakePair(days.columnText(0), summedAmount(days, 1));
@@ -649,8 +657,8 @@ QList<MDSale> MDSalesFigures::salesByDayText(const QDateTime &from, const QDateT
     const auto describe = [](MDSale &sale, const QString &text) { sale.setDescription(text); };
     const QStringList parameters = {productText(product), dbText(from), dbText(to)};
     if (readsSummaries())
-        return figureRows<MDSale>(db(), QStringLiteral("SELECT date, %1FROM %2 WHERE apple_id = ? AND date >= ? AND date <= ? GROUP BY date ORDER BY date")
-                                            .arg(summaryColumns(), QLatin1String(kDayProduct)),
+        return figureRows<MDSale>(db(), QStringLiteral("SELECT date, %1FROM %2 WHERE apple_id = ? AND date >= ? AND date <= ? ORDER BY date")
+                                            .arg(storedColumns(), QLatin1String(kDayProduct)),
                                   From::Summaries, parameters, describe);
     return figureRows<MDSale>(db(), QStringLiteral("SELECT date, %1FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) GROUP BY date ORDER BY date")
                                         .arg(figureColumns()),

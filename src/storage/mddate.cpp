@@ -136,10 +136,18 @@ QString dbDateRepresentation(const QDateTime &date)
 {
     if (!date.isValid())
         return QString();
-    return QStringLiteral("%1-%2-%3")
-        .arg(year(date))
-        .arg(month(date), 2, 10, QLatin1Char('0'))
-        .arg(day(date), 2, 10, QLatin1Char('0'));
+    // The three fields from one setting of the calendar: the views make this text for every day
+    // they walk.
+    icu::Calendar &cal = calendarAt(date);
+    const auto get = [&cal](UCalendarDateFields f) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int value = cal.get(f, status);
+        return U_SUCCESS(status) ? value : 0;
+    };
+    const int y = get(UCAL_EXTENDED_YEAR);
+    const int m = get(UCAL_MONTH) + 1;
+    const int d = get(UCAL_DATE);
+    return QString::asprintf("%d-%02d-%02d", y, m, d);
 }
 
 int year(const QDateTime &date) { return field(date, UCAL_EXTENDED_YEAR); }

@@ -5,7 +5,13 @@
 #include "mdwritetransaction.h"
 #include "sqlstatement.h"
 
+#include <QHash>
+#include <QPair>
 #include <QStringList>
+
+#include <array>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -69,28 +75,41 @@ QList<Column> groupColumns(const QString &p)
     return columns;
 }
 
+// Which of the revenue group's columns a table keeps besides the figure columns.
+enum class GroupColumns {
+    None,
+    Display,  // the amounts in the display currencies and the row count
+    Proceeds, // those, and the proceeds in the report currency (per currency only)
+};
+
 struct Table
 {
     const char *name;
     QStringList keys; // sales columns
-    bool group;
+    GroupColumns group;
+    // The order of the stored keys: a product's days lie together, read without a look-up each.
+    QString primaryKey() const { return keys.size() == 2 ? QStringLiteral("apple_id, date") : keys.join(QStringLiteral(", ")); }
 
     QList<Column> columns(const QString &p) const
     {
         QList<Column> all = figureColumns(p);
-        if (group)
+        if (group != GroupColumns::None)
             all << groupColumns(p);
+        if (group == GroupColumns::Display)
+            all.removeLast();
         return all;
     }
 };
 
+// In the order the summing writes them: per day, per day and product, per day and country.
 const QList<Table> &tables()
 {
     static const QList<Table> list = {
-        {MDSummaryTables::dayProductTable(), {QStringLiteral("date"), QStringLiteral("apple_id")}, false},
+        {MDSummaryTables::dayTable(), {QStringLiteral("date")}, GroupColumns::Display},
+        {MDSummaryTables::dayProductTable(), {QStringLiteral("date"), QStringLiteral("apple_id")}, GroupColumns::None},
         {MDSummaryTables::dayCountryTable(),
          {QStringLiteral("date"), QStringLiteral("country_code"), QStringLiteral("currency_code")},
-         true},
+         GroupColumns::Proceeds},
     };
     return list;
 }
@@ -103,7 +122,7 @@ QString createTable(const Table &table)
     parts << QStringLiteral("rows INTEGER NOT NULL");
     for (const Column &c : table.columns(QStringLiteral("s")))
         parts << c.name + QStringLiteral(" INTEGER NOT NULL");
-    parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.keys.join(QStringLiteral(", ")));
+    parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.primaryKey());
     return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2) WITHOUT ROWID").arg(QLatin1String(table.name), parts.join(QStringLiteral(", ")));
 }
 
@@ -141,28 +160,13 @@ QString storedColumns(const Table &table)
 const char *const kReadColumns = "date, apple_id, country_code, currency_code, type_id, units, royalty, royalty_in_usd, "
                                  "royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad";
 
-// A row no import or merge lets in (units not a whole number in range, an amount whose product
-// with the units leaves what the integer millionths can hold) makes the sums of the rows what
-// they are, failing or not, and the tables cannot follow: they are marked Stale, and the figures
-// read the rows until a rebuild can sum them.
-QString unbounded(const QString &p)
-{
-    QStringList tests = {QStringLiteral("typeof(%1.units) NOT IN ('integer', 'null')").arg(p),
-                         QStringLiteral("abs(%1.units) > %2").arg(p).arg(MDRowRules::maxUnits)};
-    QStringList amounts = {QStringLiteral("royalty")};
-    for (const char *currency : kCurrencies)
-        amounts << QStringLiteral("royalty_in_") + QLatin1String(currency);
-    for (const QString &amount : amounts)
-        tests << QStringLiteral("abs(%1.%2) > %3 OR abs(%1.units * %1.%2) > 9.0e12").arg(p, amount).arg(MDRowRules::maxAmount, 0, 'f', 0);
-    return tests.join(QStringLiteral(" OR "));
-}
-
 QStringList schemaStatements()
 {
     QStringList statements;
     for (const Table &table : tables())
         statements << createTable(table) + QLatin1Char(';');
-    statements << QStringLiteral("CREATE INDEX IF NOT EXISTS sales_by_day_product_ad_index ON sales_by_day_product (apple_id, date);");
+    // What the summing of a day replaces its products' sums by.
+    statements << QStringLiteral("CREATE INDEX IF NOT EXISTS sales_by_day_product_date_index ON sales_by_day_product (date);");
     statements << QStringLiteral("CREATE TABLE IF NOT EXISTS sales_summary_state (id INTEGER PRIMARY KEY CHECK (id = 1), is_current INTEGER NOT NULL);");
     // The days a write touched, until the end of its transaction sums them again.
     statements << QStringLiteral("CREATE TABLE IF NOT EXISTS sales_summary_dirty (date TEXT NOT NULL PRIMARY KEY) WITHOUT ROWID;");
@@ -199,6 +203,223 @@ bool setCurrent(sqlite3 *db, bool current, QString *error)
     return false;
 }
 
+
+// The summing of days in one pass over their rows, the same sums as the grouped statements of
+// recompute() give (those stay the reference that check() compares with): each row's values are
+// worked out here as SQLite works out the columns' expressions, and added into every table's keys
+// at once. Reading the rows once, without a sorter, costs a fraction of grouping them twice.
+class DaySummer
+{
+public:
+    enum class Outcome { Summed, Unfit, Failed };
+
+    explicit DaySummer(sqlite3 *db) : m_db(db) {}
+
+    // Prepares the statements; `all` empties the tables first.
+    Outcome prepare(bool all)
+    {
+        const char *const columns = "SELECT apple_id, country_code, currency_code, type_id, units, royalty, royalty_in_usd, "
+                                    "royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad FROM sales ";
+        m_rows = SqlStatement(m_db, QLatin1String(columns) + QLatin1String("WHERE date = ?"));
+        m_undatedRows = SqlStatement(m_db, QLatin1String(columns) + QLatin1String("WHERE date = '' OR date IS NULL"));
+        for (int t = 0; t < kTables; ++t) {
+            const Table &table = tables().at(t);
+            const QString name = QLatin1String(table.name);
+            QStringList marks;
+            for (int i = 0; i < table.keys.size() + 1 + table.columns(QStringLiteral("s")).size(); ++i)
+                marks << QStringLiteral("?");
+            m_width[t] = int(table.columns(QStringLiteral("s")).size());
+            m_delete[t] = SqlStatement(m_db, QStringLiteral("DELETE FROM %1 WHERE date = ?").arg(name));
+            m_insert[t] = SqlStatement(m_db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(name, storedColumns(table), marks.join(QLatin1Char(','))));
+            if (!m_delete[t].isValid() || !m_insert[t].isValid())
+                return fail(sqlite3_errmsg(m_db));
+            if (all && !sqlExec(m_db, QStringLiteral("DELETE FROM %1").arg(name)))
+                return fail(sqlite3_errmsg(m_db));
+        }
+        if (!m_rows.isValid() || !m_undatedRows.isValid())
+            return fail(sqlite3_errmsg(m_db));
+        return Outcome::Summed;
+    }
+
+    // Replaces the day's rows of every table by the sums of its sales rows ('' holds the rows
+    // without a day).
+    Outcome sumDay(const QByteArray &day)
+    {
+        m_day = Sums();
+        m_products.clear();
+        m_countries.clear();
+        SqlStatement &rows = day.isEmpty() ? m_undatedRows : m_rows;
+        rows.reset();
+        if (!day.isEmpty())
+            rows.bindUnowned(1, std::string_view(day.constData(), size_t(day.size())));
+        while (rows.next()) {
+            const Outcome added = addRow(rows.handle());
+            if (added != Outcome::Summed)
+                return added;
+        }
+        if (rows.hasFailed())
+            return fail(rows.errorMessage());
+        for (int t = 0; t < kTables; ++t) {
+            m_delete[t].reset();
+            m_delete[t].bindUnowned(1, std::string_view(day.constData(), size_t(day.size())));
+            if (!m_delete[t].exec())
+                return fail(m_delete[t].errorMessage());
+        }
+        // A day is present exactly when it has rows.
+        if (m_day.rows > 0 && !write(0, day, {}, m_day))
+            return Outcome::Failed;
+        for (auto it = m_products.cbegin(); it != m_products.cend(); ++it) {
+            if (!write(1, day, {it.key()}, it.value()))
+                return Outcome::Failed;
+        }
+        for (auto it = m_countries.cbegin(); it != m_countries.cend(); ++it) {
+            if (!write(2, day, {it.key().first, it.key().second}, it.value()))
+                return Outcome::Failed;
+        }
+        return Outcome::Summed;
+    }
+
+    Outcome fail(const QString &message)
+    {
+        m_error = message;
+        return Outcome::Failed;
+    }
+    Outcome fail(const char *message) { return fail(QString::fromUtf8(message)); }
+    QString error() const { return m_error; }
+
+private:
+    // The columns in the tables' order: the figure columns, then the revenue group's.
+    static constexpr int kTables = 3;
+    static constexpr int kColumnCount = 18;
+    struct Sums
+    {
+        qint64 rows = 0;
+        std::array<qint64, kColumnCount> values = {};
+    };
+
+    // A key column: NULL is kept as ''; a value of another kind than text is no key a table holds.
+    static bool keyOf(sqlite3_stmt *s, int column, QByteArray *key)
+    {
+        const int type = sqlite3_column_type(s, column);
+        if (type == SQLITE_NULL) {
+            key->clear();
+            return true;
+        }
+        if (type != SQLITE_TEXT)
+            return false;
+        *key = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s, column)), sqlite3_column_bytes(s, column));
+        return true;
+    }
+
+    // An amount: unset for NULL; false for a value that is not a number.
+    static bool amountOf(sqlite3_stmt *s, int column, std::optional<double> *amount)
+    {
+        const int type = sqlite3_column_type(s, column);
+        if (type == SQLITE_NULL)
+            amount->reset();
+        else if (type == SQLITE_FLOAT || type == SQLITE_INTEGER)
+            *amount = sqlite3_column_double(s, column);
+        else
+            return false;
+        return true;
+    }
+
+    // CAST(round(amount * 1000000) AS INTEGER), as SQLite rounds: half away from zero.
+    static qint64 millionths(double amount)
+    {
+        const double r = amount * 1000000.0;
+        return qint64(r + (r < 0 ? -0.5 : 0.5));
+    }
+
+    // A row no import or merge lets in (units not a whole number in range, an amount whose
+    // product with the units leaves what the integer millionths can hold, a key or an amount of
+    // another kind than its column's) is Unfit: the tables cannot follow its sums, so they are
+    // marked Stale and the figures read the rows until a rebuild can sum them.
+    Outcome addRow(sqlite3_stmt *s)
+    {
+        QByteArray product, country, currency;
+        if (!keyOf(s, 0, &product) || !keyOf(s, 1, &country) || !keyOf(s, 2, &currency))
+            return Outcome::Unfit;
+        const bool typed = sqlite3_column_type(s, 3) == SQLITE_TEXT;
+        const std::string_view type = typed ? std::string_view(reinterpret_cast<const char *>(sqlite3_column_text(s, 3)),
+                                                               size_t(sqlite3_column_bytes(s, 3)))
+                                            : std::string_view();
+        std::optional<qint64> units;
+        if (sqlite3_column_type(s, 4) == SQLITE_INTEGER)
+            units = sqlite3_column_int64(s, 4);
+        else if (sqlite3_column_type(s, 4) != SQLITE_NULL)
+            return Outcome::Unfit;
+        if (units && (*units > MDRowRules::maxUnits || *units < -MDRowRules::maxUnits))
+            return Outcome::Unfit;
+        // royalty, then the six display currencies.
+        std::array<std::optional<double>, 7> amounts;
+        for (int i = 0; i < 7; ++i) {
+            if (!amountOf(s, 5 + i, &amounts[size_t(i)]))
+                return Outcome::Unfit;
+            const std::optional<double> &a = amounts[size_t(i)];
+            if (a && (std::fabs(*a) > MDRowRules::maxAmount || (units && std::fabs(double(*units) * *a) > 9.0e12)))
+                return Outcome::Unfit;
+        }
+        const auto money = [&](int i) -> qint64 {
+            const std::optional<double> &a = amounts[size_t(i)];
+            return units && a ? *units * millionths(*a) : 0;
+        };
+        const qint64 u = units.value_or(0);
+        const bool revenue = typed && MDProductTypes::isIn(Group::Revenue, type);
+        std::array<qint64, kColumnCount> row = {};
+        row[0] = u < 0 ? -u : u;
+        row[1] = typed && MDProductTypes::isIn(Group::Update, type) ? u : 0;
+        row[2] = u < 0 ? -u : 0;
+        row[3] = typed && MDProductTypes::isIn(Group::Sale, type) && amounts[0] && *amounts[0] > 0.0 && u > 0 ? u : 0;
+        for (int c = 0; c < 6; ++c) {
+            row[size_t(4 + c)] = money(1 + c);
+            row[size_t(10 + c)] = revenue ? row[size_t(4 + c)] : 0;
+        }
+        row[16] = revenue ? 1 : 0;
+        row[17] = revenue ? money(0) : 0;
+        if (!add(&m_day, row) || !add(&m_products[product], row) || !add(&m_countries[{country, currency}], row))
+            return fail(QStringLiteral("integer overflow"));
+        return Outcome::Summed;
+    }
+
+    // Every column is summed; a table stores the first of them it keeps.
+    static bool add(Sums *sums, const std::array<qint64, kColumnCount> &row)
+    {
+        ++sums->rows;
+        for (int i = 0; i < kColumnCount; ++i) {
+            if (__builtin_add_overflow(sums->values[size_t(i)], row[size_t(i)], &sums->values[size_t(i)]))
+                return false;
+        }
+        return true;
+    }
+
+    bool write(int t, const QByteArray &day, std::initializer_list<QByteArray> keys, const Sums &sums)
+    {
+        SqlStatement &insert = m_insert[t];
+        insert.reset();
+        int index = 1;
+        insert.bindUnowned(index++, std::string_view(day.constData(), size_t(day.size())));
+        for (const QByteArray &key : keys)
+            insert.bindUnowned(index++, std::string_view(key.constData(), size_t(key.size())));
+        insert.bind(index++, sums.rows);
+        for (int i = 0; i < m_width[t]; ++i)
+            insert.bind(index++, sums.values[size_t(i)]);
+        if (insert.exec())
+            return true;
+        fail(insert.errorMessage());
+        return false;
+    }
+
+    sqlite3 *m_db;
+    SqlStatement m_rows, m_undatedRows;
+    SqlStatement m_delete[kTables], m_insert[kTables];
+    int m_width[kTables] = {};
+    Sums m_day;
+    QHash<QByteArray, Sums> m_products;
+    QHash<QPair<QByteArray, QByteArray>, Sums> m_countries;
+    QString m_error;
+};
+
 } // namespace
 
 QString MDSummaryTables::schemaSql()
@@ -210,14 +431,16 @@ MDSummaryTables::State MDSummaryTables::state(sqlite3 *db)
 {
     SqlStatement s(db, "SELECT is_current, (SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN "
                        "('sales_summary_insert', 'sales_summary_delete', 'sales_summary_update')), "
-                       "EXISTS (SELECT 1 FROM sales_summary_dirty) "
+                       "EXISTS (SELECT 1 FROM sales_summary_dirty), "
+                       "(SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                       "('sales_by_day', 'sales_by_day_product', 'sales_by_day_country')) "
                        "FROM sales_summary_state WHERE id = 1");
     if (!s.isValid())
         return State::Missing;
     if (!s.next())
         return s.hasFailed() ? State::Missing : State::Stale;
     // Without all their triggers the tables fall behind the rows.
-    if (s.columnInt(1) != 3)
+    if (s.columnInt(1) != 3 || s.columnInt(3) != 3)
         return State::Missing;
     // Days marked by a write not summed again (another program's, or an older release's) are
     // behind their rows.
@@ -247,6 +470,34 @@ bool MDSummaryTables::markStale(sqlite3 *db, QString *error)
 bool MDSummaryTables::rebuild(sqlite3 *db, QString *error)
 {
     return MDWriteTransaction::within(db, [&] { return create(db, error) && resum(db, Days::All, error); });
+}
+
+bool MDSummaryTables::rekeyDayProductTable(sqlite3 *db, QString *error)
+{
+    const Table &table = tables().at(1);
+    const QString name = QLatin1String(table.name);
+    const bool current = isCurrent(db);
+    // Current sums are kept, in their new order; Stale ones are left to the rebuild.
+    const QString keep = current ? QStringLiteral("CREATE TEMP TABLE summary_rekey AS SELECT * FROM %1;").arg(name) : QString();
+    const QString refill = current ? QStringLiteral("INSERT INTO %1 SELECT * FROM summary_rekey ORDER BY %2; DROP TABLE summary_rekey;")
+                                         .arg(name, table.primaryKey())
+                                   : QString();
+    return run(db, QStringLiteral("DROP INDEX IF EXISTS sales_by_day_product_ad_index; %1 DROP TABLE IF EXISTS %2; %3 %4")
+                       .arg(keep, name, createTable(table) + QLatin1Char(';'), refill),
+               error)
+        && create(db, error);
+}
+
+bool MDSummaryTables::fillDayTable(sqlite3 *db, QString *error)
+{
+    // Every column of the day table is kept per day and country too: the day's sums are theirs.
+    const Table &day = tables().at(0);
+    QStringList sums = {QStringLiteral("date"), QStringLiteral("SUM(rows)")};
+    for (const Column &c : day.columns(QStringLiteral("s")))
+        sums << QStringLiteral("SUM(%1)").arg(c.name);
+    return run(db, QStringLiteral("DELETE FROM %1; INSERT INTO %1 (%2) SELECT %3 FROM %4 GROUP BY date")
+                       .arg(QLatin1String(day.name), storedColumns(day), sums.join(QStringLiteral(", ")), QLatin1String(dayCountryTable())),
+               error);
 }
 
 bool MDSummaryTables::hasMarkedDays(sqlite3 *db)
@@ -279,29 +530,33 @@ bool MDSummaryTables::resum(sqlite3 *db, Days days, QString *error)
             *error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
     }
-    QString marked = QStringLiteral("s.date IN (SELECT date FROM sales_summary_dirty)");
-    // A row without a day is summed under ''.
-    SqlStatement undated(db, "SELECT EXISTS (SELECT 1 FROM sales_summary_dirty WHERE date = '')");
-    if (undated.next() && undated.columnInt(0) == 1)
-        marked += QStringLiteral(" OR s.date IS NULL");
     const bool all = days == Days::All;
-    const QString keys = all ? QString() : QStringLiteral("WHERE date IN (SELECT date FROM sales_summary_dirty)");
-    const QString rows = all ? QString() : QStringLiteral("WHERE (%1)").arg(marked);
-    // Rows the tables cannot follow (their sums may not even be computable) leave them Stale, read
-    // around until those rows are gone.
-    SqlStatement unfit(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM sales s %1 %2 (%3))")
-                               .arg(rows, all ? QStringLiteral("WHERE") : QStringLiteral("AND"), unbounded(QStringLiteral("s"))));
-    bool done = unfit.next();
-    if (!done && error)
-        *error = unfit.errorMessage();
-    const bool fits = done && unfit.columnInt(0) == 0;
-    for (const Table &table : tables()) {
-        if (!fits)
-            break;
-        done = done && run(db, QStringLiteral("DELETE FROM %1 %2").arg(QLatin1String(table.name), keys), error)
-            && run(db, QStringLiteral("INSERT INTO %1 (%2) %3").arg(QLatin1String(table.name), storedColumns(table), recompute(table, rows)),
-                   error);
+    DaySummer summer(db);
+    DaySummer::Outcome outcome = summer.prepare(all);
+    if (outcome == DaySummer::Outcome::Summed) {
+        // The days in order, each read through "sales_date_index" and written before the next:
+        // memory holds one day's keys, however long the history.
+        SqlStatement list(db, all ? "SELECT DISTINCT IFNULL(date, '') FROM sales ORDER BY 1"
+                                  : "SELECT date FROM sales_summary_dirty ORDER BY date");
+        QList<QByteArray> dayList;
+        while (list.next())
+            dayList << QByteArray(list.columnView(0).data(), qsizetype(list.columnView(0).size()));
+        if (list.hasFailed())
+            outcome = summer.fail(list.errorMessage());
+        for (const QByteArray &day : std::as_const(dayList)) {
+            if (outcome != DaySummer::Outcome::Summed)
+                break;
+            outcome = summer.sumDay(day);
+        }
     }
+    // Rows the tables cannot follow (their sums may not even be computable) leave them Stale, read
+    // around until those rows are gone; what was written of them is undone.
+    const bool fits = outcome == DaySummer::Outcome::Summed;
+    bool done = outcome != DaySummer::Outcome::Failed;
+    if (outcome == DaySummer::Outcome::Unfit)
+        done = sqlExec(db, "ROLLBACK TO summary_resum");
+    if (!done && error)
+        *error = summer.error().isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db)) : summer.error();
     // Summing marked days makes nothing current that was not.
     if (all || !fits)
         done = done && setCurrent(db, fits, error);
@@ -315,7 +570,7 @@ bool MDSummaryTables::resum(sqlite3 *db, Days days, QString *error)
 MDSummaryTables::Differences MDSummaryTables::check(sqlite3 *db)
 {
     Differences differences;
-    qint64 *counts[] = {&differences.dayProduct, &differences.dayCountry};
+    qint64 *counts[] = {&differences.day, &differences.dayProduct, &differences.dayCountry};
     int i = 0;
     for (const Table &table : tables()) {
         const QString stored = QStringLiteral("SELECT %1 FROM %2").arg(storedColumns(table), QLatin1String(table.name));
@@ -340,6 +595,7 @@ QString MDSummaryTables::Differences::text() const
         if (count > 0)
             parts << QStringLiteral("%1 %2 %3").arg(count).arg(QLatin1String(what), count == 1 ? QStringLiteral("summary") : QStringLiteral("summaries"));
     };
+    add(day, "day");
     add(dayProduct, "day and product");
     add(dayCountry, "day and country");
     return parts.join(QStringLiteral(", "));

@@ -322,6 +322,7 @@ MDUpdater::Step MDUpdater::stepFor(int version)
     case 163: return &MDUpdater::updateTo163;
     case 164: return &MDUpdater::updateTo164;
     case 165: return &MDUpdater::updateTo165;
+    case 166: return &MDUpdater::updateTo166;
     default: return nullptr;
     }
 }
@@ -593,4 +594,15 @@ void MDUpdater::updateTo165()
     if (any.next() && any.columnInt(0) == 0)
         MDSummaryTables::rebuild(m_db);
     addSchema(18, QStringLiteral("1.6.5"));
+}
+
+void MDUpdater::updateTo166()
+{
+    MDSummaryTables::create(m_db);
+    MDSummaryTables::rekeyDayProductTable(m_db);
+    // Current summaries give the days' sums exactly (whole millionths); Stale ones are rebuilt,
+    // this table with them, by the start's job.
+    if (MDSummaryTables::isCurrent(m_db))
+        MDSummaryTables::fillDayTable(m_db);
+    addSchema(19, QStringLiteral("1.6.6"));
 }

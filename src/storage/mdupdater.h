@@ -71,6 +71,9 @@ public:
     // The summary tables of the sales rows and the triggers that keep them. Over existing rows
     // they are left Stale, to be filled by the start's rebuild job rather than inside the step.
     void updateTo165();
+    // The summary table per day, made from the summaries per day and country, and the table per
+    // day and product laid out by product first.
+    void updateTo166();
 
     sqlite3 *db() const { return m_db; }
 

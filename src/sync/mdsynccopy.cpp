@@ -96,6 +96,10 @@ bool runStep(MDUpdater &updater, int version)
         MDSummaryTables::create(updater.db());
         updater.addSchema(18, QStringLiteral("1.6.5"));
         return true;
+    case 166:
+        MDSummaryTables::rekeyDayProductTable(updater.db());
+        updater.addSchema(19, QStringLiteral("1.6.6"));
+        return true;
     default: return false;
     }
 }

@@ -92,6 +92,9 @@ TEST_F(TemplateTest, TablesHaveTheDocumentedColumns)
          "proceeds_in_jpy proceeds_in_aud proceeds_in_cad"},
         {"subscription_events", "vendor report_date event_date event app_name app_id subscription_name "
                                 "subscription_id duration offer_type offer_duration country cancellation_reason quantity"},
+        {"sales_by_day", "date rows total updates refunds sales royalty_in_usd royalty_in_eur royalty_in_gbp royalty_in_jpy "
+                         "royalty_in_aud royalty_in_cad group_royalty_in_usd group_royalty_in_eur group_royalty_in_gbp "
+                         "group_royalty_in_jpy group_royalty_in_aud group_royalty_in_cad group_rows"},
         {"sales_by_day_product", "date apple_id rows total updates refunds sales royalty_in_usd royalty_in_eur "
                                  "royalty_in_gbp royalty_in_jpy royalty_in_aud royalty_in_cad"},
         {"sales_by_day_country", "date country_code currency_code rows total updates refunds sales royalty_in_usd "
@@ -158,7 +161,7 @@ TEST_F(TemplateTest, IndexesHaveTheirNamesAndColumns)
         "reviews_app_index|reviews|application_id",
         "reviews_review_id_index|reviews|application_id,review_id",
         "sales_ad_index|sales|apple_id,date",
-        "sales_by_day_product_ad_index|sales_by_day_product|apple_id,date",
+        "sales_by_day_product_date_index|sales_by_day_product|date",
         "sales_cd_index|sales|country_code,date",
         "sales_date_index|sales|date",
         "sales_tcd_index|sales|type_id,country_code,date",
@@ -177,9 +180,9 @@ TEST_F(TemplateTest, SchemaRecordsEveryStepUpToTheCurrentVersion)
 {
     EXPECT_EQ(texts("SELECT id, version FROM schema ORDER BY id"),
               QStringList({"1|1.3.9", "2|1.4.0", "3|1.4.1", "4|1.4.3", "5|1.4.6", "8|1.5.0", "9|1.5.1",
-                           "10|1.5.2", "11|1.5.3", "12|1.5.9", "14|1.6.1", "15|1.6.2", "16|1.6.3", "17|1.6.4", "18|1.6.5"}));
+                           "10|1.5.2", "11|1.5.3", "12|1.5.9", "14|1.6.1", "15|1.6.2", "16|1.6.3", "17|1.6.4", "18|1.6.5", "19|1.6.6"}));
     // The updater's own version query must read the application's version, so it leaves the file alone.
-    EXPECT_EQ(texts("SELECT MAX(id), version FROM schema"), QStringList{"18|1.6.5"});
+    EXPECT_EQ(texts("SELECT MAX(id), version FROM schema"), QStringList{"19|1.6.6"});
 }
 
 // A new database frees its pages incrementally from the start, and has none to free: its first

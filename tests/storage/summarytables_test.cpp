@@ -50,6 +50,7 @@ protected:
     {
         const MDSummaryTables::Differences d = MDSummaryTables::check(m_db);
         EXPECT_TRUE(d.ok()) << d.error.toStdString();
+        EXPECT_EQ(d.day, 0) << after;
         EXPECT_EQ(d.dayProduct, 0) << after;
         EXPECT_EQ(d.dayCountry, 0) << after;
     }
@@ -84,7 +85,7 @@ TEST_F(SummaryTablesTest, TheTemplateCarriesTheObjectsTheCodeMakes)
     QString error;
     ASSERT_TRUE(MDSummaryTables::create(fresh, &error)) << error.toStdString();
     EXPECT_EQ(rows(fresh, objects), rows(m_db, objects));
-    EXPECT_EQ(rows(fresh, objects).size(), 9);
+    EXPECT_EQ(rows(fresh, objects).size(), 10);
     // Made over rows it has not summed, the tables are not to be read.
     EXPECT_EQ(MDSummaryTables::state(fresh), MDSummaryTables::State::Stale);
     sqlite3_close(fresh);
@@ -108,6 +109,12 @@ TEST_F(SummaryTablesTest, EveryWriteKeepsTheTablesEqualToTheRows)
         {"DELETE FROM sales WHERE apple_id = '300'"},
         {kRows},
         {"DELETE FROM sales WHERE date = '2024-01-01'"},
+        // Amounts on the edge of a millionth round half away from zero, as SQLite's round() does.
+        {"INSERT INTO sales (apple_id, type_id, units, royalty, date, country_code, currency_code, royalty_in_usd, "
+         "royalty_in_eur, royalty_in_gbp, royalty_in_jpy) VALUES "
+         "('500', '1', 3, 0.0000005, '2024-03-01', 'US', 'USD', -0.0000005, 1.2345675, 0.1 + 0.2, 2.675),"
+         "('500', 'IA1', -7, 1.0000015, '2024-03-01', 'JP', 'JPY', 0.4999999, -2.5000005, 1e-7, 999999.9999995),"
+         "('600', '1', 1000000000, 999.99, '2024-03-02', 'US', 'USD', 0.000001, 0, 0, 0)"},
     };
     for (const Case &c : cases) {
         write(c.write);
@@ -117,6 +124,7 @@ TEST_F(SummaryTablesTest, EveryWriteKeepsTheTablesEqualToTheRows)
     // A key whose rows are all gone is gone too.
     EXPECT_EQ(rows(m_db, "SELECT COUNT(*) FROM sales_by_day_product WHERE date = '2024-01-01'"), QStringList{"0"});
     EXPECT_EQ(rows(m_db, "SELECT COUNT(*) FROM sales_by_day_country WHERE date = '2024-01-01'"), QStringList{"0"});
+    EXPECT_EQ(rows(m_db, "SELECT COUNT(*) FROM sales_by_day WHERE date = '2024-01-01'"), QStringList{"0"});
 }
 
 TEST_F(SummaryTablesTest, FiguresOfOneDayAreTheGroupedRowsOnes)
@@ -130,6 +138,10 @@ TEST_F(SummaryTablesTest, FiguresOfOneDayAreTheGroupedRowsOnes)
     EXPECT_EQ(rows(m_db, "SELECT country_code, royalty_in_usd, group_royalty_in_usd, group_proceeds "
                          "FROM sales_by_day_country WHERE date = '2024-01-02' ORDER BY country_code"),
               (QStringList{"DE|8720000|8720000|7960000", "GB|410000|410000|333333"}));
+    // The day holds what its products and countries sum to, the revenue group's part apart.
+    EXPECT_EQ(rows(m_db, "SELECT rows, total, updates, refunds, sales, royalty_in_usd, group_royalty_in_usd, group_rows "
+                         "FROM sales_by_day WHERE date = '2024-01-02'"),
+              QStringList{"2|5|0|0|5|9130000|9130000|2"});
     // A row without a day, product or country is summed under '' as the totals need it.
     EXPECT_EQ(rows(m_db, "SELECT date, apple_id, rows, total FROM sales_by_day_product WHERE apple_id = '300'"),
               QStringList{"|300|1|0"});
@@ -141,20 +153,23 @@ TEST_F(SummaryTablesTest, CheckFindsAChangeBehindTheTriggersBackAndRebuildMendsI
     struct Case
     {
         const char *tamper;
-        qint64 dayProduct, dayCountry;
+        qint64 day, dayProduct, dayCountry;
     };
     const Case cases[] = {
-        {"UPDATE sales_by_day_product SET sales = sales + 1 WHERE apple_id = '100'", 1, 0},
-        {"DELETE FROM sales_by_day_country WHERE country_code = 'GB'", 0, 1},
+        {"UPDATE sales_by_day_product SET sales = sales + 1 WHERE apple_id = '100'", 0, 1, 0},
+        {"DELETE FROM sales_by_day_country WHERE country_code = 'GB'", 0, 0, 1},
         {"INSERT INTO sales_by_day_product (date, apple_id, rows, total, updates, refunds, sales, royalty_in_usd, "
          "royalty_in_eur, royalty_in_gbp, royalty_in_jpy, royalty_in_aud, royalty_in_cad) "
-         "VALUES ('2020-01-01', '9', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)", 1, 0},
-        {"UPDATE sales_by_day_country SET group_proceeds = group_proceeds + 1", 0, 5},
+         "VALUES ('2020-01-01', '9', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)", 0, 1, 0},
+        {"UPDATE sales_by_day_country SET group_proceeds = group_proceeds + 1", 0, 0, 5},
+        {"UPDATE sales_by_day SET group_royalty_in_eur = 0 WHERE date = '2024-01-02'", 1, 0, 0},
+        {"DELETE FROM sales_by_day", 3, 0, 0},
     };
     for (const Case &c : cases) {
         exec(c.tamper);
         const MDSummaryTables::Differences found = MDSummaryTables::check(m_db);
         EXPECT_TRUE(found.ok()) << found.error.toStdString();
+        EXPECT_EQ(found.day, c.day) << c.tamper;
         EXPECT_EQ(found.dayProduct, c.dayProduct) << c.tamper;
         EXPECT_EQ(found.dayCountry, c.dayCountry) << c.tamper;
         EXPECT_FALSE(found.text().isEmpty());
@@ -172,6 +187,7 @@ TEST_F(SummaryTablesTest, StaleOrMissingTablesAreToldAndRebuildMakesThemCurrent)
     exec("DROP TRIGGER sales_summary_update");
     EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Missing);
     exec("DROP TABLE sales_by_day_country");
+    exec("DROP TABLE sales_by_day");
     QString error;
     ASSERT_TRUE(MDSummaryTables::rebuild(m_db, &error)) << error.toStdString();
     EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Current);
@@ -240,6 +256,37 @@ TEST_F(SummaryTablesTest, TheSchemaStepLeavesExistingRowsToTheRebuildAndAnEmptyF
     }
 }
 
+// A file whose summaries were kept before the day table existed gets it filled from them, and its
+// table per day and product laid out by product first, equal to its rows; Stale summaries are left
+// to the start's rebuild, the new table with them.
+TEST_F(SummaryTablesTest, TheDayTableStepFillsItFromCurrentSummaries)
+{
+    const QString layout = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE tbl_name LIKE 'sales_by_day%' ORDER BY name");
+    const QStringList made = rows(m_db, layout);
+    for (const bool current : {true, false}) {
+        exec("DELETE FROM sales");
+        write(kRows);
+        if (!current)
+            ASSERT_TRUE(MDSummaryTables::markStale(m_db));
+        exec(kBackTo165);
+        ASSERT_NE(rows(m_db, layout), made);
+        EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Missing);
+        MDUpdater updater(m_db);
+        {
+            MDWriteTransaction transaction(m_db);
+            updater.updateTo166();
+            ASSERT_TRUE(transaction.commit());
+        }
+        EXPECT_TRUE(updater.isVersionExists(QStringLiteral("1.6.6")));
+        EXPECT_EQ(MDSummaryTables::state(m_db), current ? MDSummaryTables::State::Current : MDSummaryTables::State::Stale);
+        EXPECT_EQ(rows(m_db, layout), made);
+        if (current)
+            expectConsistent("day table step");
+        else
+            EXPECT_EQ(rows(m_db, "SELECT COUNT(*) FROM sales_by_day"), QStringList{"0"});
+    }
+}
+
 // A row outside what the import and the merge accept, written by another program, leaves the
 // figures to the rows (which fail or not as they always did) until a rebuild can sum them.
 TEST_F(SummaryTablesTest, ARowOutOfRangeLeavesTheTablesStale)
@@ -249,6 +296,8 @@ TEST_F(SummaryTablesTest, ARowOutOfRangeLeavesTheTablesStale)
         "UPDATE sales SET units = 2.5 WHERE units = 3",
         "UPDATE sales SET royalty_in_jpy = 1e12 WHERE units = 3",
         "INSERT INTO sales (apple_id, units, date) VALUES ('1', 1000000001, '2024-01-01')",
+        "UPDATE sales SET royalty_in_eur = 'n/a' WHERE units = 3",
+        "UPDATE sales SET country_code = x'5553' WHERE units = 3",
     };
     for (const char *bad : writes) {
         exec("DELETE FROM sales");

@@ -9,9 +9,23 @@
 
 #include <sqlite3.h>
 
-// The statements that take away what 1.6.5 added: the summary tables of the sales rows, their
-// triggers, the index they sum a day by and the schema row.
+// The statements that take a file back to what 1.6.5 left: no summary table per day, the table per
+// day and product keyed by day first (its sums kept), and no schema row 19.
+inline const char *const kBackTo165 =
+    "DROP TABLE IF EXISTS sales_by_day; DELETE FROM schema WHERE id = 19;"
+    "CREATE TEMP TABLE back_to_165 AS SELECT * FROM sales_by_day_product; DROP TABLE sales_by_day_product;"
+    "CREATE TABLE sales_by_day_product (date TEXT NOT NULL, apple_id TEXT NOT NULL, rows INTEGER NOT NULL, "
+    "total INTEGER NOT NULL, updates INTEGER NOT NULL, refunds INTEGER NOT NULL, sales INTEGER NOT NULL, "
+    "royalty_in_usd INTEGER NOT NULL, royalty_in_eur INTEGER NOT NULL, royalty_in_gbp INTEGER NOT NULL, "
+    "royalty_in_jpy INTEGER NOT NULL, royalty_in_aud INTEGER NOT NULL, royalty_in_cad INTEGER NOT NULL, "
+    "PRIMARY KEY (date, apple_id)) WITHOUT ROWID;"
+    "INSERT INTO sales_by_day_product SELECT * FROM back_to_165; DROP TABLE back_to_165;"
+    "CREATE INDEX sales_by_day_product_ad_index ON sales_by_day_product (apple_id, date);";
+
+// The statements that take away what 1.6.5 and 1.6.6 added: the summary tables of the sales rows,
+// their triggers, the index they sum a day by and the schema rows.
 inline const char *const kDropSalesSummaries =
+    "DROP TABLE IF EXISTS sales_by_day; DELETE FROM schema WHERE id = 19;"
     "DROP TRIGGER IF EXISTS sales_summary_insert; DROP TRIGGER IF EXISTS sales_summary_delete;"
     "DROP TRIGGER IF EXISTS sales_summary_update; DROP INDEX IF EXISTS sales_date_index;"
     "DROP TABLE IF EXISTS sales_by_day_product; DROP TABLE IF EXISTS sales_by_day_country;"
@@ -19,7 +33,7 @@ inline const char *const kDropSalesSummaries =
     "DELETE FROM schema WHERE id = 18;";
 
 // Writes at path a database as releases before 1.6.4 left it: the template's tables and rows,
-// without the incremental-vacuum mode, the 1.6.4 row and what 1.6.5 added. Then runs fill on it (rows, or
+// without the incremental-vacuum mode, the 1.6.4 row and what 1.6.5 and 1.6.6 added. Then runs fill on it (rows, or
 // a table dropped to leave free pages). Answers an error text, empty on success.
 inline QString writePre164Database(const QString &path, const char *fill = nullptr)
 {
