@@ -14,6 +14,7 @@
 #include "largedataset.h"
 
 #include "appdelegate.h"
+#include "mdapplicationbuilder.h"
 
 #include "platform/mdlocaltime.h"
 #include "data/mdsalesfigures.h"
@@ -284,7 +285,7 @@ void BM_Quit(benchmark::State &state)
         state.PauseTiming();
         Database::close();
         auto delegate = std::make_unique<AppDelegate>();
-        delegate->setUp();
+        MDApplicationBuilder::build(*delegate);
         delegate->start();
         if (!spinUntil([&delegate] { return delegate->isStartUpComplete(); }, nullptr, kFiguresTimeoutMs)) {
             state.SkipWithError("the figures did not come");

@@ -9,9 +9,11 @@
 #include "samplereportgenerator.h"
 
 #include "appdelegate.h"
+#include "mdapplicationbuilder.h"
 #include "mdmainwindow.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
+#include "storage/mdcurrency.h"
 #include "platform/mdlocaltime.h"
 #include "platform/paths.h"
 #include "reports/mdreportdownloader.h"
@@ -42,6 +44,14 @@
 #include <vector>
 
 namespace {
+
+// The query objects the benchmarks read through, made once for the process.
+MDDataLayer &queryObjects()
+{
+    static MDDataLayer layer;
+    return layer;
+}
+
 
 using BenchSupport::note;
 using BenchSupport::spinUntil;
@@ -261,7 +271,7 @@ bool buildDataSet(DataSet &data)
         std::move(rows.begin(), rows.end(), std::back_inserter(data.fileRows));
     }
     note(QStringLiteral("import set: %1 report files, %2 lines").arg(data.files.size()).arg(data.fileLines));
-    MDData::sharedData()->reloadData();
+    queryObjects().references().reload();
     return true;
 }
 
@@ -336,11 +346,12 @@ void BM_BareBulkInsert(benchmark::State &state)
 void BM_DailySeriesGrouped(benchmark::State &state)
 {
     DataSet &data = *s_data;
-    MDData *md = MDData::sharedData();
+    const MDSalesFigures &figures = queryObjects().figures();
     qint64 days = 0;
     for (auto _ : state) {
-        QHash<QString, QHash<qint64, MDSale>> perProduct;
-        const QList<MDSale> series = md->dailySeriesWithProducts(data.from, data.to, &perProduct);
+        // What the dashboard reads: the day series and each day's products.
+        const QList<MDSale> series = figures.dailySeries(data.from, data.to);
+        const QHash<QString, QHash<qint64, MDSale>> perProduct = figures.productSalesByDay(data.from, data.to);
         benchmark::DoNotOptimize(perProduct.size());
         days = series.size();
     }
@@ -351,7 +362,7 @@ void BM_BareGroupedSelect(benchmark::State &state)
 {
     DataSet &data = *s_data;
     const QString sql = QStringLiteral("SELECT date, %1 FROM sales WHERE date BETWEEN ? AND ? GROUP BY date")
-                            .arg(MDData::figureColumns());
+                            .arg(MDSalesFigures::figureColumns());
     SqlStatement statement(Database::sharedDatabase(), sql);
     const QString from = MDDate::dbDateRepresentation(data.from);
     const QString to = MDDate::dbDateRepresentation(data.to);
@@ -377,7 +388,7 @@ void BM_DashboardRefresh(benchmark::State &state)
     qint64 rows = 0;
     for (auto _ : state) {
         MDDashboardReport report;
-        report.compute(data.from, data.to, MDPeriodGrouping::Day, -1, true);
+        report.compute(queryObjects().queries(), data.from, data.to, MDPeriodGrouping::Day, -1, true);
         rows = report.rows().size();
         benchmark::DoNotOptimize(rows);
     }
@@ -387,12 +398,12 @@ void BM_DashboardRefresh(benchmark::State &state)
 void BM_DailySeriesPerDay(benchmark::State &state)
 {
     DataSet &data = *s_data;
-    MDData *md = MDData::sharedData();
+    MDDataLayer &md = queryObjects();
     for (auto _ : state) {
         for (QDateTime day = data.from; day <= data.to; day = MDDate::dateByAddingDays(day, 1)) {
-            benchmark::DoNotOptimize(md->saleForDate(day).total());
+            benchmark::DoNotOptimize(md.figures().saleForDate(day).total());
             for (qint64 product : data.products)
-                benchmark::DoNotOptimize(md->saleForDate(day, product).total());
+                benchmark::DoNotOptimize(md.figures().saleForDate(day, product).total());
         }
     }
     state.counters["queries"] = double(kDays) * double(data.products.size() + 1);
@@ -408,8 +419,8 @@ void BM_ProductViewRefresh(benchmark::State &state)
     qint64 rows = 0;
     for (auto _ : state) {
         MDProductReport report;
-        report.compute(product.identifier(), data.from, data.to, MDPeriodGrouping::Day, 0);
-        const MDProductReport::Sheet sheet = MDProductReport::information(product, MDData::currencySymbol());
+        report.compute(queryObjects().queries(), product.identifier(), data.from, data.to, MDPeriodGrouping::Day, 0);
+        const MDProductReport::Sheet sheet = MDProductReport::information(queryObjects().queries(), product, MDCurrency::display().symbol());
         benchmark::DoNotOptimize(sheet.total);
         rows = report.graphs().rows().size();
     }
@@ -423,11 +434,11 @@ void BM_BareProductSelects(benchmark::State &state)
     DataSet &data = *s_data;
     sqlite3 *db = Database::sharedDatabase();
     SqlStatement byDay(db, QStringLiteral("SELECT date, %1 FROM sales WHERE apple_id = ? AND date BETWEEN ? AND ? GROUP BY date")
-                               .arg(MDData::figureColumns()));
+                               .arg(MDSalesFigures::figureColumns()));
     SqlStatement byCountry(db, QStringLiteral("SELECT country_code, %1 FROM sales WHERE apple_id = ? AND date BETWEEN ? AND ? "
-                                              "GROUP BY country_code").arg(MDData::figureColumns()));
+                                              "GROUP BY country_code").arg(MDSalesFigures::figureColumns()));
     SqlStatement bounds(db, "SELECT MIN(date), MAX(date) FROM sales WHERE apple_id = ?");
-    SqlStatement total(db, QStringLiteral("SELECT %1 FROM sales WHERE apple_id = ?").arg(MDData::figureColumns()));
+    SqlStatement total(db, QStringLiteral("SELECT %1 FROM sales WHERE apple_id = ?").arg(MDSalesFigures::figureColumns()));
     const QString product = QString::number(data.products.first());
     const QString from = MDDate::dbDateRepresentation(data.from);
     const QString to = MDDate::dbDateRepresentation(data.to);
@@ -456,7 +467,7 @@ void BM_GeographyRefresh(benchmark::State &state)
     qint64 rows = 0;
     for (auto _ : state) {
         MDGeographyReport report;
-        report.compute(data.from, data.to);
+        report.compute(queryObjects().queries(), data.from, data.to);
         QList<MDCountrySale> table = report.rows();
         MDGeographyReport::sortByDefault(table);
         rows = table.size();
@@ -470,7 +481,7 @@ void BM_BareCountrySelect(benchmark::State &state)
     DataSet &data = *s_data;
     SqlStatement statement(Database::sharedDatabase(),
                            QStringLiteral("SELECT country_code, %1 FROM sales WHERE date BETWEEN ? AND ? GROUP BY country_code")
-                               .arg(MDData::figureColumns()));
+                               .arg(MDSalesFigures::figureColumns()));
     const QString from = MDDate::dbDateRepresentation(data.from);
     const QString to = MDDate::dbDateRepresentation(data.to);
     for (auto _ : state) {
@@ -514,7 +525,7 @@ void BM_StartToWindow(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         auto delegate = std::make_unique<AppDelegate>();
-        delegate->setUp();
+        MDApplicationBuilder::build(*delegate);
         delegate->start();
         MDMainWindow *window = delegate->mainWindow();
         // Shown and painted: what the window system puts on screen once the window is mapped.
@@ -553,7 +564,7 @@ void BM_Quit(benchmark::State &state)
         state.PauseTiming();
         Database::close();
         auto delegate = std::make_unique<AppDelegate>();
-        delegate->setUp();
+        MDApplicationBuilder::build(*delegate);
         if (noted)
             Database::noteBulkChange();
         else
@@ -635,7 +646,7 @@ void BM_RankHostilePage(benchmark::State &state)
 void BM_ReviewImport115Stores(benchmark::State &state)
 {
     sqlite3 *db = Database::sharedDatabase();
-    MDReviewParser parser(db);
+    MDReviewParser parser(db, queryObjects().references(), queryObjects().store());
     Database::ensureStoreIndexes(db);
     constexpr qint64 kApplication = 700000;
     {
@@ -694,7 +705,7 @@ void BM_ReviewImport115Stores(benchmark::State &state)
 void BM_ReviewAnswerRead(benchmark::State &state)
 {
     sqlite3 *db = Database::sharedDatabase();
-    MDReviewParser parser(db);
+    MDReviewParser parser(db, queryObjects().references(), queryObjects().store());
     Database::ensureStoreIndexes(db);
     sqlExec(db, "BEGIN IMMEDIATE");
     {
@@ -793,7 +804,7 @@ void BM_MoneyRefresh(benchmark::State &state)
     qint64 points = 0;
     for (auto _ : state) {
         MDMoneyReport report;
-        report.compute(data.from, data.to, MDPeriodGrouping::Month);
+        report.compute(queryObjects().queries(), data.from, data.to, MDPeriodGrouping::Month);
         points = report.points().size();
         benchmark::DoNotOptimize(report.regionAmount(MDMoneyReport::AllRegions));
     }
@@ -808,10 +819,10 @@ void BM_BareMoneySelects(benchmark::State &state)
     sqlite3 *db = Database::sharedDatabase();
     const char *types = "('1', 'IA1', 'IA9', 'IAY', '1T', '1F', 'F1')";
     SqlStatement byDay(db, QStringLiteral("SELECT date, %1 FROM sales WHERE date BETWEEN ? AND ? GROUP BY date")
-                               .arg(MDData::figureColumns()));
+                               .arg(MDSalesFigures::figureColumns()));
     SqlStatement byCountry(db, QStringLiteral("SELECT country_code, TOTAL(units * %1) FROM sales WHERE date BETWEEN ? AND ? "
                                               "AND type_id IN %2 GROUP BY country_code")
-                                   .arg(MDData::currencyColumn(), QLatin1String(types)));
+                                   .arg(MDCurrency::display().column(), QLatin1String(types)));
     SqlStatement byCurrency(db, QStringLiteral("SELECT date, currency_code, TOTAL(units * royalty) FROM sales WHERE date "
                                                "BETWEEN ? AND ? AND type_id IN %1 GROUP BY date, currency_code")
                                     .arg(QLatin1String(types)));
@@ -843,13 +854,13 @@ void BM_CompareRefresh(benchmark::State &state)
 {
     DataSet &data = *s_data;
     const QSet<QString> selection = tenSeries(data);
-    const QList<MDCompareSeries> series = MDCompareReport::selectedSeries(MDCompareReport::allSeries(), selection);
+    const QList<MDCompareSeries> series = MDCompareReport::selectedSeries(MDCompareReport::allSeries(queryObjects().references()), selection);
     if (series.size() != 10)
         state.SkipWithError("the data set has fewer than five products");
     qint64 points = 0;
     for (auto _ : state) {
         MDCompareReport report;
-        report.compute(data.from, data.to, MDPeriodGrouping::Day, series);
+        report.compute(queryObjects().queries(), data.from, data.to, MDPeriodGrouping::Day, series);
         points = report.series().size();
         benchmark::DoNotOptimize(report.charts().size());
     }
@@ -862,7 +873,7 @@ void BM_BareCompareSelects(benchmark::State &state)
     DataSet &data = *s_data;
     SqlStatement s(Database::sharedDatabase(),
                    QStringLiteral("SELECT date, %1 FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) GROUP BY date")
-                       .arg(MDData::figureColumns()));
+                       .arg(MDSalesFigures::figureColumns()));
     const QString from = MDDate::dbDateRepresentation(data.from);
     const QString to = MDDate::dbDateRepresentation(data.to);
     for (auto _ : state) {

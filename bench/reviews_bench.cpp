@@ -10,7 +10,7 @@
 #include "benchsupport.h"
 #include "fakeservices.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "platform/settings.h"
 #include "storage/database.h"
 #include "storage/sqlstatement.h"
@@ -28,6 +28,14 @@
 #include <memory>
 
 namespace {
+
+// The query objects the benchmarks read through, made once for the process.
+MDDataLayer &queryObjects()
+{
+    static MDDataLayer layer;
+    return layer;
+}
+
 
 constexpr int kApplications = 10;
 constexpr int kReviewsPerFeed = 30;
@@ -51,7 +59,7 @@ bool buildDataSet()
     }
     Settings::setValue(QStringLiteral("Selected Apps"), chosen);
     MDStoreService::setCurrent(MDStoreService::Kind::Current);
-    MDData::sharedData()->reloadData();
+    queryObjects().references().reload();
     return true;
 }
 
@@ -77,7 +85,7 @@ void BM_ReviewsFirstRun(benchmark::State &state)
 {
     sqlite3 *db = Database::sharedDatabase();
     const int storefronts = int(MDStorefronts::load(db).withCountryCode().size());
-    auto parser = MDReviewParser::initWithDatabase(db);
+    auto parser = MDReviewParser::initWithDatabase(db, queryObjects().references(), queryObjects().store());
     parser->pacer().setInterval(0);
     int requests = 0;
     for (auto _ : state) {
@@ -94,7 +102,7 @@ void BM_ReviewsNothingNew(benchmark::State &state)
 {
     sqlite3 *db = Database::sharedDatabase();
     const int storefronts = int(MDStorefronts::load(db).withCountryCode().size());
-    auto parser = MDReviewParser::initWithDatabase(db);
+    auto parser = MDReviewParser::initWithDatabase(db, queryObjects().references(), queryObjects().store());
     parser->pacer().setInterval(0);
     run(*parser);
     int requests = 0;

@@ -6,7 +6,7 @@
 
 #include "benchsupport.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "storage/database.h"
 #include "storage/mddate.h"
 #include "storage/sqlstatement.h"
@@ -23,6 +23,14 @@
 #include <cstdio>
 
 namespace {
+
+// The query objects the benchmarks read through, made once for the process.
+MDDataLayer &queryObjects()
+{
+    static MDDataLayer layer;
+    return layer;
+}
+
 
 constexpr qint64 kProduct = 500;
 constexpr int kCharts = 10;
@@ -66,7 +74,7 @@ bool buildDataSet()
         review.exec();
     }
     sqlExec(db, "COMMIT");
-    MDData::sharedData()->reloadData();
+    queryObjects().references().reload();
     return true;
 }
 
@@ -74,15 +82,15 @@ bool buildDataSet()
 // history over it and the table's rows with their change.
 void BM_RanksRefresh(benchmark::State &state)
 {
-    MDData *data = MDData::sharedData();
+    MDDataLayer &data = queryObjects();
     qsizetype rows = 0;
     for (auto _ : state) {
-        const QList<MDTop> tops = data->topsForApplication(kProduct);
+        const QList<MDTop> tops = data.store().topsForApplication(kProduct);
         const MDTop &top = tops.first();
-        const QDateTime from = data->minDateForTop(top, kProduct);
-        const QDateTime to = data->maxDateForTop(top, kProduct);
+        const QDateTime from = data.store().minDateForTop(top, kProduct);
+        const QDateTime to = data.store().maxDateForTop(top, kProduct);
         MDRankHistory history;
-        history.setRanks(data->rankHistory(from, to, kProduct, top), MDPeriodGrouping::currentYear());
+        history.setRanks(data.store().rankHistory(from, to, kProduct, top), MDPeriodGrouping::currentYear());
         rows = history.rows().size();
         benchmark::DoNotOptimize(history.change(0));
     }
@@ -91,11 +99,11 @@ void BM_RanksRefresh(benchmark::State &state)
 
 void BM_ReviewsRefresh(benchmark::State &state)
 {
-    MDData *data = MDData::sharedData();
+    MDDataLayer &data = queryObjects();
     qsizetype rows = 0;
     for (auto _ : state) {
         MDReviewList list;
-        list.setReviews(data->reviewListForApplication(kProduct), MDPeriodGrouping::currentYear());
+        list.setReviews(data.store().reviewListForApplication(kProduct), MDPeriodGrouping::currentYear());
         rows = list.count();
     }
     state.counters["rows"] = double(rows);

@@ -14,6 +14,7 @@
 #include "samplesubscriptiongenerator.h"
 
 #include "appdelegate.h"
+#include "mdapplicationbuilder.h"
 #include "mdmainwindow.h"
 
 #include "platform/mdlocaltime.h"
@@ -191,7 +192,7 @@ int main(int argc, char **argv)
     }
 
     auto delegate = std::make_unique<AppDelegate>();
-    delegate->setUp();
+    MDApplicationBuilder::build(*delegate);
     delegate->start();
     if (!spinUntil([&delegate] { return delegate->isStartUpComplete(); })) {
         note(QStringLiteral("mardel-bench-views: the window did not fill"));

@@ -1,16 +1,13 @@
 #include "appdelegate.h"
 
-#include "mdaccountscontroller.h"
 #include "mddatawatcher.h"
 #include "mdidlecompactor.h"
 #include "mdmainwindow.h"
-#include "mdmessagebar.h"
 #include "mdprefscontroller.h"
 #include "mdprogresspanel.h"
 #include "mdwindowfiller.h"
 #include "mdworkerset.h"
 
-#include "data/mddata.h"
 #include "platform/config.h"
 #include "platform/launcherentry.h"
 #include "platform/mdstatustext.h"
@@ -31,9 +28,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QMessageBox>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -51,7 +46,13 @@ constexpr int kQuitWaitMs = 10000;
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
     , m_jobs(std::make_unique<MDJobQueue>())
+    , m_catalogue(m_data.queries())
 {
+    // Every reload a job asks for is the reference lists': the figures read the database afresh.
+    m_jobs->setReloader([references = &m_data.references()](MDJob::Reload what) {
+        if (what != MDJob::Reload::None)
+            references->reload();
+    });
     m_jobs->setPoster([](const QString &title, const QString &text) { Notifications::post(title, text); });
     m_jobs->setRequestHandler(MDJobQueue::Request::Reports, [this] { downloadReports(); });
     m_jobs->setRequestHandler(MDJobQueue::Request::Ranks, [this] { updateRanks(); });
@@ -96,27 +97,6 @@ AppDelegate::~AppDelegate()
 
 // --- Start-up and shutdown ---
 
-bool AppDelegate::setUp()
-{
-    if (!openDatabase())
-        return false;
-    createMainWindow();
-    createSidebar();
-    enableDownloadCommands();
-    createPreferences();
-    createWorkers();
-
-    // Free pages go back while idle, and the conversion and index rebuilds run as jobs, once
-    // the window is filled.
-    m_compactor = std::make_unique<MDIdleCompactor>(m_jobs.get());
-    connect(this, &AppDelegate::startUpCompleted, m_compactor.get(), &MDIdleCompactor::start);
-
-    // The other process notes its own imports for the rebuild of the indexes.
-    m_dataWatcher = std::make_unique<MDDataWatcher>(Database::sharedDatabase());
-    connect(m_dataWatcher.get(), &MDDataWatcher::changed, this, &AppDelegate::reloadAfterOutsideChange);
-    return true;
-}
-
 bool AppDelegate::openDatabase()
 {
     sqlite3 *db = Database::sharedDatabase();
@@ -136,62 +116,8 @@ bool AppDelegate::openDatabase()
     }
     if (!updated.notice.isEmpty())
         m_jobs->notify(tr("Database"), updated.notice);
-    MDData::sharedData()->reloadData();
+    m_data.references().reload();
     return true;
-}
-
-void AppDelegate::createMainWindow()
-{
-    m_mainWindow = std::make_unique<MDMainWindow>();
-    m_mainWindow->restoreFrame();
-    connect(m_mainWindow.get(), &MDMainWindow::becameVisible, this, &AppDelegate::clearBadge);
-    connect(m_mainWindow.get(), &MDMainWindow::filesDropped, this, &AppDelegate::openFiles);
-    connect(m_mainWindow->messageBar(), &MDMessageBar::fixRequested, this, &AppDelegate::applyFix);
-    connectCommands();
-    m_mainWindow->progressView()->followQueue(m_jobs.get(), m_mainWindow->cancelItem());
-}
-
-// The sidebar, the content views and the summary line.
-void AppDelegate::createSidebar()
-{
-    m_menuController = std::make_unique<MDMenuController>();
-    m_menuController->setMainWindow(m_mainWindow.get());
-    m_mainWindow->setSidebarView(m_menuController->sidebarWidget());
-    m_mainWindow->contentArea()->addWidget(m_menuController->contentWidget());
-    m_mainWindow->contentArea()->setCurrentWidget(m_menuController->contentWidget());
-    m_mainWindow->bottomBarLayout()->addWidget(m_menuController->summaryButton(), 1);
-    m_menuController->setPrintAction(m_mainWindow->printItem());
-    m_menuController->setExportAction(m_mainWindow->exportItem());
-    // The empty database leads to the two ways in: report files, or an account to download with.
-    connect(m_menuController.get(), &MDMenuController::importReportsRequested, this, &AppDelegate::importReports);
-    connect(m_menuController.get(), &MDMenuController::addAccountRequested, this, [this] {
-        openAccountsPane();
-        m_preferencesController->accountsController()->addAccount();
-    });
-    MDMenuController *menu = m_menuController.get();
-    setMenuHooks([menu] { menu->refresh(); }, [menu] { menu->refreshSelectedItem(); });
-    m_filler = std::make_unique<MDWindowFiller>(m_mainWindow.get(), menu, [this] {
-        if (m_menuRefresh)
-            m_menuRefresh();
-    });
-    connect(m_filler.get(), &MDWindowFiller::filled, this, [this] {
-        m_startUpComplete = true;
-        emit startUpCompleted();
-    });
-}
-
-void AppDelegate::createPreferences()
-{
-    m_preferencesController = std::make_unique<MDPrefsController>();
-    // A new display currency changes every figure shown.
-    connect(m_preferencesController.get(), &MDPrefsController::currencyChanged, this, [this] { refreshMenu(); });
-}
-
-void AppDelegate::createWorkers()
-{
-    m_workers = std::make_unique<MDWorkerSet>(Database::sharedDatabase(), m_jobs.get());
-    m_workers->install(m_catalogue);
-    updateDownloadCommands(!m_jobs->isBusy());
 }
 
 void AppDelegate::start()
@@ -372,8 +298,8 @@ bool AppDelegate::checkForOutsideChanges()
 
 void AppDelegate::reloadAfterOutsideChange()
 {
-    // Products may have come or gone: the whole data layer, as after a sync.
-    MDData::sharedData()->reloadData();
+    // Products may have come or gone: the reference lists, as after a sync.
+    m_data.references().reload();
     refreshMenu();
     // An older release writes rows without summing their days: the figures read the rows until
     // the job has.

@@ -3,6 +3,8 @@
 #include "mdjobcatalogue.h"
 #include "mdjobqueue.h"
 
+#include "data/mddatalayer.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -24,7 +26,8 @@ class MDWorkerSet;
 class QTimer;
 class QUrl;
 
-// The application object: start-up in two stages, the commands, and shutdown. The background
+// The application object: start-up in two stages (MDApplicationBuilder makes and connects the
+// parts of the first), the commands, and shutdown. The background
 // jobs are described by the job catalogue (MDJobCatalogue) and run by the job queue
 // (MDJobQueue); the workers they drive come from MDWorkerSet; the data watcher (MDDataWatcher)
 // notices commits of other processes (mardel-cli beside the window).
@@ -51,10 +54,7 @@ public:
     ~AppDelegate() override;
 
     // --- Start-up and shutdown ---
-    // First stage: database, schema update, data layer, main window, defaults, workers.
-    // False when the database is locked, unreadable or no Mardel database: the message has been
-    // shown, the file is left as it was, and the application must quit (nothing else starts).
-    bool setUp();
+    // The first stage (database, window, workers) is MDApplicationBuilder::build.
     // The database could not be used: quitting closes it and touches nothing else.
     bool isDatabaseUnusable() const { return m_databaseUnusable; }
     // Second stage: main window shown, start-up downloads, timers; the sidebar is filled
@@ -93,7 +93,7 @@ public:
     void setPoster(Poster poster) { m_jobs->setPoster(std::move(poster)); }
     void setTimerFactory(TimerFactory factory) { m_timerFactory = std::move(factory); }
     void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
-    // Set before setUp; the default shows a critical message box.
+    // Set before MDApplicationBuilder::build; the default shows a critical message box.
     void setAlerter(Alerter alerter) { m_alerter = std::move(alerter); }
 
     // --- Commands (main thread) ---
@@ -136,6 +136,8 @@ public:
     // The count on the launcher badge (and in the window title); 0 when none is shown.
     qint64 badgeCount() const { return m_badgeCount; }
 
+    // The query objects every view, job and worker of the window reads through.
+    MDDataLayer &dataLayer() { return m_data; }
     MDJobQueue *jobQueue() const { return m_jobs.get(); }
     MDMainWindow *mainWindow() const { return m_mainWindow.get(); }
     MDMenuController *menuController() const { return m_menuController.get(); }
@@ -151,11 +153,12 @@ signals:
     void startUpCompleted();
 
 private:
+    // The composition root makes the parts below and connects them to this object.
+    friend class MDApplicationBuilder;
+
+    // Opens and updates the database and loads the reference lists; false (the message shown)
+    // when the file cannot be used.
     bool openDatabase();
-    void createMainWindow();
-    void createSidebar();
-    void createPreferences();
-    void createWorkers();
     void connectCommands();
     void armTimers();
     void startDownloadsOnStartup();
@@ -170,6 +173,7 @@ private:
     void clearBadge();
     void reloadAfterOutsideChange();
 
+    MDDataLayer m_data;
     std::unique_ptr<MDJobQueue> m_jobs;
     MDJobCatalogue m_catalogue;
     std::unique_ptr<MDDataWatcher> m_dataWatcher;

@@ -1,4 +1,5 @@
 #include "appdelegate.h"
+#include "mdapplicationbuilder.h"
 #include "mdsingleinstance.h"
 #include "mdtranslations.h"
 
@@ -114,13 +115,14 @@ int main(int argc, char **argv)
         break;
     }
 
-    // The application object: first stage (database, window, workers), second stage (window
-    // shown, start-up downloads, timers), later starts, and shutdown. The end of the desktop
-    // session, a signal, the Quit command and the last window closing all end in shutDown, so
-    // the database is always closed cleanly (at once: nothing is compacted).
+    // The application object and what the builder makes and connects to it: first stage
+    // (database, window, workers), second stage (window shown, start-up downloads, timers), later
+    // starts, and shutdown. The end of the desktop session, a signal, the Quit command and the
+    // last window closing all end in shutDown, so the database is always closed cleanly (at
+    // once: nothing is compacted).
     AppDelegate delegate;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::shutDown);
-    if (!delegate.setUp()) {
+    if (!MDApplicationBuilder::build(delegate)) {
         // The message has been shown; the file is left as it was.
         delegate.shutDown();
         return EXIT_FAILURE;

@@ -8,8 +8,8 @@ class MDAppsController : public MDSelectionController
     Q_OBJECT
 
 public:
-    explicit MDAppsController(QObject *parent = nullptr)
-        : MDSelectionController(MDSelection::Kind::Apps, parent)
+    explicit MDAppsController(const MDReferenceData &references, QObject *parent = nullptr)
+        : MDSelectionController(MDSelection::Kind::Apps, references, parent)
     {
     }
 };

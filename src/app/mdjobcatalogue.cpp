@@ -2,7 +2,7 @@
 
 #include "mdjobqueue.h"
 
-#include "data/mddata.h"
+#include "data/mdqueries.h"
 #include "data/mdquerystatus.h"
 #include "platform/httpclient.h"
 #include "platform/mddownloadlock.h"
@@ -59,6 +59,11 @@ bool lockDownloads(MDDownloadLock &lock, MDJobQueue &jobs, const QString &title)
 }
 
 } // namespace
+
+MDJobCatalogue::MDJobCatalogue(const MDQueries &queries)
+    : m_queries(queries)
+{
+}
 
 // What every job description starts with: its name, the panel's title and the worker it drives.
 MDJob MDJobCatalogue::describedJob(const QString &name, const QString &title, MDWorker *worker)
@@ -147,17 +152,17 @@ MDJob MDJobCatalogue::reportsJob() const
     // Units already added are shown even when the run was stopped half-way.
     job.reloadEvenIfCanceled = true;
     job.handOver = MDJob::HandOver::Ranks;
-    job.body = [run = m_reports.run, worker = m_reports.worker, unitsAdded = m_unitsAdded](MDJobQueue &jobs) {
+    job.body = [run = m_reports.run, worker = m_reports.worker, unitsAdded = m_unitsAdded,
+                figures = &m_queries.figures](MDJobQueue &jobs) {
         MDJobResult result;
         MDDownloadLock lock;
         if (!lockDownloads(lock, jobs, tr("Reports")))
             return result;
-        MDData *data = MDData::sharedData();
         MDQueryStatus counted;
-        const qint64 before = data->totalDownloads();
+        const qint64 before = figures->totalDownloads();
         const qint64 subscriptionReports = MDSubscriptionImporter::reportCount(Database::sharedDatabase());
         run();
-        const qint64 after = data->totalDownloads();
+        const qint64 after = figures->totalDownloads();
         // Units that cannot be counted put nothing on the badge; the views say why.
         const qint64 added = counted.ok() ? after - before : 0;
         if (!counted.ok())
@@ -188,8 +193,8 @@ MDJob MDJobCatalogue::reportsJob() const
 MDJob MDJobCatalogue::reviewsJob() const
 {
     return storeDataJob(QStringLiteral("reviews"), tr(kReviewsTitle), tr("Reviews"), false, m_reviews.run,
-                        [reviewCount = m_reviewCount] {
-                            const int count = reviewCount ? reviewCount() : MDData::sharedData()->newReviewsCount();
+                        [reviewCount = m_reviewCount, store = &m_queries.store] {
+                            const int count = reviewCount ? reviewCount() : store->newReviewsCount();
                             return MDReviewParser::completionText(count);
                         });
 }
@@ -204,7 +209,9 @@ MDJob MDJobCatalogue::storeDataJob(const QString &name, const QString &title, co
                                    bool ratingsOnly, const Run &run, const std::function<QString()> &completion) const
 {
     MDJob job = describedJob(name, title, m_reviews.worker);
-    job.maximum = [ratingsOnly] { return MDReviewParser::progressMaximum(ratingsOnly); };
+    job.maximum = [ratingsOnly, references = &m_queries.references] {
+        return MDReviewParser::progressMaximum(*references, ratingsOnly);
+    };
     job.body = [run, worker = m_reviews.worker, noticeTitle, completion](MDJobQueue &jobs) {
         MDJobResult result;
         MDDownloadLock lock;
@@ -229,7 +236,7 @@ MDJob MDJobCatalogue::ranksJob() const
     job.clears = MDJob::Clears::Ranks;
     job.handOver = MDJob::HandOver::Reports;
     job.reload = MDJob::Reload::Data;
-    job.maximum = [] { return int(MDRankParser::chartEntries().size()); };
+    job.maximum = [references = &m_queries.references] { return int(MDRankParser::chartEntries(*references).size()); };
     job.body = [run = m_ranks.run, worker = m_ranks.worker](MDJobQueue &jobs) {
         MDDownloadLock lock;
         if (!lockDownloads(lock, jobs, tr("Ranks")))

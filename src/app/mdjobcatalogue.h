@@ -2,6 +2,8 @@
 
 #include "mdjob.h"
 
+#include "data/mdqueries.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,10 @@ public:
     // What keeps a worker's run from doing anything (nothing chosen to download), asked before
     // its job starts; none set when the run can go ahead.
     using Precheck = std::function<MDJobProblem()>;
+
+    // The jobs count units, unread reviews and chosen charts through `queries`, which outlive
+    // the catalogue and its jobs.
+    explicit MDJobCatalogue(const MDQueries &queries);
 
     struct WorkerSlot
     {
@@ -76,6 +82,7 @@ private:
     MDJob storeDataJob(const QString &name, const QString &title, const QString &noticeTitle, bool ratingsOnly,
                        const Run &run, const std::function<QString()> &completion) const;
 
+    const MDQueries m_queries;
     WorkerSlot m_reports;
     WorkerSlot m_reviews;
     WorkerSlot m_ranks;

@@ -1,6 +1,5 @@
 #include "mdjobqueue.h"
 
-#include "data/mddata.h"
 #include "platform/mdstatustext.h"
 
 #include <QCoreApplication>
@@ -49,12 +48,6 @@ MDJobQueue::MDJobQueue(QObject *parent)
             std::this_thread::sleep_for(std::chrono::milliseconds(qMin<qint64>(50, deadline.remainingTime())));
     };
     m_poster = [](const QString &, const QString &) {};
-    m_reloader = [](MDJob::Reload what) {
-        if (what == MDJob::Reload::Data)
-            MDData::sharedData()->reloadData();
-        else if (what == MDJob::Reload::References)
-            MDData::sharedData()->reloadReferences();
-    };
 }
 
 MDJobQueue::~MDJobQueue()

@@ -38,7 +38,7 @@ public:
     using Sleeper = std::function<void(int seconds)>;
     // Posts a desktop notification (title, text).
     using Poster = std::function<void(const QString &title, const QString &text)>;
-    // Reloads the data layer, on the job's thread.
+    // Reloads the data layer, on the job's thread; none is set until the application sets one.
     using Reloader = std::function<void(MDJob::Reload what)>;
 
     explicit MDJobQueue(QObject *parent = nullptr);

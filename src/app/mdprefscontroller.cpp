@@ -88,8 +88,9 @@ QString MDPrefsController::labelForIdentifier(const QString &identifier)
     return QString();
 }
 
-MDPrefsController::MDPrefsController(QObject *parent)
+MDPrefsController::MDPrefsController(const MDReferenceData &references, QObject *parent)
     : QObject(parent)
+    , m_references(references)
 {
     // Installed, the two programs sit side by side; in the build tree the tool has its own folder.
     const QDir here(QCoreApplication::applicationDirPath());
@@ -136,11 +137,11 @@ void MDPrefsController::buildWindow()
 
     m_accounts = new MDAccountsController(this);
     m_accounts->setUp();
-    m_apps = new MDAppsController(this);
+    m_apps = new MDAppsController(m_references, this);
     m_apps->setUp();
-    m_tops = new MDTopsController(this);
+    m_tops = new MDTopsController(m_references, this);
     m_tops->setUp();
-    m_stores = new MDStoresController(this);
+    m_stores = new MDStoresController(m_references, this);
     m_stores->setUp();
 
     QHash<QString, QWidget *> panes;

@@ -12,6 +12,7 @@
 class MDAccountsController;
 class MDAppsController;
 class MDDropboxLinkBox;
+class MDReferenceData;
 class MDStoresController;
 class MDTopsController;
 class PrefsWindow;
@@ -40,7 +41,9 @@ public:
     // The item's label ("Accounts" for "TOOLBAR_APPLEID"); empty for an unknown identifier.
     static QString labelForIdentifier(const QString &identifier);
 
-    explicit MDPrefsController(QObject *parent = nullptr);
+    // The selection panes list the products, categories and storefronts of `references`, which
+    // outlive the controller.
+    explicit MDPrefsController(const MDReferenceData &references, QObject *parent = nullptr);
     ~MDPrefsController() override;
 
     PrefsWindow *window() const { return m_window.get(); }
@@ -147,6 +150,7 @@ private:
     QStackedWidget *m_stack = nullptr;
     QHash<QString, QAction *> m_items;
     QHash<QString, QWidget *> m_panes;
+    const MDReferenceData &m_references;
     MDAccountsController *m_accounts = nullptr;
     MDAppsController *m_apps = nullptr;
     MDTopsController *m_tops = nullptr;

@@ -9,8 +9,10 @@ const QString kType = QStringLiteral("type");
 const QString kSource = QStringLiteral("source");
 } // namespace
 
-MDSelectionController::MDSelectionController(MDSelection::Kind kind, QObject *parent)
+MDSelectionController::MDSelectionController(MDSelection::Kind kind, const MDReferenceData &references,
+                                             QObject *parent)
     : QAbstractTableModel(parent)
+    , m_references(references)
     , m_selection(kind)
 {
 }
@@ -64,7 +66,7 @@ void MDSelectionController::refresh()
 void MDSelectionController::reloadRows()
 {
     beginResetModel();
-    m_rows = m_selection.rows();
+    m_rows = m_selection.rows(m_references);
     endResetModel();
 }
 

@@ -8,6 +8,8 @@
 
 #include <QTableView>
 
+class MDReferenceData;
+
 // A table of check boxes over one download selection. Each change of a box goes through
 // MDSelection::setSelected, which re-reads the stored map and changes only that one key, so a
 // change made meanwhile by `mardel-cli select` is kept. Columns: "name" (check box and title),
@@ -18,7 +20,8 @@ class MDSelectionController : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    explicit MDSelectionController(MDSelection::Kind kind, QObject *parent = nullptr);
+    // The rows are the products, categories or storefronts of `references`, which outlive it.
+    MDSelectionController(MDSelection::Kind kind, const MDReferenceData &references, QObject *parent = nullptr);
     ~MDSelectionController() override;
 
     MDSelection::Kind kind() const { return m_selection.kind(); }
@@ -48,6 +51,7 @@ public:
 private:
     void reloadRows();
 
+    const MDReferenceData &m_references;
     MDSelection m_selection;
     QList<MDSelection::Row> m_rows;
     QPointer<QTableView> m_view;

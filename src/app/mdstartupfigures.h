@@ -23,6 +23,6 @@ struct MDStartUpFigures
     // them again where it can show the failure.
     bool computed = true;
 
-    // Reads the data through the shared connection; safe on any thread.
-    static MDStartUpFigures compute(MDSummaryInfo::Form summaryForm);
+    // Reads the data through `queries` on the shared connection; safe on any thread.
+    static MDStartUpFigures compute(const MDQueries &queries, MDSummaryInfo::Form summaryForm);
 };

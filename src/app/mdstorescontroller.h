@@ -8,8 +8,8 @@ class MDStoresController : public MDSelectionController
     Q_OBJECT
 
 public:
-    explicit MDStoresController(QObject *parent = nullptr)
-        : MDSelectionController(MDSelection::Kind::Stores, parent)
+    explicit MDStoresController(const MDReferenceData &references, QObject *parent = nullptr)
+        : MDSelectionController(MDSelection::Kind::Stores, references, parent)
     {
     }
 };

@@ -8,8 +8,8 @@ class MDTopsController : public MDSelectionController
     Q_OBJECT
 
 public:
-    explicit MDTopsController(QObject *parent = nullptr)
-        : MDSelectionController(MDSelection::Kind::Tops, parent)
+    explicit MDTopsController(const MDReferenceData &references, QObject *parent = nullptr)
+        : MDSelectionController(MDSelection::Kind::Tops, references, parent)
     {
     }
 };

@@ -22,9 +22,10 @@ constexpr int kExposeWaitMs = 500;
 
 } // namespace
 
-MDWindowFiller::MDWindowFiller(MDMainWindow *window, MDMenuController *menu, std::function<void()> refresh,
-                               QObject *parent)
+MDWindowFiller::MDWindowFiller(const MDQueries &queries, MDMainWindow *window, MDMenuController *menu,
+                               std::function<void()> refresh, QObject *parent)
     : QObject(parent)
+    , m_queries(queries)
     , m_window(window)
     , m_menu(menu)
     , m_refresh(std::move(refresh))
@@ -73,9 +74,9 @@ void MDWindowFiller::fill()
 
     auto figures = std::make_shared<MDStartUpFigures>();
     const MDSummaryInfo::Form form = m_menu ? m_menu->infoType() : MDSummaryInfo::Short;
-    m_thread = QThread::create([figures, form, canceled = m_canceled] {
+    m_thread = QThread::create([figures, form, canceled = m_canceled, queries = m_queries] {
         const Database::InterruptScope interrupt(canceled.get());
-        *figures = MDStartUpFigures::compute(form);
+        *figures = MDStartUpFigures::compute(queries, form);
     });
     m_thread->setObjectName(QStringLiteral("Mardel start-up figures"));
     connect(m_thread, &QThread::finished, this, [this, figures] {

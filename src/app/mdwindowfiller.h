@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/mdqueries.h"
+
 #include <QObject>
 
 #include <atomic>
@@ -19,8 +21,9 @@ class MDWindowFiller : public QObject
     Q_OBJECT
 
 public:
-    // refresh fills the sidebar (and so the selected view) once the figures are in.
-    MDWindowFiller(MDMainWindow *window, MDMenuController *menu, std::function<void()> refresh,
+    // refresh fills the sidebar (and so the selected view) once the figures are in; the figures
+    // are read through `queries`, which outlive the filler.
+    MDWindowFiller(const MDQueries &queries, MDMainWindow *window, MDMenuController *menu, std::function<void()> refresh,
                    QObject *parent = nullptr);
     ~MDWindowFiller() override;
 
@@ -41,6 +44,7 @@ protected:
 private:
     void fill();
 
+    const MDQueries m_queries;
     MDMainWindow *m_window;
     MDMenuController *m_menu;
     std::function<void()> m_refresh;

@@ -3,7 +3,7 @@
 #include "mdjobcatalogue.h"
 #include "mdjobqueue.h"
 
-#include "data/mddata.h"
+#include "data/mdreferencedata.h"
 #include "platform/settings.h"
 #include "reports/mdapikeyaccounts.h"
 #include "reports/mdapireportdownloader.h"
@@ -30,8 +30,9 @@ void setStatusProblem(MDJobQueue *jobs, const QString &title, const char *status
 
 } // namespace
 
-MDWorkerSet::MDWorkerSet(sqlite3 *db, MDJobQueue *jobs)
+MDWorkerSet::MDWorkerSet(sqlite3 *db, MDJobQueue *jobs, const MDReferenceData &references, const MDStoreData &store)
     : m_jobs(jobs)
+    , m_references(references)
 {
     const auto pause = [jobs](int seconds) { jobs->pause(seconds); };
     // The store's reviews and chart ranks post their own failures through the queue.
@@ -47,11 +48,11 @@ MDWorkerSet::MDWorkerSet(sqlite3 *db, MDJobQueue *jobs)
     m_apiReportDownloader->setDelegate(jobs);
     m_apiReportDownloader->setSleeper(pause);
 
-    m_reviewParser = MDReviewParser::initWithDatabase(db);
+    m_reviewParser = MDReviewParser::initWithDatabase(db, references, store);
     m_reviewParser->setDelegate(jobs);
     m_reviewParser->setPoster(poster);
 
-    m_rankParser = MDRankParser::initWithDatabase(db);
+    m_rankParser = MDRankParser::initWithDatabase(db, references);
     m_rankParser->setDelegate(jobs);
     m_rankParser->setPoster(poster);
 
@@ -127,9 +128,9 @@ void MDWorkerSet::installReviews(MDJobCatalogue &catalogue)
         if (!parser->parse())
             setStatusProblem(jobs, tr("Reviews"), "Last Reviews Update Status", {MDJobProblem::Fix::TryAgain});
     };
-    const auto precheck = [] {
+    const auto precheck = [references = &m_references] {
         const QVariantMap selected = Settings::mapValue(QStringLiteral("Selected Apps"));
-        for (const MDApplication &application : MDData::sharedData()->applications()) {
+        for (const MDApplication &application : references->applications()) {
             if (selected.value(QString::number(application.identifier())).toBool())
                 return MDJobProblem();
         }
@@ -155,8 +156,8 @@ void MDWorkerSet::installRanks(MDJobCatalogue &catalogue)
         if (!parser->parse())
             setStatusProblem(jobs, tr("Ranks"), "Last Ranks Update Status", {MDJobProblem::Fix::TryAgain});
     };
-    const auto precheck = [] {
-        if (!MDRankParser::chartEntries().isEmpty())
+    const auto precheck = [references = &m_references] {
+        if (!MDRankParser::chartEntries(*references).isEmpty())
             return MDJobProblem();
         return MDJobProblem{tr("Ranks"), tr("No chart or no storefront is chosen for ranks."),
                             {MDJobProblem::Fix::ChooseCharts}, true};

@@ -11,6 +11,8 @@ class MDDropboxSync;
 class MDJobCatalogue;
 class MDJobQueue;
 class MDRankParser;
+class MDReferenceData;
+class MDStoreData;
 class MDReportDownloader;
 class MDReviewParser;
 
@@ -23,7 +25,9 @@ class MDWorkerSet
     Q_DECLARE_TR_FUNCTIONS(MDWorkerSet)
 
 public:
-    MDWorkerSet(sqlite3 *db, MDJobQueue *jobs);
+    // The parsers read the products, storefronts and charts through `references` and count
+    // unread reviews through `store`; both outlive the set.
+    MDWorkerSet(sqlite3 *db, MDJobQueue *jobs, const MDReferenceData &references, const MDStoreData &store);
     ~MDWorkerSet();
 
     void install(MDJobCatalogue &catalogue);
@@ -44,6 +48,7 @@ private:
     void installSync(MDJobCatalogue &catalogue);
 
     MDJobQueue *m_jobs;
+    const MDReferenceData &m_references;
     std::unique_ptr<MDReportDownloader> m_reportDownloader;
     std::unique_ptr<MDApiReportDownloader> m_apiReportDownloader;
     std::unique_ptr<MDReviewParser> m_reviewParser;

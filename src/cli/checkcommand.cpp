@@ -2,7 +2,7 @@
 
 #include "clioptions.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "data/mdquerystatus.h"
 #include "storage/database.h"
 #include "storage/mdrowrepair.h"
@@ -145,9 +145,8 @@ int CheckCommand::run(const QStringList &arguments)
         return Failure;
 
     MDQueryStatus status;
-    MDData *data = MDData::sharedData();
-    data->totalSale();
-    data->totalDownloads();
+    data().figures().totalSale();
+    data().figures().totalDownloads();
     if (!status.ok()) {
         printError(QStringLiteral("mardel-cli: %1").arg(status.message()));
         return Failure;

@@ -46,6 +46,8 @@ CliApplication::CliApplication()
     m_commands.push_back(std::make_unique<CheckCommand>());
     m_commands.push_back(std::make_unique<DropboxCommand>());
     m_commands.push_back(std::make_unique<CompactCommand>());
+    for (const auto &command : m_commands)
+        command->setDataLayer(&m_data);
 }
 
 CliApplication::~CliApplication() = default;

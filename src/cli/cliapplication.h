@@ -2,6 +2,8 @@
 
 #include "clicommand.h"
 
+#include "data/mddatalayer.h"
+
 #include <QStringList>
 
 #include <memory>
@@ -27,5 +29,7 @@ private:
     // "unknown option" or "unknown command" with a hint at the help; answers the usage error.
     int unknown(const QString &word) const;
 
+    // The query objects of the process, on the shared connection; every command reads through them.
+    MDDataLayer m_data;
     std::vector<std::unique_ptr<CliCommand>> m_commands;
 };

@@ -2,7 +2,7 @@
 
 #include "clioptions.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "data/mdquerystatus.h"
 #include "storage/mddate.h"
 #include "viewmodels/mdcsv.h"
@@ -95,9 +95,8 @@ int CliCommand::readProduct(const CliOptions &options, qint64 *product) const
     if (const int status = readIdentifier(options, &id); status != Success || id < 0)
         return status;
     // The products the window lists, from the reference lists as they are now.
-    MDData *data = MDData::sharedData();
-    data->reloadData();
-    for (const MDApplication &item : data->allSaleItems()) {
+    data().references().reload();
+    for (const MDApplication &item : data().references().allSaleItems()) {
         if (item.identifier() == id) {
             *product = id;
             return Success;

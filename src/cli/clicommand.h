@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class CliOptions;
+class MDDataLayer;
 class MDQueryStatus;
 
 // One command of mardel-cli ("import", "summary", ...). A command parses its own arguments,
@@ -18,6 +19,11 @@ public:
     enum Status { Success = 0, Failure = 1, UsageError = 2 };
 
     virtual ~CliCommand() = default;
+
+    // The query objects of the process, made once by CliApplication and handed to every
+    // command before it runs.
+    void setDataLayer(MDDataLayer *data) { m_data = data; }
+    MDDataLayer &data() const { return *m_data; }
 
     // The word that selects the command.
     virtual QString name() const = 0;
@@ -63,4 +69,17 @@ public:
     // query failed; answers the exit status, having said what went wrong ("cannot write FILE"
     // with the system's reason).
     static int writeCsv(const QString &path, const QString &text, const MDQueryStatus &status);
+
+protected:
+    // Runs a command of this one's ("export geography") over the same query objects.
+    template<typename Command>
+    int runSubcommand(const QStringList &arguments) const
+    {
+        Command command;
+        command.setDataLayer(m_data);
+        return command.run(arguments);
+    }
+
+private:
+    MDDataLayer *m_data = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "exportstorecommand.h"
 #include "exportsubscriptionscommand.h"
 
+#include "data/mddatalayer.h"
 #include "data/mdquerystatus.h"
 #include "viewmodels/mddashboardexport.h"
 #include "viewmodels/mdperiodgrouping.h"
@@ -100,16 +101,16 @@ QString ExportCommand::helpFor(const QStringList &arguments) const
 int ExportCommand::run(const QStringList &arguments)
 {
     if (ExportStoreCommand::handles(arguments))
-        return ExportStoreCommand().run(arguments);
+        return runSubcommand<ExportStoreCommand>(arguments);
     if (arguments.value(0) == QLatin1String("compare"))
-        return ExportCompareCommand().run(arguments.mid(1));
+        return runSubcommand<ExportCompareCommand>(arguments.mid(1));
     const QString view = ExportProductCommand::viewOf(arguments);
     if (view == QLatin1String("product"))
-        return ExportProductCommand().run(arguments);
+        return runSubcommand<ExportProductCommand>(arguments);
     if (view == QLatin1String("geography"))
-        return ExportGeographyCommand().run(arguments);
+        return runSubcommand<ExportGeographyCommand>(arguments);
     if (view == QLatin1String("subscriptions"))
-        return ExportSubscriptionsCommand().run(arguments);
+        return runSubcommand<ExportSubscriptionsCommand>(arguments);
     CliOptions options({QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--by"),
                         QStringLiteral("--product")});
     if (!options.parse(arguments))
@@ -130,6 +131,6 @@ int ExportCommand::run(const QStringList &arguments)
         return status;
 
     MDQueryStatus status;
-    const QString csv = MDDashboardExport::csv(from, to, MDPeriodGrouping::groupByFromStored(groupBy), product);
+    const QString csv = MDDashboardExport::csv(data().queries(), from, to, MDPeriodGrouping::groupByFromStored(groupBy), product);
     return writeCsv(positional.at(1), csv, status);
 }

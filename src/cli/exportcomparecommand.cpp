@@ -2,7 +2,7 @@
 
 #include "clioptions.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "data/mdquerystatus.h"
 #include "viewmodels/mdcompareseries.h"
 #include "viewmodels/mdcomparereport.h"
@@ -42,7 +42,7 @@ QString ExportCompareCommand::seriesKey(const QString &text)
     const qint64 product = parts.at(0).toLongLong(&ok);
     if (!ok || product < 0)
         return QString();
-    const QStringList &types = MDData::sharedData()->graphTypes();
+    const QStringList &types = MDCompareSeries::figureNames();
     int type = -1;
     for (int i = 0; i < types.size(); ++i)
         if (types.at(i).compare(parts.at(1), Qt::CaseInsensitive) == 0)
@@ -99,15 +99,15 @@ int ExportCompareCommand::run(const QStringList &arguments)
             selection.insert(key);
         }
     // A product that is not in the database is an error, not a silently missing column.
-    MDData::sharedData()->reloadData();
+    data().references().reload();
     QSet<QString> known;
-    for (const MDCompareSeries &series : MDCompareReport::allSeries())
+    for (const MDCompareSeries &series : MDCompareReport::allSeries(data().references()))
         known.insert(series.key());
     for (const QString &key : std::as_const(selection))
         if (!known.contains(key))
             return unknownProduct(key.section(QLatin1Char('_'), 0, 0).toLongLong());
 
     MDQueryStatus status;
-    const QString csv = MDCompareReport::csv(from, to, groupBy, selection);
+    const QString csv = MDCompareReport::csv(data().queries(), from, to, groupBy, selection);
     return writeCsv(options.positional().first(), csv, status);
 }

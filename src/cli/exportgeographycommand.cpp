@@ -2,7 +2,7 @@
 
 #include "clioptions.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "data/mdquerystatus.h"
 #include "viewmodels/mdgeographyreport.h"
 
@@ -38,8 +38,8 @@ int ExportGeographyCommand::run(const QStringList &arguments)
         return status;
 
     // Product and country names come from the reference lists.
-    MDData::sharedData()->reloadData();
+    data().references().reload();
     MDQueryStatus status;
-    const QString csv = MDGeographyReport::geographyCsv(from, to);
+    const QString csv = MDGeographyReport::geographyCsv(data().queries(), from, to);
     return writeCsv(positional.at(1), csv, status);
 }

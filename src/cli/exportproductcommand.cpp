@@ -2,6 +2,7 @@
 
 #include "clioptions.h"
 
+#include "data/mddatalayer.h"
 #include "data/mdquerystatus.h"
 #include "viewmodels/mdproductreport.h"
 
@@ -77,6 +78,6 @@ int ExportProductCommand::run(const QStringList &arguments)
         return status;
 
     MDQueryStatus status;
-    const QString csv = MDProductReport::csv(product, tab, from, to, groupBy);
+    const QString csv = MDProductReport::csv(data().queries(), product, tab, from, to, groupBy);
     return writeCsv(positional.at(1), csv, status);
 }

@@ -2,7 +2,7 @@
 
 #include "clioptions.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "data/mdquerystatus.h"
 #include "storage/mddate.h"
 #include "viewmodels/mdrankhistory.h"
@@ -103,7 +103,7 @@ int ExportStoreCommand::run(const QStringList &arguments)
         if (!chartOk)
             return usageError(QStringLiteral("--chart takes STORE:CATEGORY:POP, three numeric identifiers"));
         const QString key = QStringLiteral("%1_%2_%3_0").arg(ids[0]).arg(ids[1]).arg(ids[2]);
-        const QList<MDTop> tops = MDData::sharedData()->topsForApplication(product);
+        const QList<MDTop> tops = data().store().topsForApplication(product);
         const MDTop *top = nullptr;
         for (const MDTop &candidate : tops)
             if (MDRankHistory::topKey(candidate) == key)
@@ -119,18 +119,18 @@ int ExportStoreCommand::run(const QStringList &arguments)
             if (const int status = readRange(options, &from, &to); status != Success)
                 return status;
         } else {
-            from = MDDate::truncate(MDData::sharedData()->minDateForTop(*top, product));
-            to = MDDate::truncate(MDData::sharedData()->maxDateForTop(*top, product));
+            from = MDDate::truncate(data().store().minDateForTop(*top, product));
+            to = MDDate::truncate(data().store().maxDateForTop(*top, product));
         }
-        text = MDRankHistory::csv(product, *top, from, to);
+        text = MDRankHistory::csv(data().store(), product, *top, from, to);
     } else if (view == QLatin1String("reviews")) {
         if (options.isSet(QStringLiteral("--chart")) || options.isSet(QStringLiteral("--from")))
             return usageError(QStringLiteral("reviews takes --product and FILE only"));
-        text = MDReviewList::csv(product);
+        text = MDReviewList::csv(data().store(), product);
     } else {
         if (options.isSet(QStringLiteral("--chart")) || options.isSet(QStringLiteral("--from")))
             return usageError(QStringLiteral("ratings takes --product and FILE only"));
-        text = MDRatingList::csv(product);
+        text = MDRatingList::csv(data().store(), product);
     }
 
     return writeCsv(positional.at(1), text, status);

@@ -3,7 +3,7 @@
 #include "clioptions.h"
 #include "subscriptionscommand.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "viewmodels/mdcsv.h"
 #include "viewmodels/mdsubscriptionreport.h"
 
@@ -48,9 +48,9 @@ int ExportSubscriptionsCommand::run(const QStringList &arguments)
     else
         return usageError(QStringLiteral("--table takes periods, subscriptions or countries"));
 
-    MDData::sharedData()->reloadData();
+    data().references().reload();
     MDSubscriptionReport report;
-    report.compute(query.from, query.to, query.groupBy, query.product);
+    report.compute(data().queries(), query.from, query.to, query.groupBy, query.product);
     const QString path = positional.at(1);
     if (!MDCsv::writeFile(path, report.csv(which))) {
         printError(QStringLiteral("mardel-cli: cannot write %1").arg(path));

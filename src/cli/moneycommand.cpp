@@ -2,7 +2,8 @@
 
 #include "clioptions.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
+#include "storage/mdcurrency.h"
 #include "data/mdquerystatus.h"
 #include "viewmodels/mdmoneyreport.h"
 
@@ -50,10 +51,10 @@ int MoneyCommand::run(const QStringList &arguments)
 
     MDQueryStatus status;
     MDMoneyReport report;
-    report.compute(from, to, groupBy, product);
+    report.compute(data().queries(), from, to, groupBy, product);
     if (const int failed = figuresStatus(status); failed != Success)
         return failed;
-    QString text = report.text(MDData::currencySymbol());
+    QString text = report.text(MDCurrency::display().symbol());
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     print(text);

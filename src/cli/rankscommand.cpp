@@ -1,5 +1,6 @@
 #include "rankscommand.h"
 
+#include "data/mddatalayer.h"
 #include "storage/database.h"
 #include "store/mdrankparser.h"
 
@@ -37,7 +38,7 @@ QString RanksCommand::help() const
 int RanksCommand::run(const QStringList &arguments)
 {
     Run run;
-    run.makeWorker = [] { return MDRankParser::initWithDatabase(Database::sharedDatabase()); };
+    run.makeWorker = [this] { return MDRankParser::initWithDatabase(Database::sharedDatabase(), data().references()); };
     run.noticeTitle = QStringLiteral("Ranks");
     // A run with failed requests says how many, as the status does.
     run.noticeText = [] { return MDRankParser::completionText(); };

@@ -1,6 +1,6 @@
 #include "reviewscommand.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "storage/database.h"
 #include "store/mdreviewparser.h"
 
@@ -44,8 +44,8 @@ int ReviewsCommand::run(const QStringList &arguments)
 {
     Run run;
     MDReviewParser *parser = nullptr;
-    run.makeWorker = [&parser] {
-        auto made = MDReviewParser::initWithDatabase(Database::sharedDatabase());
+    run.makeWorker = [this, &parser] {
+        auto made = MDReviewParser::initWithDatabase(Database::sharedDatabase(), data().references(), data().store());
         parser = made.get();
         return std::unique_ptr<MDStoreWorker>(std::move(made));
     };

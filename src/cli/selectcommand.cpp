@@ -1,6 +1,6 @@
 #include "selectcommand.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "store/mdselection.h"
 
 #include <QSet>
@@ -79,10 +79,10 @@ int SelectCommand::run(const QStringList &arguments)
     if (arguments.contains(QStringLiteral("--remove")) && removed.isEmpty())
         return usageError(QStringLiteral("--remove needs at least one identifier"));
 
-    MDData::sharedData()->reloadData();
+    data().references().reload();
     MDSelection selection(kind);
     QSet<qint64> known;
-    for (const MDSelection::Row &row : selection.rows())
+    for (const MDSelection::Row &row : selection.rows(data().references()))
         known.insert(row.identifier);
     for (qint64 identifier : std::as_const(added)) {
         if (!known.contains(identifier)) {
@@ -98,7 +98,7 @@ int SelectCommand::run(const QStringList &arguments)
         selection.setSelected(identifier, false);
 
     if (list || (added.isEmpty() && removed.isEmpty())) {
-        for (const MDSelection::Row &row : selection.rows()) {
+        for (const MDSelection::Row &row : selection.rows(data().references())) {
             QString line = QStringLiteral("[%1] %2  %3").arg(row.checked ? QLatin1Char('x') : QLatin1Char(' ')).arg(row.identifier).arg(row.title);
             if (!row.store.isEmpty())
                 line += QStringLiteral(" (%1)").arg(row.store);

@@ -3,7 +3,7 @@
 #include "clioptions.h"
 #include "phaseprinter.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "platform/mddownloadlock.h"
 #include "platform/notifications.h"
 #include "platform/settings.h"
@@ -33,7 +33,7 @@ int StoreWorkerCommand::runWorker(const QStringList &arguments, const Run &run) 
         return Failure;
     }
 
-    MDData::sharedData()->reloadData();
+    data().references().reload();
     PhasePrinter printer(options.isSet(QStringLiteral("--quiet")));
     const std::unique_ptr<MDStoreWorker> worker = run.makeWorker();
     worker->setDelegate(&printer);

@@ -2,7 +2,8 @@
 
 #include "clioptions.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
+#include "storage/mdcurrency.h"
 #include "viewmodels/mdsubscriptionreport.h"
 
 QString SubscriptionsCommand::summary() const
@@ -65,10 +66,10 @@ int SubscriptionsCommand::run(const QStringList &arguments)
     }
 
     // Country names come from the reference lists.
-    MDData::sharedData()->reloadData();
+    data().references().reload();
     MDSubscriptionReport report;
-    report.compute(query.from, query.to, query.groupBy, query.product);
-    QString text = report.text(MDData::currencySymbol());
+    report.compute(data().queries(), query.from, query.to, query.groupBy, query.product);
+    QString text = report.text(MDCurrency::display().symbol());
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     print(text);

@@ -2,6 +2,7 @@
 
 #include "clioptions.h"
 
+#include "data/mddatalayer.h"
 #include "data/mdquerystatus.h"
 #include "viewmodels/mdsummaryinfo.h"
 
@@ -38,8 +39,8 @@ int SummaryCommand::run(const QStringList &arguments)
     if (const int status = readProduct(options, &product); status != Success)
         return status;
     MDQueryStatus status;
-    const QString line = product >= 0 ? MDSummaryInfo::productSummaryInfo(product)
-                                      : MDSummaryInfo::summaryInfo(MDSummaryInfo::Long);
+    const QString line = product >= 0 ? MDSummaryInfo::productSummaryInfo(data().queries(), product)
+                                      : MDSummaryInfo::summaryInfo(data().queries(), MDSummaryInfo::Long);
     if (const int failed = figuresStatus(status); failed != Success)
         return failed;
     print(line);

@@ -2,6 +2,7 @@
 
 #include "clioptions.h"
 
+#include "data/mddatalayer.h"
 #include "data/mdquerystatus.h"
 #include "storage/mddate.h"
 #include "viewmodels/mdrangetotals.h"
@@ -44,7 +45,8 @@ int TotalsCommand::run(const QStringList &arguments)
     if (const int status = readProduct(options, &product); status != Success)
         return status;
     MDQueryStatus status;
-    const MDSale total = product >= 0 ? MDRangeTotals::compute(from, to, product) : MDRangeTotals::compute(from, to);
+    const MDSale total = MDRangeTotals::compute(data().figures(), from, to,
+                                                product >= 0 ? MDSalesFigures::Product(product) : MDSalesFigures::Product());
     if (const int failed = figuresStatus(status); failed != Success)
         return failed;
     print(MDRangeTotals::tabLine(total));

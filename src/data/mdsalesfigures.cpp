@@ -483,35 +483,6 @@ QList<MDSale> MDSalesFigures::dailySeries(const QDateTime &from, const QDateTime
     return everyDay(first, last, present);
 }
 
-QList<MDSale> MDSalesFigures::dailySeriesWithProducts(const QDateTime &from, const QDateTime &to,
-                                                      QHash<QString, QHash<qint64, MDSale>> *productsByDay) const
-{
-    const QDateTime first = MDDate::truncate(from);
-    const QDateTime last = MDDate::truncate(to);
-    if (!first.isValid() || !last.isValid() || first > last)
-        return {};
-    MDQueryStatus status;
-    QHash<QString, QHash<qint64, MDSale>> byDay = productSalesByDay(first, last);
-    if (!status.ok())
-        return {};
-    QHash<QString, MDSale> present;
-    present.reserve(byDay.size());
-    for (auto d = byDay.cbegin(); d != byDay.cend(); ++d) {
-        MDSale &sum = present[d.key()];
-        for (const MDSale &sale : *d) {
-            qint64 counts[5] = {sum.total(), sum.downloads(), sum.sales(), sum.updates(), sum.refunds()};
-            const qint64 adds[5] = {sale.total(), sale.downloads(), sale.sales(), sale.updates(), sale.refunds()};
-            for (int i = 0; i < 5; ++i)
-                if (!addChecked(counts[i], adds[i]))
-                    return {};
-            sum.add(sale);
-        }
-    }
-    if (productsByDay)
-        *productsByDay = std::move(byDay);
-    return everyDay(first, last, present);
-}
-
 QHash<QString, QHash<qint64, MDSale>> MDSalesFigures::productSalesByDay(const QDateTime &from, const QDateTime &to) const
 {
     if (readsSummaries()) {

@@ -72,10 +72,6 @@ public:
     // The per-product figures of every day of [from, to]: day text "yyyy-MM-dd" → product id →
     // figure set (only products with rows that day), from one grouped statement.
     QHash<QString, QHash<qint64, MDSale>> productSalesByDay(const QDateTime &from, const QDateTime &to) const;
-    // Both at once: every day of [from, to] with the sums of its products' figures, and those
-    // figures in `productsByDay`.
-    QList<MDSale> dailySeriesWithProducts(const QDateTime &from, const QDateTime &to,
-                                          QHash<QString, QHash<qint64, MDSale>> *productsByDay) const;
 
     // What the Money view sums over [from, to]:
     // - revenueByDay: the revenue in the display currency by date, every day with rows, ascending;

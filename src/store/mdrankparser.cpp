@@ -3,7 +3,7 @@
 #include "mdstoreanswers.h"
 #include "mdstoreservice.h"
 
-#include "data/mddata.h"
+#include "data/mdreferencedata.h"
 #include "platform/config.h"
 #include "platform/settings.h"
 #include "storage/mdcompare.h"
@@ -50,16 +50,17 @@ bool isLineTerminator(QChar c)
 
 } // namespace
 
-MDRankParser::MDRankParser(sqlite3 *db)
+MDRankParser::MDRankParser(sqlite3 *db, const MDReferenceData &references)
     : MDStoreWorker(db)
+    , m_references(references)
 {
 }
 
 MDRankParser::~MDRankParser() = default;
 
-std::unique_ptr<MDRankParser> MDRankParser::initWithDatabase(sqlite3 *db)
+std::unique_ptr<MDRankParser> MDRankParser::initWithDatabase(sqlite3 *db, const MDReferenceData &references)
 {
-    return std::make_unique<MDRankParser>(db);
+    return std::make_unique<MDRankParser>(db, references);
 }
 
 QString MDRankParser::entryName(const MDCategory &category, const MDStore &store)
@@ -69,18 +70,17 @@ QString MDRankParser::entryName(const MDCategory &category, const MDStore &store
              category.name(), store.name());
 }
 
-QList<MDTop> MDRankParser::chartEntries()
+QList<MDTop> MDRankParser::chartEntries(const MDReferenceData &references)
 {
-    MDData *data = MDData::sharedData();
     const QVariantMap tops = Settings::mapValue(QStringLiteral("Selected Tops"));
     const QVariantMap storesChosen = Settings::mapValue(QStringLiteral("Selected Stores"));
     QList<MDStore> stores;
-    for (const MDStore &store : data->stores()) {
+    for (const MDStore &store : references.stores()) {
         if (storesChosen.value(QString::number(store.identifier())).toBool())
             stores.append(store);
     }
     QList<MDTop> entries;
-    for (const MDCategory &category : data->categories()) {
+    for (const MDCategory &category : references.categories()) {
         if (!tops.value(QString::number(category.identifier())).toBool())
             continue;
         const auto sharedCategory = std::make_shared<MDCategory>(category);
@@ -293,14 +293,13 @@ bool MDRankParser::parse()
     Settings::setValue(kLastUpdateKey, started);
     Settings::setValue(kStatusKey, QStringLiteral("Unknown"));
 
-    QList<MDTop> entries = chartEntries();
+    QList<MDTop> entries = chartEntries(m_references);
     const QString resumeKey = Settings::stringValue(kResumeKey);
-    MDData *data = MDData::sharedData();
     Run run;
     run.legacy = MDStoreService::current() == MDStoreService::Kind::Legacy;
-    for (const MDPop &pop : data->pops())
+    for (const MDPop &pop : m_references.pops())
         run.pops.append(std::make_shared<MDPop>(pop));
-    for (const MDApplication &application : data->applications()) {
+    for (const MDApplication &application : m_references.applications()) {
         run.applications.append(application.identifier());
         run.platforms.insert(application.identifier(), platformOf(application.type()));
     }

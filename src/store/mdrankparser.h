@@ -19,6 +19,8 @@
 
 #include <sqlite3.h>
 
+class MDReferenceData;
+
 // Fetches the chosen charts ("Selected Tops" in the storefronts of "Selected Stores") in every
 // chart kind, finds the user's applications on each and records their positions. A run broken
 // off by a network failure leaves the name of its last finished chart in "Last Ranks Update
@@ -41,9 +43,10 @@ public:
         int place = 0;
     };
 
-    explicit MDRankParser(sqlite3 *db);
+    // The charts, storefronts and products come from `references`, which outlive the parser.
+    MDRankParser(sqlite3 *db, const MDReferenceData &references);
     ~MDRankParser() override;
-    static std::unique_ptr<MDRankParser> initWithDatabase(sqlite3 *db);
+    static std::unique_ptr<MDRankParser> initWithDatabase(sqlite3 *db, const MDReferenceData &references);
 
     // The whole run. Answers false when it failed: a transport error (the resume key stays),
     // or every chart request answered with an error. The status setting and a notification
@@ -56,7 +59,7 @@ public:
     static QString completionText();
 
     // The chosen charts, one per chosen category and storefront, sorted by name.
-    static QList<MDTop> chartEntries();
+    static QList<MDTop> chartEntries(const MDReferenceData &references);
     // "App Store - Games - ..." style name of an entry: store kind, category, storefront.
     static QString entryName(const MDCategory &category, const MDStore &store);
 
@@ -86,6 +89,8 @@ public:
     static QSet<QString> adamIds(QStringView piece);
 
 private:
+    const MDReferenceData &m_references;
+
     // What a run knows and counted.
     struct Run
     {

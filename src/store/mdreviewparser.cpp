@@ -5,7 +5,8 @@
 #include "mdstorefronts.h"
 #include "mdstoreservice.h"
 
-#include "data/mddata.h"
+#include "data/mdreferencedata.h"
+#include "data/mdstoredata.h"
 #include "platform/config.h"
 #include "platform/settings.h"
 #include "storage/database.h"
@@ -86,16 +87,19 @@ bool readStarCounts(const QJsonValue &value, int counts[5])
 
 } // namespace
 
-MDReviewParser::MDReviewParser(sqlite3 *db)
+MDReviewParser::MDReviewParser(sqlite3 *db, const MDReferenceData &references, const MDStoreData &store)
     : MDStoreWorker(db)
+    , m_references(references)
+    , m_store(store)
 {
 }
 
 MDReviewParser::~MDReviewParser() = default;
 
-std::unique_ptr<MDReviewParser> MDReviewParser::initWithDatabase(sqlite3 *db)
+std::unique_ptr<MDReviewParser> MDReviewParser::initWithDatabase(sqlite3 *db, const MDReferenceData &references,
+                                                                 const MDStoreData &store)
 {
-    return std::make_unique<MDReviewParser>(db);
+    return std::make_unique<MDReviewParser>(db, references, store);
 }
 
 QString MDReviewParser::completionText(int newReviews)
@@ -352,15 +356,14 @@ bool MDReviewParser::parse()
 
 int MDReviewParser::newReviewCount() const
 {
-    return m_lastRunLegacy ? MDData::sharedData()->newReviewsCount() : m_addedReviews;
+    return m_lastRunLegacy ? m_store.newReviewsCount() : m_addedReviews;
 }
 
-int MDReviewParser::progressMaximum(bool ratingsOnly)
+int MDReviewParser::progressMaximum(const MDReferenceData &references, bool ratingsOnly)
 {
-    MDData *data = MDData::sharedData();
     const QVariantMap selected = Settings::mapValue(QStringLiteral("Selected Apps"));
     if (MDStoreService::current() == MDStoreService::Kind::Legacy)
-        return int(selected.size() * data->stores().size());
+        return int(selected.size() * references.stores().size());
     // One step per application and storefront (an application read through the API advances
     // as many at once), and one per storefront for the ratings.
     const int served = int(MDStorefronts::load(Database::sharedDatabase()).withCountryCode().size());
@@ -375,14 +378,13 @@ bool MDReviewParser::parseLegacy()
     // The duplicate look-up of every answer needs its index.
     Database::ensureStoreIndexes(m_db);
 
-    MDData *data = MDData::sharedData();
     const QVariantMap selected = Settings::mapValue(QStringLiteral("Selected Apps"));
     QList<MDApplication> applications;
-    for (const MDApplication &application : data->applications()) {
+    for (const MDApplication &application : m_references.applications()) {
         if (selected.value(QString::number(application.identifier())).toBool())
             applications.append(application);
     }
-    const QList<MDStore> stores = data->stores();
+    const QList<MDStore> stores = m_references.stores();
 
     int requests = 0;
     int failures = 0;
@@ -535,7 +537,7 @@ QList<MDApplication> MDReviewParser::chosenApplications() const
 {
     const QVariantMap selected = Settings::mapValue(QStringLiteral("Selected Apps"));
     QList<MDApplication> applications;
-    for (const MDApplication &application : MDData::sharedData()->applications()) {
+    for (const MDApplication &application : m_references.applications()) {
         if (selected.value(QString::number(application.identifier())).toBool())
             applications.append(application);
     }

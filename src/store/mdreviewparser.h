@@ -20,6 +20,8 @@
 #include <sqlite3.h>
 
 class MDApiKeyAccount;
+class MDReferenceData;
+class MDStoreData;
 class MDStorefronts;
 
 // Downloads the customer reviews and ratings of the chosen applications ("Selected Apps") from
@@ -57,9 +59,12 @@ public:
         std::optional<MDRating> rating;
     };
 
-    explicit MDReviewParser(sqlite3 *db);
+    // The products and storefronts come from `references`, the unread count from `store`; both
+    // outlive the parser.
+    MDReviewParser(sqlite3 *db, const MDReferenceData &references, const MDStoreData &store);
     ~MDReviewParser() override;
-    static std::unique_ptr<MDReviewParser> initWithDatabase(sqlite3 *db);
+    static std::unique_ptr<MDReviewParser> initWithDatabase(sqlite3 *db, const MDReferenceData &references,
+                                                            const MDStoreData &store);
 
     // The whole run. Answers false when it failed: a transport error, or every request
     // answered with an error (the status setting and a notification say which; the worker is
@@ -71,7 +76,7 @@ public:
     void setRatingsOnly(bool ratingsOnly) { m_ratingsOnly = ratingsOnly; }
     bool isRatingsOnly() const { return m_ratingsOnly; }
     // The progress bar's length of a run of the chosen service.
-    static int progressMaximum(bool ratingsOnly);
+    static int progressMaximum(const MDReferenceData &references, bool ratingsOnly);
     // The number the completion notice gives: with the current service the reviews the last run
     // added (unread marks outlive runs there), with the legacy one the reviews marked unread.
     int newReviewCount() const;
@@ -113,6 +118,9 @@ public:
     static QString cleanText(const QString &text);
 
 private:
+    const MDReferenceData &m_references;
+    const MDStoreData &m_store;
+
     // What a run counted, for its status.
     struct Tally
     {

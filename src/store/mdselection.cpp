@@ -3,7 +3,7 @@
 #include "mdreviewsource.h"
 #include "mdstoreservice.h"
 
-#include "data/mddata.h"
+#include "data/mdreferencedata.h"
 #include "platform/settings.h"
 #include "storage/mdcategory.h"
 
@@ -94,15 +94,14 @@ QString MDSelection::storeForCategory(const MDCategory &category)
                                                         : QStringLiteral("App Store");
 }
 
-QList<MDSelection::Row> MDSelection::rows() const
+QList<MDSelection::Row> MDSelection::rows(const MDReferenceData &references) const
 {
     QList<Row> rows;
-    MDData *data = MDData::sharedData();
     switch (m_kind) {
     case Kind::Apps: {
         const bool legacy = MDStoreService::current() == MDStoreService::Kind::Legacy;
         const QList<MDApiKeyAccount> accounts = legacy ? QList<MDApiKeyAccount>() : MDApiKeyAccounts::accounts();
-        for (const MDApplication &application : data->applications()) {
+        for (const MDApplication &application : references.applications()) {
             const QString source = legacy ? QStringLiteral("Store review page (legacy)")
                                           : MDReviewSource::describe(MDReviewSource::forApplication(application, accounts));
             rows.append(Row{application.identifier(), application.name(), QString(), source, isSelected(application.identifier())});
@@ -110,28 +109,27 @@ QList<MDSelection::Row> MDSelection::rows() const
         break;
     }
     case Kind::Tops:
-        for (const MDCategory &category : data->categories())
+        for (const MDCategory &category : references.categories())
             rows.append(Row{category.identifier(), titleForCategory(category), storeForCategory(category), QString(),
                             isSelected(category.identifier())});
         break;
     case Kind::Stores:
-        for (const MDStore &store : data->stores())
+        for (const MDStore &store : references.stores())
             rows.append(Row{store.identifier(), store.name(), QString(), QString(), isSelected(store.identifier())});
         break;
     }
     return rows;
 }
 
-int MDSelection::numberOfRows() const
+int MDSelection::numberOfRows(const MDReferenceData &references) const
 {
-    MDData *data = MDData::sharedData();
     switch (m_kind) {
     case Kind::Apps:
-        return int(data->applications().size());
+        return int(references.applications().size());
     case Kind::Tops:
-        return int(data->categories().size());
+        return int(references.categories().size());
     case Kind::Stores:
-        return int(data->stores().size());
+        return int(references.stores().size());
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 class MDCategory;
+class MDReferenceData;
 
 // One of the three download selections: which applications get their reviews and ratings
 // downloaded, which chart categories and which storefronts the ranks update searches.
@@ -43,8 +44,9 @@ public:
     // is kept; the map is written to disk at once.
     void setSelected(qint64 identifier, bool selected);
 
-    QList<Row> rows() const;
-    int numberOfRows() const;
+    // The rows of the products, categories or storefronts of the reference lists.
+    QList<Row> rows(const MDReferenceData &references) const;
+    int numberOfRows(const MDReferenceData &references) const;
 
     // How the charts table names a category and its store (type 1 and 3 are games charts,
     // 2 and 3 the Mac App Store).

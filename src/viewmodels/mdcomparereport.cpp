@@ -5,7 +5,7 @@
 #include "mddashboardreport.h"
 #include "mdperiodgrouping.h"
 
-#include "data/mddata.h"
+#include "data/mdqueries.h"
 #include "storage/mddate.h"
 #include "storage/mdutilities.h"
 
@@ -44,12 +44,11 @@ QString formatValue(double value, int type)
 
 } // namespace
 
-QList<MDCompareSeries> MDCompareReport::allSeries()
+QList<MDCompareSeries> MDCompareReport::allSeries(const MDReferenceData &references)
 {
-    MDData *data = MDData::sharedData();
-    const QStringList &types = data->graphTypes();
+    const QStringList &types = MDCompareSeries::figureNames();
     QList<MDCompareSeries> all;
-    for (const MDApplication &product : data->allSaleItems())
+    for (const MDApplication &product : references.allSaleItems())
         for (int type = 0; type < types.size(); ++type)
             all << MDCompareSeries(product, type, types.at(type));
     return all;
@@ -64,7 +63,7 @@ QList<MDCompareSeries> MDCompareReport::selectedSeries(const QList<MDCompareSeri
     return chosen;
 }
 
-void MDCompareReport::compute(const QDateTime &from, const QDateTime &to, int groupBy, const QList<MDCompareSeries> &series)
+void MDCompareReport::compute(const MDQueries &queries, const QDateTime &from, const QDateTime &to, int groupBy, const QList<MDCompareSeries> &series)
 {
     m_applications = series;
     m_series.clear();
@@ -92,7 +91,6 @@ void MDCompareReport::compute(const QDateTime &from, const QDateTime &to, int gr
         QList<qsizetype> saleOfDay; // index into sales, -1 for a day without rows
     };
     QHash<qint64, Sold> soldByProduct;
-    MDData *data = MDData::sharedData();
     for (const MDCompareSeries &s : series) {
         const qint64 product = s.application().identifier();
         if (soldByProduct.contains(product))
@@ -100,7 +98,7 @@ void MDCompareReport::compute(const QDateTime &from, const QDateTime &to, int gr
         Sold sold;
         sold.saleOfDay.fill(-1, days.size());
         if (!days.isEmpty())
-            sold.sales = data->salesByDayText(first, last, product);
+            sold.sales = queries.figures.salesByDayText(first, last, product);
         qsizetype i = 0;
         for (qsizetype k = 0; k < sold.sales.size(); ++k) {
             const QString &soldDay = sold.sales.at(k).description();
@@ -239,9 +237,10 @@ QString MDCompareReport::csv() const
     return text;
 }
 
-QString MDCompareReport::csv(const QDateTime &from, const QDateTime &to, int groupBy, const QSet<QString> &selection)
+QString MDCompareReport::csv(const MDQueries &queries, const QDateTime &from, const QDateTime &to, int groupBy,
+                             const QSet<QString> &selection)
 {
     MDCompareReport report;
-    report.compute(from, to, groupBy, selectedSeries(allSeries(), selection));
+    report.compute(queries, from, to, groupBy, selectedSeries(allSeries(queries.references), selection));
     return report.csv();
 }

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+class MDReferenceData;
+struct MDQueries;
+
 // What the Compare view shows: for each chosen series (a product and a figure) its values over
 // the range by day, week or month, and its total as a pie slice; the CSV of the graph's figures.
 // Computed from one grouped statement per product, with no widget involved.
@@ -15,11 +18,11 @@ class MDCompareReport
 {
 public:
     // Every possible series: for each product of the data layer's sale items, each figure.
-    static QList<MDCompareSeries> allSeries();
+    static QList<MDCompareSeries> allSeries(const MDReferenceData &references);
     // The series among `all` whose keys are in `selection`, in the order of `all`.
     static QList<MDCompareSeries> selectedSeries(const QList<MDCompareSeries> &all, const QSet<QString> &selection);
 
-    void compute(const QDateTime &from, const QDateTime &to, int groupBy, const QList<MDCompareSeries> &series);
+    void compute(const MDQueries &queries, const QDateTime &from, const QDateTime &to, int groupBy, const QList<MDCompareSeries> &series);
 
     const QList<MDCompareSeries> &applications() const { return m_applications; }
     const QStringList &series() const { return m_series; }
@@ -44,7 +47,7 @@ public:
     QString csv() const;
 
     // What the view exports for these series keys (in the order of the products and figures).
-    static QString csv(const QDateTime &from, const QDateTime &to, int groupBy, const QSet<QString> &selection);
+    static QString csv(const MDQueries &queries, const QDateTime &from, const QDateTime &to, int groupBy, const QSet<QString> &selection);
 
 private:
     // The label of run i (a day, a week run or a month run) in a locale, the user's when empty.

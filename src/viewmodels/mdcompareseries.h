@@ -3,9 +3,10 @@
 #include "storage/mdapplication.h"
 
 #include <QString>
+#include <QStringList>
 
-// One compared series: a product and one of its figures (the index in the data layer's graph
-// types: 0 total, 1 downloads, 2 sales, 3 updates, 4 revenue).
+// One compared series: a product and one of its figures (the index in figureNames(): 0 total,
+// 1 downloads, 2 sales, 3 updates, 4 revenue).
 class MDCompareSeries
 {
 public:
@@ -15,6 +16,15 @@ public:
         , m_type(type)
         , m_name(QStringLiteral("%1 - %2").arg(application.name(), typeName))
     {
+    }
+
+    // The figures a series can follow, by index; the names go into the series' names and the
+    // saved choices.
+    static const QStringList &figureNames()
+    {
+        static const QStringList names = {QStringLiteral("Total"), QStringLiteral("Downloads"), QStringLiteral("Sales"),
+                                          QStringLiteral("Updates"), QStringLiteral("Revenue")};
+        return names;
     }
 
     const MDApplication &application() const { return m_application; }

@@ -25,11 +25,12 @@ QString MDDashboardExport::csv(const QList<MDSale> &rows)
     return text;
 }
 
-QString MDDashboardExport::csv(const QDateTime &from, const QDateTime &to, MDPeriodGrouping::GroupBy groupBy,
+QString MDDashboardExport::csv(const MDQueries &queries, const QDateTime &from, const QDateTime &to,
+                               MDPeriodGrouping::GroupBy groupBy,
                                qint64 product)
 {
     MDDashboardReport report;
     // Children are never written, so the per-product look-up is left out.
-    report.compute(from, to, groupBy, product, false);
+    report.compute(queries, from, to, groupBy, product, false);
     return csv(MDDetailsTable::inDefaultOrder(report.rows()));
 }

@@ -2,7 +2,7 @@
 
 #include "mdsettings.h"
 
-#include "data/mddata.h"
+#include "data/mdsalesfigures.h"
 #include "storage/mddate.h"
 
 namespace {
@@ -11,11 +11,10 @@ const QString kGraphType = QStringLiteral("Dashboard Graph Type");
 const QString kGraphBy = QStringLiteral("Dashboard Graph By");
 } // namespace
 
-void MDDashboardFilter::load()
+void MDDashboardFilter::load(const MDSalesFigures &figures)
 {
-    MDData *data = MDData::sharedData();
-    m_minimumDate = MDDate::truncate(data->minSaleDate());
-    m_maximumDate = MDDate::truncate(data->maxSaleDate());
+    m_minimumDate = MDDate::truncate(figures.minSaleDate());
+    m_maximumDate = MDDate::truncate(figures.maxSaleDate());
     m_fromDate = MDSettings::startDate(MDSettings::filterValueForKey(kMinDate), m_minimumDate, true);
     m_toDate = m_maximumDate;
     m_figure = MDFigure::fromGraphType(MDSettings::filterIntForKey(kGraphType, 0));

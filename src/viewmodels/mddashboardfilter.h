@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+class MDSalesFigures;
+
 // The dashboard's filter values: the date range, the main graph's figure and the grouping,
 // loaded from the data and the saved filters ("Dashboard Min Date", "Dashboard Graph Type",
 // "Dashboard Graph By"); every change is saved at once.
@@ -13,7 +15,7 @@ class MDDashboardFilter
 public:
     // The range runs from the first to the last sale date; a saved start date is taken when it
     // is not earlier than the first sale date. The end is never saved, so it follows new data.
-    void load();
+    void load(const MDSalesFigures &figures);
 
     void setDates(const QDateTime &from, const QDateTime &to);
     void setFigure(MDFigure::Kind figure);

@@ -1,6 +1,6 @@
 #include "mddashboardreport.h"
 
-#include "data/mddata.h"
+#include "data/mdqueries.h"
 #include "storage/mddate.h"
 #include "storage/mdutilities.h"
 
@@ -14,15 +14,14 @@ MDDashboardReport::GraphStyle MDDashboardReport::mainGraphStyle(qsizetype rowCou
     return {false, 1.4};
 }
 
-std::vector<MDSale> MDDashboardReport::productsOfDay(const QDateTime &day)
+std::vector<MDSale> MDDashboardReport::productsOfDay(const MDQueries &queries, const QDateTime &day)
 {
-    MDData *data = MDData::sharedData();
-    const QHash<QString, QHash<qint64, MDSale>> byDay = data->productSalesByDay(day, day);
+    const QHash<QString, QHash<qint64, MDSale>> byDay = queries.figures.productSalesByDay(day, day);
     const auto found = byDay.constFind(MDDate::dbDateRepresentation(day));
     std::vector<MDSale> children;
     if (found == byDay.constEnd())
         return children;
-    for (const MDApplication &product : data->allSaleItems()) {
+    for (const MDApplication &product : queries.references.allSaleItems()) {
         const auto sale = found->constFind(product.identifier());
         if (sale == found->constEnd() || sale->total() <= 0)
             continue;
@@ -35,11 +34,11 @@ std::vector<MDSale> MDDashboardReport::productsOfDay(const QDateTime &day)
     return children;
 }
 
-void MDDashboardReport::compute(const QDateTime &from, const QDateTime &to, MDPeriodGrouping::GroupBy groupBy,
-                                qint64 product, bool productChildren)
+void MDDashboardReport::compute(const MDQueries &queries, const QDateTime &from, const QDateTime &to,
+                                MDPeriodGrouping::GroupBy groupBy, qint64 product, bool productChildren)
 {
-    const QList<MDSale> daily = product >= 0 ? MDData::sharedData()->dailySeries(from, to, product)
-                                             : MDData::sharedData()->dailySeries(from, to);
+    const QList<MDSale> daily = queries.figures.dailySeries(from, to, product >= 0 ? MDSalesFigures::Product(product)
+                                                                                 : MDSalesFigures::Product());
     setRows(MDPeriodGrouping::periodRows(daily, groupBy));
     m_daysOpenToProducts = product < 0 && productChildren && groupBy == MDPeriodGrouping::Day;
 }

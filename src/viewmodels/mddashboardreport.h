@@ -5,6 +5,8 @@
 
 #include "storage/mdsale.h"
 
+struct MDQueries;
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -35,8 +37,8 @@ public:
     // them for the day a row opens. The rows themselves carry no product children, so the
     // report's size follows the days, not the days times the products. With a product, day
     // rows have no children.
-    void compute(const QDateTime &from, const QDateTime &to, MDPeriodGrouping::GroupBy groupBy,
-                 qint64 product = -1, bool productChildren = true);
+    void compute(const MDQueries &queries, const QDateTime &from, const QDateTime &to,
+                 MDPeriodGrouping::GroupBy groupBy, qint64 product = -1, bool productChildren = true);
     bool daysOpenToProducts() const { return m_daysOpenToProducts; }
     // Takes ready period rows (ascending) and fills the series, value lists and sums from them.
     void setRows(const QList<MDSale> &rows);
@@ -74,7 +76,7 @@ public:
 
     // The children of a day row: all products in the data layer's order, only those with a
     // total above 0, from one grouped read of that day.
-    static std::vector<MDSale> productsOfDay(const QDateTime &day);
+    static std::vector<MDSale> productsOfDay(const MDQueries &queries, const QDateTime &day);
 
 private:
     QList<MDSale> m_rows;

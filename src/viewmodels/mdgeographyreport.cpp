@@ -4,24 +4,24 @@
 #include "mddetailstable.h"
 #include "mdfigure.h"
 
-#include "data/mddata.h"
+#include "data/mdqueries.h"
 #include "storage/mdutilities.h"
 
 #include <algorithm>
 
-void MDGeographyReport::compute(const QDateTime &from, const QDateTime &to, qint64 product)
+void MDGeographyReport::compute(const MDQueries &queries, const QDateTime &from, const QDateTime &to, qint64 product)
 {
-    MDData *data = MDData::sharedData();
-    setRows(product >= 0 ? data->salesByCountriesFromDate(from, to, product)
-                         : data->salesByCountriesFromDate(from, to));
+    setRows(queries.references,
+            queries.figures.salesByCountriesFromDate(from, to, product >= 0 ? MDSalesFigures::Product(product)
+                                                                           : MDSalesFigures::Product()));
 }
 
-void MDGeographyReport::setRows(const QList<MDCountrySale> &rows)
+void MDGeographyReport::setRows(const MDReferenceData &references, const QList<MDCountrySale> &rows)
 {
+    m_references = &references;
     m_rows = rows;
-    MDData *data = MDData::sharedData();
     for (MDCountrySale &row : m_rows)
-        row.setName(data->countryNameByCode(row.code()));
+        row.setName(references.countryNameByCode(row.code()));
     updateValues();
 }
 
@@ -43,13 +43,14 @@ void MDGeographyReport::updateValues()
 
 QString MDGeographyReport::markerTitle(const QString &code) const
 {
-    return QStringLiteral("%1\n%2").arg(displayName(code),
+    const QString name = m_references ? displayName(*m_references, code) : code;
+    return QStringLiteral("%1\n%2").arg(name,
                                         MDFigure::format(valueForCountry(code), MDFigure::fromGraphType(m_type)));
 }
 
-QString MDGeographyReport::displayName(const QString &code)
+QString MDGeographyReport::displayName(const MDReferenceData &references, const QString &code)
 {
-    const QString name = MDData::sharedData()->countryNameByCode(code);
+    const QString name = references.countryNameByCode(code);
     return name.isEmpty() ? code : name;
 }
 
@@ -60,12 +61,11 @@ QString MDGeographyReport::csvHeader()
                         QStringLiteral("SALES"), QStringLiteral("REVENUE")});
 }
 
-QString MDGeographyReport::csv(const QList<MDCountrySale> &rows)
+QString MDGeographyReport::csv(const MDReferenceData &references, const QList<MDCountrySale> &rows)
 {
-    MDData *data = MDData::sharedData();
     QString text = csvHeader();
     for (const MDCountrySale &row : rows) {
-        text += MDCsv::line({data->countryNameByCode(row.code()), row.code(), QString::number(row.total()),
+        text += MDCsv::line({references.countryNameByCode(row.code()), row.code(), QString::number(row.total()),
                              QString::number(row.downloads()), QString::number(row.refunds()),
                              QString::number(row.updates()), QString::number(row.sales()),
                              MDCsv::decimalString(row.revenue())});
@@ -73,18 +73,18 @@ QString MDGeographyReport::csv(const QList<MDCountrySale> &rows)
     return text;
 }
 
-QString MDGeographyReport::productCsv(const QDateTime &from, const QDateTime &to, qint64 product)
+QString MDGeographyReport::productCsv(const MDQueries &queries, const QDateTime &from, const QDateTime &to, qint64 product)
 {
-    return csv(MDData::sharedData()->salesByCountriesFromDate(from, to, product));
+    return csv(queries.references, queries.figures.salesByCountriesFromDate(from, to, product));
 }
 
-QString MDGeographyReport::geographyCsv(const QDateTime &from, const QDateTime &to)
+QString MDGeographyReport::geographyCsv(const MDQueries &queries, const QDateTime &from, const QDateTime &to)
 {
-    QList<MDCountrySale> rows = MDData::sharedData()->salesByCountriesFromDate(from, to);
+    QList<MDCountrySale> rows = queries.figures.salesByCountriesFromDate(from, to);
     for (MDCountrySale &row : rows)
-        row.setName(MDData::sharedData()->countryNameByCode(row.code()));
+        row.setName(queries.references.countryNameByCode(row.code()));
     sortByDefault(rows);
-    return csv(rows);
+    return csv(queries.references, rows);
 }
 
 const QStringList &MDGeographyReport::sortableColumns()

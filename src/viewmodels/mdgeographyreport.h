@@ -2,6 +2,9 @@
 
 #include "storage/mdcountrysale.h"
 
+class MDReferenceData;
+struct MDQueries;
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -18,9 +21,10 @@ class MDGeographyReport
 public:
     // Fetches the country rows of [from, to] (one grouped statement), in the data layer's order.
     // product < 0 means all products.
-    void compute(const QDateTime &from, const QDateTime &to, qint64 product = -1);
-    // Takes ready rows and derives the values.
-    void setRows(const QList<MDCountrySale> &rows);
+    void compute(const MDQueries &queries, const QDateTime &from, const QDateTime &to, qint64 product = -1);
+    // Takes ready rows, names them from the reference lists (kept for markerTitle) and derives
+    // the values.
+    void setRows(const MDReferenceData &references, const QList<MDCountrySale> &rows);
 
     // The figure shown on the map, as a stored graph-type index (MDFigure::fromGraphType);
     // a value outside the list means total.
@@ -35,16 +39,16 @@ public:
     QString markerTitle(const QString &code) const;
 
     // The country's name, or the code itself when the name is unknown (shown, never exported).
-    static QString displayName(const QString &code);
+    static QString displayName(const MDReferenceData &references, const QString &code);
 
     // The country CSV: header line, then one line per row in the given order.
     static QString csvHeader();
-    static QString csv(const QList<MDCountrySale> &rows);
+    static QString csv(const MDReferenceData &references, const QList<MDCountrySale> &rows);
     // What a product's map tab exports for [from, to]: its countries in the data layer's order.
-    static QString productCsv(const QDateTime &from, const QDateTime &to, qint64 product);
+    static QString productCsv(const MDQueries &queries, const QDateTime &from, const QDateTime &to, qint64 product);
     // What Geography exports for [from, to] in the country table's default order. For the
     // command line.
-    static QString geographyCsv(const QDateTime &from, const QDateTime &to);
+    static QString geographyCsv(const MDQueries &queries, const QDateTime &from, const QDateTime &to);
 
     // Sorting of the country table: the columns that sort, the default one, and the ascending
     // comparison of a column (none for a column that does not sort).
@@ -58,6 +62,7 @@ public:
 private:
     void updateValues();
 
+    const MDReferenceData *m_references = nullptr; // what named the rows
     QList<MDCountrySale> m_rows;
     QHash<QString, double> m_values;
     int m_type = 0;

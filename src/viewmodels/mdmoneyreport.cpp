@@ -2,6 +2,8 @@
 
 #include "mdperiodgrouping.h"
 
+#include "data/mdqueries.h"
+#include "data/mdregions.h"
 #include "reports/mdreportformat.h"
 #include "storage/mdcurrency.h"
 #include "storage/mddate.h"
@@ -15,18 +17,6 @@
 namespace {
 
 // The countries of one of the data layer's region lists ("'AT', 'BE', ...").
-QSet<QString> listedCodes(const QString &quoted)
-{
-    QSet<QString> codes;
-    for (QString code : quoted.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        code = code.trimmed();
-        code.remove(QLatin1Char('\''));
-        if (!code.isEmpty())
-            codes.insert(code);
-    }
-    return codes;
-}
-
 // The key that cuts runs of days into points: week-year and week, or year and month.
 qint64 runKey(const QDateTime &day, int groupBy)
 {
@@ -144,9 +134,10 @@ QList<MDMoneyReport::Point> MDMoneyReport::graphPoints(const QList<MDSale> &days
 
 QList<double> MDMoneyReport::regionAmounts(const QHash<QString, double> &byCountry)
 {
-    MDData *data = MDData::sharedData();
-    static const QSet<QString> americas = listedCodes(data->americasCodes());
-    static const QSet<QString> europe = listedCodes(data->euroZoneCodes());
+    const QStringList &americasCodes = MDRegions::codes(QStringLiteral("AMERICAS"));
+    const QStringList &europeCodes = MDRegions::codes(QStringLiteral("EUROPE"));
+    static const QSet<QString> americas(americasCodes.cbegin(), americasCodes.cend());
+    static const QSet<QString> europe(europeCodes.cbegin(), europeCodes.cend());
     QList<double> amounts(RegionCount, 0.0);
     for (auto it = byCountry.cbegin(); it != byCountry.cend(); ++it) {
         const QString &code = it.key();
@@ -173,13 +164,13 @@ QList<double> MDMoneyReport::regionAmounts(const QHash<QString, double> &byCount
     return amounts;
 }
 
-QMap<QString, double> MDMoneyReport::currencyTotals(const QList<MDData::CurrencyDaySum> &sums,
-                                                     const QList<MDData::CurrencyMapping> &mappings)
+QMap<QString, double> MDMoneyReport::currencyTotals(const QList<MDSalesFigures::CurrencyDaySum> &sums,
+                                                     const QList<MDReferenceData::CurrencyMapping> &mappings)
 {
     // One tier currency per report currency and version: its own code where that row exists
     // (MXN has rows to MXN and MXP), else the first row.
     QHash<QString, QString> mapping[5];
-    for (const MDData::CurrencyMapping &row : mappings) {
+    for (const MDReferenceData::CurrencyMapping &row : mappings) {
         if (row.version < 1 || row.version > 4)
             continue;
         QHash<QString, QString> &versionMap = mapping[row.version];
@@ -191,7 +182,7 @@ QMap<QString, double> MDMoneyReport::currencyTotals(const QList<MDData::Currency
     QMap<QString, double> totals;
     const QStringList &six = currencyCodes();
     QHash<QString, int> versionOfDay;
-    for (const MDData::CurrencyDaySum &sum : sums) {
+    for (const MDSalesFigures::CurrencyDaySum &sum : sums) {
         auto version = versionOfDay.constFind(sum.day);
         if (version == versionOfDay.constEnd()) {
             const QDate day = QDate::fromString(sum.day, QStringLiteral("yyyy-MM-dd"));
@@ -206,11 +197,12 @@ QMap<QString, double> MDMoneyReport::currencyTotals(const QList<MDData::Currency
     return totals;
 }
 
-void MDMoneyReport::compute(const QDateTime &from, const QDateTime &to, int groupBy, qint64 product)
+void MDMoneyReport::compute(const MDQueries &queries, const QDateTime &from, const QDateTime &to, int groupBy,
+                            qint64 product)
 {
-    MDData *data = MDData::sharedData();
     m_groupBy = groupBy;
-    const MDData::MoneySums sums = data->moneySums(from, to, product);
+    const MDSalesFigures::MoneySums sums =
+        queries.figures.moneySums(from, to, product >= 0 ? MDSalesFigures::Product(product) : MDSalesFigures::Product());
 
     QList<MDSale> days;
     days.reserve(sums.revenueByDay.size());
@@ -226,7 +218,7 @@ void MDMoneyReport::compute(const QDateTime &from, const QDateTime &to, int grou
     for (int r = 0; r < RegionCount; ++r)
         m_regions[r] = regions.at(r);
 
-    m_currencies = currencyTotals(sums.proceedsByCurrencyAndDay, data->currencyMappings());
+    m_currencies = currencyTotals(sums.proceedsByCurrencyAndDay, queries.references.currencyMappings());
 }
 
 QStringList MDMoneyReport::series() const

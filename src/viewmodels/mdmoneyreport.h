@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/mddata.h"
+#include "data/mdreferencedata.h"
+#include "data/mdsalesfigures.h"
 #include "storage/mdsale.h"
 
 #include <QDateTime>
@@ -9,6 +10,8 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+struct MDQueries;
 
 // What the Money view shows for a range and one product or all: revenue over time by day, week
 // or month, revenue by region in the display currency, and revenue by the currency it was earned
@@ -29,7 +32,8 @@ public:
     };
 
     // Everything for [from, to]; product < 0 means all products.
-    void compute(const QDateTime &from, const QDateTime &to, int groupBy, qint64 product = -1);
+    void compute(const MDQueries &queries, const QDateTime &from, const QDateTime &to, int groupBy,
+                 qint64 product = -1);
 
     const QList<Point> &points() const { return m_points; }
     QStringList series() const;
@@ -60,8 +64,8 @@ public:
     static QList<double> regionAmounts(const QHash<QString, double> &byCountry);
     // Proceeds by report currency and day mapped to the six tier currencies, each line through
     // the currency rows of its own tier version.
-    static QMap<QString, double> currencyTotals(const QList<MDData::CurrencyDaySum> &sums,
-                                                const QList<MDData::CurrencyMapping> &mappings);
+    static QMap<QString, double> currencyTotals(const QList<MDSalesFigures::CurrencyDaySum> &sums,
+                                                const QList<MDReferenceData::CurrencyMapping> &mappings);
     // An amount rounded to cents, never a negative zero.
     static double cents(double amount);
 

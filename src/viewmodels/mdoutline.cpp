@@ -2,7 +2,7 @@
 
 #include "mdsubscriptionreport.h"
 
-#include "data/mddata.h"
+#include "data/mdreferencedata.h"
 
 namespace {
 // The names are also the keys of the groups' stored expansion: translated only where shown
@@ -25,11 +25,10 @@ MDOutline::MDOutline()
     m_subscriptionsReport = std::make_shared<MDOutlineItem>(QStringLiteral("Subscriptions"), MDOutlineItem::Report);
 }
 
-void MDOutline::rebuild()
+void MDOutline::rebuild(const MDReferenceData &references)
 {
-    MDData *data = MDData::sharedData();
-    rebuild(data->applications(), data->purchases(), data->subscriptions());
-    setShowsSubscriptions(MDSubscriptionReport::hasData(data->db()));
+    rebuild(references.applications(), references.purchases(), references.subscriptions());
+    setShowsSubscriptions(MDSubscriptionReport::hasData(references.db()));
 }
 
 void MDOutline::setShowsSubscriptions(bool shown)

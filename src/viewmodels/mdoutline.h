@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class MDReferenceData;
+
 // The sidebar's rows: six group headings, the four overview views under SUMMARY, and one row per
 // product in the product, reviews and ranks groups; which headings exist, what each holds, and
 // the rows as shown with some headings open. The widget only shows what this answers.
@@ -26,9 +28,9 @@ public:
     // as long as someone holds them.
     void rebuild(const QList<MDApplication> &applications, const QList<MDApplication> &purchases,
                  const QList<MDApplication> &subscriptions);
-    // The same from the data layer's lists, with the Subscriptions view when any subscription
+    // The same from the reference lists, with the Subscriptions view when any subscription
     // report was imported.
-    void rebuild();
+    void rebuild(const MDReferenceData &references);
     // Shows the Subscriptions view as the last row of SUMMARY, or not; the row is made once.
     void setShowsSubscriptions(bool shown);
     bool showsSubscriptions() const { return m_reports.contains(m_subscriptionsReport); }

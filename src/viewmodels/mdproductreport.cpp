@@ -2,18 +2,18 @@
 
 #include "mddashboardexport.h"
 
-#include "data/mddata.h"
+#include "data/mdqueries.h"
 #include "storage/mddate.h"
 #include "storage/mdutilities.h"
 
-MDProductReport::Sheet MDProductReport::information(const MDApplication &product, const QString &currencySymbol)
+MDProductReport::Sheet MDProductReport::information(const MDQueries &queries, const MDApplication &product,
+                                                    const QString &currencySymbol)
 {
-    MDData *data = MDData::sharedData();
     const qint64 id = product.identifier();
-    const QDateTime first = MDDate::truncate(data->minSaleDateForApplication(id));
-    const QDateTime last = MDDate::truncate(data->maxSaleDateForApplication(id));
+    const QDateTime first = MDDate::truncate(queries.figures.minSaleDate(id));
+    const QDateTime last = MDDate::truncate(queries.figures.maxSaleDate(id));
     const int days = MDDate::daysCountBetweenDate(first, last) + 1;
-    const MDSale total = data->totalSaleForApplication(id);
+    const MDSale total = queries.figures.totalSale(id);
 
     Sheet sheet;
     sheet.name = product.name();
@@ -35,16 +35,18 @@ MDProductReport::Sheet MDProductReport::information(const MDApplication &product
     return sheet;
 }
 
-void MDProductReport::compute(qint64 product, const QDateTime &from, const QDateTime &to, int groupBy, int mapType)
+void MDProductReport::compute(const MDQueries &queries, qint64 product, const QDateTime &from, const QDateTime &to,
+                              int groupBy, int mapType)
 {
-    m_graphs.compute(from, to, MDPeriodGrouping::groupByFromStored(groupBy), product, false);
+    m_graphs.compute(queries, from, to, MDPeriodGrouping::groupByFromStored(groupBy), product, false);
     m_countries.setType(mapType);
-    m_countries.compute(from, to, product);
+    m_countries.compute(queries, from, to, product);
 }
 
-QString MDProductReport::csv(qint64 product, int tab, const QDateTime &from, const QDateTime &to, int groupBy)
+QString MDProductReport::csv(const MDQueries &queries, qint64 product, int tab, const QDateTime &from,
+                             const QDateTime &to, int groupBy)
 {
     if (exportsCountries(tab))
-        return MDGeographyReport::productCsv(from, to, product);
-    return MDDashboardExport::csv(from, to, MDPeriodGrouping::groupByFromStored(groupBy), product);
+        return MDGeographyReport::productCsv(queries, from, to, product);
+    return MDDashboardExport::csv(queries, from, to, MDPeriodGrouping::groupByFromStored(groupBy), product);
 }

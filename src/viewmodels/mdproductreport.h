@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QString>
 
+struct MDQueries;
+
 // What the view of one product shows: its information sheet (all-time figures and daily
 // averages, whatever the range), the graphs and period rows of the range (as on the dashboard,
 // for this product alone) and its countries for the map. No widget is involved.
@@ -39,11 +41,11 @@ public:
 
     // The sheet from the product's whole history: first and last sale day F and L, D = the days
     // from F to L plus 1, the all-time figures and each divided by D (single precision).
-    static Sheet information(const MDApplication &product, const QString &currencySymbol);
+    static Sheet information(const MDQueries &queries, const MDApplication &product, const QString &currencySymbol);
 
     // Period rows, series and captions of [from, to] by groupBy, and the map's countries with
     // mapType's figure. Four grouped statements in all.
-    void compute(qint64 product, const QDateTime &from, const QDateTime &to, int groupBy, int mapType);
+    void compute(const MDQueries &queries, qint64 product, const QDateTime &from, const QDateTime &to, int groupBy, int mapType);
 
     const MDDashboardReport &graphs() const { return m_graphs; }
     const MDGeographyReport &countries() const { return m_countries; }
@@ -63,7 +65,7 @@ public:
     // What the view exports on tab for [from, to]: the countries in the data layer's order on the
     // map tab, else the period rows by groupBy in the details table's default order (newest
     // first). For the command line.
-    static QString csv(qint64 product, int tab, const QDateTime &from, const QDateTime &to, int groupBy);
+    static QString csv(const MDQueries &queries, qint64 product, int tab, const QDateTime &from, const QDateTime &to, int groupBy);
 
 private:
     MDDashboardReport m_graphs;

@@ -1,6 +1,6 @@
 #include "mdrangetotals.h"
 
-#include "data/mddata.h"
+#include "data/mdsalesfigures.h"
 #include "storage/mdcurrency.h"
 
 #include <cmath>
@@ -15,14 +15,10 @@ MDSale sum(const QList<MDSale> &days)
 }
 } // namespace
 
-MDSale MDRangeTotals::compute(const QDateTime &from, const QDateTime &to)
+MDSale MDRangeTotals::compute(const MDSalesFigures &figures, const QDateTime &from, const QDateTime &to,
+                              MDSalesFigures::Product product)
 {
-    return sum(MDData::sharedData()->salesFromDate(from, to));
-}
-
-MDSale MDRangeTotals::compute(const QDateTime &from, const QDateTime &to, qint64 product)
-{
-    return sum(MDData::sharedData()->salesFromDate(from, to, product));
+    return sum(figures.salesFromDate(from, to, product));
 }
 
 QString MDRangeTotals::tabLine(const MDSale &total)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/mdsalesfigures.h"
 #include "storage/mdsale.h"
 
 #include <QDateTime>
@@ -10,8 +11,9 @@
 class MDRangeTotals
 {
 public:
-    static MDSale compute(const QDateTime &from, const QDateTime &to);
-    static MDSale compute(const QDateTime &from, const QDateTime &to, qint64 product);
+    // No product means all products.
+    static MDSale compute(const MDSalesFigures &figures, const QDateTime &from, const QDateTime &to,
+                          MDSalesFigures::Product product = {});
     // "total downloads sales updates refunds revenue", tab-separated; revenue in the display
     // currency with two decimals (none for the yen) and a "." as the decimal point, without
     // grouping, never "-0.00".

@@ -4,7 +4,7 @@
 #include "mdperiodgrouping.h"
 #include "mdsettings.h"
 
-#include "data/mddata.h"
+#include "data/mdstoredata.h"
 #include "storage/mdcompare.h"
 #include "storage/mddate.h"
 #include "storage/mdutilities.h"
@@ -204,9 +204,10 @@ QString MDRankHistory::csv() const
     return text;
 }
 
-QString MDRankHistory::csv(qint64 product, const MDTop &top, const QDateTime &from, const QDateTime &to)
+QString MDRankHistory::csv(const MDStoreData &store, qint64 product, const MDTop &top, const QDateTime &from,
+                           const QDateTime &to)
 {
     MDRankHistory history;
-    history.setRanks(MDData::sharedData()->rankHistory(from, to, product, top), MDPeriodGrouping::currentYear());
+    history.setRanks(store.rankHistory(from, to, product, top), MDPeriodGrouping::currentYear());
     return history.csv();
 }

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+class MDStoreData;
+
 // What the ranks view shows of one product in one chart: the graph's labels and places, and the
 // history table's rows in display order with the change from each record to the next, their
 // cells and the CSV text. No widgets: the view and the command line both use it.
@@ -68,7 +70,8 @@ public:
     // The table's rows in display order as CSV: day, place, change.
     QString csv() const;
     // What the view exports for one chart and range in its saved order. For the command line.
-    static QString csv(qint64 product, const MDTop &top, const QDateTime &from, const QDateTime &to);
+    static QString csv(const MDStoreData &store, qint64 product, const MDTop &top, const QDateTime &from,
+                       const QDateTime &to);
 
 private:
     void applySort() override;

@@ -3,7 +3,7 @@
 #include "mdcsv.h"
 #include "mdsettings.h"
 
-#include "data/mddata.h"
+#include "data/mdstoredata.h"
 #include "storage/mdutilities.h"
 
 #include <QLocale>
@@ -138,9 +138,9 @@ QString MDRatingList::csv() const
     return text;
 }
 
-QString MDRatingList::csv(qint64 product)
+QString MDRatingList::csv(const MDStoreData &store, qint64 product)
 {
     MDRatingList list;
-    list.setRatings(MDData::sharedData()->ratingListForApplication(product));
+    list.setRatings(store.ratingListForApplication(product));
     return list.csv();
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class MDStoreData;
+
 // What the ratings table shows of one product: one row per storefront in display order, the
 // cells and the CSV text. No widgets: the view and the command line both use it.
 //
@@ -38,7 +40,7 @@ public:
 
     static QString headerLine();
     QString csv() const;
-    static QString csv(qint64 product);
+    static QString csv(const MDStoreData &store, qint64 product);
 
 private:
     void applySort() override;

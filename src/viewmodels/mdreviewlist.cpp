@@ -5,7 +5,7 @@
 #include "mdrankhistory.h"
 #include "mdsettings.h"
 
-#include "data/mddata.h"
+#include "data/mdstoredata.h"
 #include "storage/mddate.h"
 #include "storage/mdutilities.h"
 
@@ -144,13 +144,13 @@ qsizetype MDReviewList::indexOf(const MDReview &review) const
     return -1;
 }
 
-bool MDReviewList::markRead(qsizetype row)
+bool MDReviewList::markRead(const MDStoreData &store, qsizetype row)
 {
     if (row < 0 || row >= m_reviews.size() || !m_reviews.at(row).isNew())
         return false;
     // Read in memory even when the write fails, until the next reload.
     m_reviews[row].setIsNew(false);
-    return MDData::sharedData()->markReviewRead(m_reviews.at(row));
+    return store.markReviewRead(m_reviews.at(row));
 }
 
 QString MDReviewList::escaped(const QString &text)
@@ -247,9 +247,9 @@ QString MDReviewList::csv() const
     return text;
 }
 
-QString MDReviewList::csv(qint64 product)
+QString MDReviewList::csv(const MDStoreData &store, qint64 product)
 {
     MDReviewList list;
-    list.setReviews(MDData::sharedData()->reviewListForApplication(product), MDPeriodGrouping::currentYear());
+    list.setReviews(store.reviewListForApplication(product), MDPeriodGrouping::currentYear());
     return list.csv();
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class MDStoreData;
+
 // What the reviews list shows of one product: the reviews in display order, their cells, the
 // review page and the CSV text. No widgets: the view and the command line both use it.
 //
@@ -42,7 +44,7 @@ public:
     static bool isSameReview(const MDReview &a, const MDReview &b);
     // Clears the unread mark of a row in the database (that flag alone) and in the list.
     // False when the row was read already or the write changed nothing.
-    bool markRead(qsizetype row);
+    bool markRead(const MDStoreData &store, qsizetype row);
 
     // The review page: title as a heading, then the text, then the seller's reply with its state
     // and date; all store text escaped, no base address.
@@ -55,7 +57,7 @@ public:
     static QString headerLine();
     QString csv() const;
     // What the view exports for a product in the saved order. For the command line.
-    static QString csv(qint64 product);
+    static QString csv(const MDStoreData &store, qint64 product);
 
     // A date as the user's locale writes it at medium length, without time.
     static QString mediumDate(const QDateTime &date);

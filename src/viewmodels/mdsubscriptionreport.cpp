@@ -2,7 +2,8 @@
 
 #include "mdcsv.h"
 
-#include "data/mddata.h"
+#include "data/mdqueries.h"
+#include "storage/mdcurrency.h"
 #include "reports/mdsubscriptionformat.h"
 #include "reports/mdsubscriptionimporter.h"
 #include "reports/mdtiertable.h"
@@ -237,7 +238,7 @@ QList<MDSubscriptionReport::Product> MDSubscriptionReport::products(sqlite3 *db)
 QString MDSubscriptionReport::proceedsColumn() const
 {
     // The display currency's column, by its place among the six; a fixed name, never input.
-    const QString sales = MDData::currencyColumn();
+    const QString sales = MDCurrency::display().column();
     const auto &salesColumns = MDTierTable::columnNames();
     for (size_t i = 0; i < salesColumns.size(); ++i)
         if (sales == QLatin1String(salesColumns[i]))
@@ -374,7 +375,7 @@ MDSubscriptionReport::Figures MDSubscriptionReport::figures(const QDate &first, 
 
 // --- The computation -------------------------------------------------------------------------------
 
-void MDSubscriptionReport::compute(const QDate &from, const QDate &to, MDPeriodGrouping::GroupBy groupBy,
+void MDSubscriptionReport::compute(const MDQueries &queries, const QDate &from, const QDate &to, MDPeriodGrouping::GroupBy groupBy,
                                    qint64 product, int currentYear)
 {
     m_from = from;
@@ -413,11 +414,12 @@ void MDSubscriptionReport::compute(const QDate &from, const QDate &to, MDPeriodG
     }
     m_range = figures(from, to, all, byDay, lastEventReport);
     m_previous = figures(previousFrom, previousTo, all, byDay, lastEventReport);
-    computeLines(BySubscriptionId, &m_subscriptions);
-    computeLines(ByCountryCode, &m_countries);
+    computeLines(queries.references, BySubscriptionId, &m_subscriptions);
+    computeLines(queries.references, ByCountryCode, &m_countries);
 }
 
-void MDSubscriptionReport::computeLines(Dimension dimension, QList<Line> *lines) const
+void MDSubscriptionReport::computeLines(const MDReferenceData &references, Dimension dimension,
+                                        QList<Line> *lines) const
 {
     const QDate closingDay = m_range.closing.day;
     QDate openingDay;
@@ -447,7 +449,6 @@ void MDSubscriptionReport::computeLines(Dimension dimension, QList<Line> *lines)
     if (dimension == BySubscriptionId)
         for (const Product &product : MDSubscriptionReport::products(db()))
             products.insert(QString::number(product.subscriptionId), product);
-    MDData *data = MDData::sharedData();
     for (const QString &key : std::as_const(keys)) {
         Line line;
         line.first = m_from;
@@ -465,7 +466,7 @@ void MDSubscriptionReport::computeLines(Dimension dimension, QList<Line> *lines)
             line.detail = product.duration.isEmpty() ? product.appName
                                                      : QStringLiteral("%1 · %2").arg(product.appName, product.duration);
         } else {
-            const QString name = data->countryNameByCode(key);
+            const QString name = references.countryNameByCode(key);
             line.name = name.isEmpty() ? key : name;
             line.detail = key;
         }

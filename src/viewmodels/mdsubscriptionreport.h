@@ -15,6 +15,9 @@
 
 #include <sqlite3.h>
 
+class MDReferenceData;
+struct MDQueries;
+
 // What the Subscriptions view and `mardel-cli subscriptions` show for a date range, of all
 // subscriptions, of one app or of one subscription: the active subscriptions of each period by
 // kind, monthly recurring revenue, the events (new subscriptions, trials, renewals,
@@ -132,8 +135,8 @@ public:
     static QList<Product> products(sqlite3 *db = nullptr);
 
     // Everything for [from, to] grouped by groupBy; product < 0 means all, else an app's or a
-    // subscription's Apple ID.
-    void compute(const QDate &from, const QDate &to, MDPeriodGrouping::GroupBy groupBy, qint64 product = -1,
+    // subscription's Apple ID. The country lines are named from the reference lists.
+    void compute(const MDQueries &queries, const QDate &from, const QDate &to, MDPeriodGrouping::GroupBy groupBy, qint64 product = -1,
                  int currentYear = MDPeriodGrouping::currentYear());
 
     const QList<Figures> &periods() const { return m_periods; }
@@ -190,7 +193,7 @@ private:
     EventsByDay events(const QDate &from, const QDate &to, Dimension dimension, bool byDay) const;
     Figures figures(const QDate &first, const QDate &last, const Snapshots &snapshots, const EventsByDay &events,
                     const QDate &lastEventReport) const;
-    void computeLines(Dimension dimension, QList<Line> *lines) const;
+    void computeLines(const MDReferenceData &references, Dimension dimension, QList<Line> *lines) const;
     QString proceedsColumn() const;
 
     sqlite3 *m_db = nullptr;

@@ -1,7 +1,8 @@
 #include "mdsummaryinfo.h"
 
-#include "data/mddata.h"
+#include "data/mdqueries.h"
 #include "data/mdquerystatus.h"
+#include "storage/mdcurrency.h"
 #include "storage/mdutilities.h"
 
 #include <QCoreApplication>
@@ -21,23 +22,22 @@ QString MDSummaryInfo::longText(const MDSale &total, const QString &currencySymb
              MDUtilities::currencyString(total.revenue(), currencySymbol));
 }
 
-QString MDSummaryInfo::summaryInfo(Form form)
+QString MDSummaryInfo::summaryInfo(const MDQueries &queries, Form form)
 {
     MDQueryStatus status;
-    MDData *data = MDData::sharedData();
-    const MDSale total = data->totalSale();
+    const MDSale total = queries.figures.totalSale();
     if (!status.ok())
         return status.message();
     if (form == Short)
-        return shortText(data->applications().size(), total, MDData::currencySymbol());
-    return longText(total, MDData::currencySymbol());
+        return shortText(queries.references.applications().size(), total, MDCurrency::display().symbol());
+    return longText(total, MDCurrency::display().symbol());
 }
 
-QString MDSummaryInfo::productSummaryInfo(qint64 product)
+QString MDSummaryInfo::productSummaryInfo(const MDQueries &queries, qint64 product)
 {
     MDQueryStatus status;
-    const MDSale total = MDData::sharedData()->totalSaleForApplication(product);
+    const MDSale total = queries.figures.totalSale(product);
     if (!status.ok())
         return status.message();
-    return longText(total, MDData::currencySymbol());
+    return longText(total, MDCurrency::display().symbol());
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+struct MDQueries;
+
 // The summary line under the sidebar: a one-line total of the whole database or of one product,
 // in a short or a long form.
 class MDSummaryInfo
@@ -24,9 +26,9 @@ public:
     // The whole database's line in the given form, from the data layer; when the figures
     // cannot be computed, the sentence that says why instead of zeros (the failure reaches the
     // caller's own MDQueryStatus too).
-    static QString summaryInfo(Form form);
+    static QString summaryInfo(const MDQueries &queries, Form form);
     // One product's line, always the long form; the same on a failure.
-    static QString productSummaryInfo(qint64 product);
+    static QString productSummaryInfo(const MDQueries &queries, qint64 product);
 
 private:
     MDSummaryInfo() = delete;

@@ -12,7 +12,7 @@
 
 #include "chartkit/mdgraphview.h"
 #include "chartkit/mdmapview.h"
-#include "data/mddata.h"
+#include "storage/mdcurrency.h"
 
 #include <QHeaderView>
 #include <QToolButton>
@@ -20,10 +20,10 @@
 
 const char *const MDApplicationController::kDetailsAutosaveName = "Application Details";
 
-MDApplicationController::MDApplicationController(QObject *parent)
-    : MDDataController(parent)
+MDApplicationController::MDApplicationController(const MDQueries &queries, QObject *parent)
+    : MDDataController(queries, parent)
 {
-    m_filter = new MDApplicationFilterController(this);
+    m_filter = new MDApplicationFilterController(queries, this);
     setFilterController(m_filter);
     m_details = new MDDetailsController(QString::fromLatin1(kDetailsAutosaveName), this);
     connect(m_filter, &MDFilterController::changed, this, &MDApplicationController::updateFilterButton);
@@ -101,9 +101,9 @@ void MDApplicationController::viewChanged()
 
 void MDApplicationController::refresh()
 {
-    m_report.compute(m_application.identifier(), m_filter->fromDate(), m_filter->toDate(), m_filter->groupBy(),
+    m_report.compute(queries(), m_application.identifier(), m_filter->fromDate(), m_filter->toDate(), m_filter->groupBy(),
                      m_filter->mapType());
-    m_information = MDProductReport::information(m_application, MDData::currencySymbol());
+    m_information = MDProductReport::information(queries(), m_application, MDCurrency::display().symbol());
     m_details->setSales(m_report.graphs().rows());
     showReport();
 }
@@ -117,7 +117,7 @@ void MDApplicationController::showReport()
     part->downloadsGraph()->setInfo(graphs.downloadsCaption());
     part->updatesGraph()->setInfo(graphs.updatesCaption());
     part->salesGraph()->setInfo(graphs.salesCaption());
-    part->revenueGraph()->setInfo(graphs.revenueCaption(MDData::currencySymbol()));
+    part->revenueGraph()->setInfo(graphs.revenueCaption(MDCurrency::display().symbol()));
     m_view->setInformation(m_information);
     const auto style = MDProductReport::mainGraphStyle(graphs.rows().size());
     part->mainGraph()->setDrawBullets(style.drawBullets);
@@ -141,7 +141,7 @@ void MDApplicationController::draw()
 QString MDApplicationController::csv() const
 {
     if (MDProductReport::exportsCountries(m_viewIndex))
-        return MDGeographyReport::productCsv(m_filter->fromDate(), m_filter->toDate(), m_application.identifier());
+        return MDGeographyReport::productCsv(queries(), m_filter->fromDate(), m_filter->toDate(), m_application.identifier());
     return MDDashboardExport::csv(m_details->sales());
 }
 

@@ -20,7 +20,7 @@ class MDApplicationController : public MDDataController, public MDGraphViewDataS
     Q_OBJECT
 
 public:
-    explicit MDApplicationController(QObject *parent = nullptr);
+    explicit MDApplicationController(const MDQueries &queries, QObject *parent = nullptr);
     ~MDApplicationController() override;
 
     void setApplication(const MDApplication &application) override;

@@ -4,7 +4,6 @@
 #include "mdfilterwindow.h"
 #include "viewmodels/mdsettings.h"
 
-#include "data/mddata.h"
 #include "storage/mddate.h"
 #include "storage/mdutilities.h"
 #include "viewmodels/mdperiodgrouping.h"
@@ -18,8 +17,8 @@ int storedIndex(const QString &key, int count)
 }
 } // namespace
 
-MDApplicationFilterController::MDApplicationFilterController(QObject *parent)
-    : MDFilterController(parent)
+MDApplicationFilterController::MDApplicationFilterController(const MDQueries &queries, QObject *parent)
+    : MDFilterController(queries, parent)
 {
 }
 
@@ -30,10 +29,9 @@ QString MDApplicationFilterController::key(qint64 product, const char *name)
 
 void MDApplicationFilterController::restoreSettings()
 {
-    MDData *data = MDData::sharedData();
     const qint64 id = m_application.identifier();
-    m_minimumDate = MDDate::truncate(data->minSaleDateForApplication(id));
-    m_maximumDate = MDDate::truncate(data->maxSaleDateForApplication(id));
+    m_minimumDate = MDDate::truncate(queries().figures.minSaleDate(id));
+    m_maximumDate = MDDate::truncate(queries().figures.maxSaleDate(id));
     m_fromDate = startDate(MDSettings::filterValueForKey(key(id, "Min Date")), m_minimumDate, false);
     m_toDate = m_maximumDate;
     const int figures = int(MDDashboardFilterController::typeTitles().size());

@@ -14,7 +14,7 @@ class MDApplicationFilterController : public MDFilterController
     Q_OBJECT
 
 public:
-    explicit MDApplicationFilterController(QObject *parent = nullptr);
+    explicit MDApplicationFilterController(const MDQueries &queries, QObject *parent = nullptr);
 
     const MDApplication &application() const { return m_application; }
     void setApplication(const MDApplication &application) { m_application = application; }

@@ -21,10 +21,10 @@ namespace {
 const QString kViewIndex = QStringLiteral("Compare View Index");
 } // namespace
 
-MDCompareController::MDCompareController(QObject *parent)
-    : MDDataController(parent)
+MDCompareController::MDCompareController(const MDQueries &queries, QObject *parent)
+    : MDDataController(queries, parent)
 {
-    m_filter = new MDCompareFilterController(this);
+    m_filter = new MDCompareFilterController(queries, this);
     setFilterController(m_filter);
     connect(m_filter, &MDFilterController::changed, this, &MDCompareController::updateFilterButton);
 }
@@ -101,7 +101,7 @@ void MDCompareController::viewChanged()
 
 void MDCompareController::refresh()
 {
-    m_report.compute(m_filter->fromDate(), m_filter->toDate(), m_filter->groupBy(), m_filter->selectedSeries());
+    m_report.compute(queries(), m_filter->fromDate(), m_filter->toDate(), m_filter->groupBy(), m_filter->selectedSeries());
     applyGraphStyle();
     draw();
 }

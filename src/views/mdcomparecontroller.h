@@ -19,7 +19,7 @@ class MDCompareController : public MDDataController, public MDGraphViewDataSourc
     Q_OBJECT
 
 public:
-    explicit MDCompareController(QObject *parent = nullptr);
+    explicit MDCompareController(const MDQueries &queries, QObject *parent = nullptr);
     ~MDCompareController() override;
 
     void restoreSettings() override;

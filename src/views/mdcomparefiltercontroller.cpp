@@ -4,7 +4,6 @@
 #include "mdfilterwindow.h"
 #include "viewmodels/mdsettings.h"
 
-#include "data/mddata.h"
 #include "storage/mddate.h"
 #include "storage/mdutilities.h"
 #include "viewmodels/mdperiodgrouping.h"
@@ -21,8 +20,8 @@ const QString kGraphBy = QStringLiteral("Compare Graph By");
 const QString kSelection = QStringLiteral("Compare Selection");
 } // namespace
 
-MDCompareFilterController::MDCompareFilterController(QObject *parent)
-    : MDFilterController(parent)
+MDCompareFilterController::MDCompareFilterController(const MDQueries &queries, QObject *parent)
+    : MDFilterController(queries, parent)
 {
 }
 
@@ -33,9 +32,8 @@ QStringList MDCompareFilterController::groupByTitles()
 
 void MDCompareFilterController::restoreSettings()
 {
-    MDData *data = MDData::sharedData();
-    m_minimumDate = MDDate::truncate(data->minSaleDate());
-    m_maximumDate = MDDate::truncate(data->maxSaleDate());
+    m_minimumDate = MDDate::truncate(queries().figures.minSaleDate());
+    m_maximumDate = MDDate::truncate(queries().figures.maxSaleDate());
     m_fromDate = startDate(MDSettings::filterValueForKey(kMinDate), m_minimumDate, true);
     m_toDate = m_maximumDate;
     // A stored grouping outside the list selects the first item, as a pop-up list would.
@@ -47,7 +45,7 @@ void MDCompareFilterController::restoreSettings()
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
         if (it.value().toBool())
             m_selection.insert(it.key());
-    m_applications = MDCompareReport::allSeries();
+    m_applications = MDCompareReport::allSeries(queries().references);
     emit seriesListChanged();
     emit changed();
 }
@@ -109,7 +107,7 @@ void MDCompareFilterController::fillList(QTreeWidget *list)
 {
     const QSignalBlocker block(list);
     list->clear();
-    const QStringList &figures = MDData::sharedData()->graphTypes();
+    const QStringList &figures = MDCompareSeries::figureNames();
     QTreeWidgetItem *product = nullptr;
     qint64 productId = 0;
     for (int row = 0; row < m_applications.size(); ++row) {

@@ -18,7 +18,7 @@ class MDCompareFilterController : public MDFilterController
     Q_OBJECT
 
 public:
-    explicit MDCompareFilterController(QObject *parent = nullptr);
+    explicit MDCompareFilterController(const MDQueries &queries, QObject *parent = nullptr);
 
     // The range runs from the first to the last sale date (a saved start is taken when it is not
     // earlier than the first sale date); the series list is rebuilt from the products and the

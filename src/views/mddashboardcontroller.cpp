@@ -10,7 +10,7 @@
 #include "viewmodels/mdsettings.h"
 
 #include "chartkit/mdgraphview.h"
-#include "data/mddata.h"
+#include "storage/mdcurrency.h"
 #include "storage/mdutilities.h"
 
 #include <QHeaderView>
@@ -35,10 +35,10 @@ QString moneyFormat(double value)
 }
 } // namespace
 
-MDDashboardController::MDDashboardController(QObject *parent)
-    : MDDataController(parent)
+MDDashboardController::MDDashboardController(const MDQueries &queries, QObject *parent)
+    : MDDataController(queries, parent)
 {
-    m_filter = new MDDashboardFilterController(this);
+    m_filter = new MDDashboardFilterController(queries, this);
     setFilterController(m_filter);
     m_details = new MDDetailsController(QString::fromLatin1(kDetailsAutosaveName), this);
     connect(m_filter, &MDFilterController::changed, this, &MDDashboardController::updateFilterButton);
@@ -151,11 +151,11 @@ void MDDashboardController::refresh()
     if (precomputed)
         m_report = std::move(m_precomputed->report);
     else
-        m_report.compute(m_filter->fromDate(), m_filter->toDate(), m_filter->groupBy());
+        m_report.compute(queries(), m_filter->fromDate(), m_filter->toDate(), m_filter->groupBy());
     m_precomputed.reset();
     MDDetailsController::ChildLoader products;
     if (m_report.daysOpenToProducts())
-        products = [](const MDSale &day) { return MDDashboardReport::productsOfDay(day.date()); };
+        products = [data = queries()](const MDSale &day) { return MDDashboardReport::productsOfDay(data, day.date()); };
     m_details->setChildLoader(std::move(products));
     m_details->setSales(m_report.rows());
     showReport();
@@ -169,7 +169,7 @@ void MDDashboardController::showReport()
     m_view->downloadsGraph()->setInfo(m_report.downloadsCaption());
     m_view->updatesGraph()->setInfo(m_report.updatesCaption());
     m_view->salesGraph()->setInfo(m_report.salesCaption());
-    m_view->revenueGraph()->setInfo(m_report.revenueCaption(MDData::currencySymbol()));
+    m_view->revenueGraph()->setInfo(m_report.revenueCaption(MDCurrency::display().symbol()));
     const auto style = MDDashboardReport::mainGraphStyle(m_report.rows().size());
     m_view->mainGraph()->setDrawBullets(style.drawBullets);
     m_view->mainGraph()->setLineWidth(style.lineWidth);

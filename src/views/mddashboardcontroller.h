@@ -22,7 +22,7 @@ class MDDashboardController : public MDDataController, public MDGraphViewDataSou
     Q_OBJECT
 
 public:
-    explicit MDDashboardController(QObject *parent = nullptr);
+    explicit MDDashboardController(const MDQueries &queries, QObject *parent = nullptr);
     ~MDDashboardController() override;
 
     void restoreSettings() override;

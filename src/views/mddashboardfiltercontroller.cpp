@@ -6,8 +6,8 @@
 #include "storage/mdutilities.h"
 #include "viewmodels/mdperiodgrouping.h"
 
-MDDashboardFilterController::MDDashboardFilterController(QObject *parent)
-    : MDFilterController(parent)
+MDDashboardFilterController::MDDashboardFilterController(const MDQueries &queries, QObject *parent)
+    : MDFilterController(queries, parent)
 {
 }
 
@@ -23,7 +23,7 @@ QStringList MDDashboardFilterController::groupByTitles()
 
 void MDDashboardFilterController::restoreSettings()
 {
-    m_values.load();
+    m_values.load(queries().figures);
     emit changed();
 }
 

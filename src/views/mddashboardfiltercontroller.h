@@ -13,7 +13,7 @@ class MDDashboardFilterController : public MDFilterController
     Q_OBJECT
 
 public:
-    explicit MDDashboardFilterController(QObject *parent = nullptr);
+    explicit MDDashboardFilterController(const MDQueries &queries, QObject *parent = nullptr);
 
     // Reloads the range from the data and the saved choices.
     void restoreSettings() override;

@@ -11,8 +11,9 @@
 #include <QPrinter>
 #include <QTextEdit>
 
-MDDataController::MDDataController(QObject *parent)
+MDDataController::MDDataController(const MDQueries &queries, QObject *parent)
     : QObject(parent)
+    , m_queries(queries)
 {
 }
 

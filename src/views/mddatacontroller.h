@@ -3,6 +3,7 @@
 #include "mdpopover.h"
 #include "mdviewtitle.h"
 
+#include "data/mdqueries.h"
 #include "storage/mdapplication.h"
 
 #include <QObject>
@@ -20,7 +21,8 @@ class MDDataController : public QObject
     Q_OBJECT
 
 public:
-    explicit MDDataController(QObject *parent = nullptr);
+    // The controller and its filter ask the database through `queries`, which outlive it.
+    explicit MDDataController(const MDQueries &queries, QObject *parent = nullptr);
     ~MDDataController() override;
 
     // The content view, made on first use; the controller deletes it when it goes. Until then
@@ -67,6 +69,7 @@ public:
 
     QWidget *printableView() const { return m_printableView; }
     void setPrintableView(QWidget *view) { m_printableView = view; }
+    const MDQueries &queries() const { return m_queries; }
     MDFilterController *filterController() const { return m_filterController; }
     MDPopover *popoverController() const { return m_popover; }
     QWidget *filterButton() const { return m_filterButton; }
@@ -86,6 +89,7 @@ protected:
     void destroyView();
 
 private:
+    const MDQueries m_queries;
     QPointer<QWidget> m_view;
     QPointer<QWidget> m_printableView;
     QPointer<QWidget> m_filterButton;

@@ -6,8 +6,9 @@
 #include "storage/mdutilities.h"
 #include "viewmodels/mdsettings.h"
 
-MDFilterController::MDFilterController(QObject *parent)
+MDFilterController::MDFilterController(const MDQueries &queries, QObject *parent)
     : QObject(parent)
+    , m_queries(queries)
 {
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/mdqueries.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -15,9 +17,11 @@ class MDFilterController : public QObject
     Q_OBJECT
 
 public:
-    explicit MDFilterController(QObject *parent = nullptr);
+    // The filter reads its ranges and lists through `queries`, which outlive it.
+    explicit MDFilterController(const MDQueries &queries, QObject *parent = nullptr);
     ~MDFilterController() override;
 
+    const MDQueries &queries() const { return m_queries; }
     MDDataController *delegate() const;
     void setDelegate(MDDataController *delegate);
 
@@ -43,6 +47,7 @@ protected:
     virtual QWidget *createWindow() { return nullptr; }
 
 private:
+    const MDQueries m_queries;
     QPointer<MDDataController> m_delegate;
     QPointer<QWidget> m_window;
 };

@@ -21,10 +21,10 @@ namespace {
 const QString kViewIndex = QStringLiteral("Map View Index");
 } // namespace
 
-MDMapController::MDMapController(QObject *parent)
-    : MDDataController(parent)
+MDMapController::MDMapController(const MDQueries &queries, QObject *parent)
+    : MDDataController(queries, parent)
 {
-    m_filter = new MDMapFilterController(this);
+    m_filter = new MDMapFilterController(queries, this);
     setFilterController(m_filter);
     m_details = new MDMapDetailsController(QString::fromLatin1(kCountriesAutosaveName), this);
     connect(m_filter, &MDFilterController::changed, this, &MDMapController::updateFilterButton);
@@ -104,7 +104,7 @@ void MDMapController::viewChanged()
 void MDMapController::refresh()
 {
     m_report.setType(m_filter->type());
-    m_report.compute(m_filter->fromDate(), m_filter->toDate());
+    m_report.compute(queries(), m_filter->fromDate(), m_filter->toDate());
     m_details->setSales(m_report.rows());
     draw();
 }
@@ -117,7 +117,7 @@ void MDMapController::draw()
 
 QString MDMapController::csv() const
 {
-    return MDGeographyReport::csv(m_details->sales());
+    return MDGeographyReport::csv(queries().references, m_details->sales());
 }
 
 bool MDMapController::exportToFile(const QString &path)

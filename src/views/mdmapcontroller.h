@@ -18,7 +18,7 @@ class MDMapController : public MDDataController, public MDMapViewDataSource
     Q_OBJECT
 
 public:
-    explicit MDMapController(QObject *parent = nullptr);
+    explicit MDMapController(const MDQueries &queries, QObject *parent = nullptr);
     ~MDMapController() override;
 
     void restoreSettings() override;

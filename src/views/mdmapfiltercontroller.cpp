@@ -4,7 +4,6 @@
 #include "mdfilterwindow.h"
 #include "viewmodels/mdsettings.h"
 
-#include "data/mddata.h"
 #include "storage/mddate.h"
 #include "storage/mdutilities.h"
 
@@ -13,16 +12,15 @@ const QString kMinDate = QStringLiteral("Map Min Date");
 const QString kMapType = QStringLiteral("Map Type");
 } // namespace
 
-MDMapFilterController::MDMapFilterController(QObject *parent)
-    : MDFilterController(parent)
+MDMapFilterController::MDMapFilterController(const MDQueries &queries, QObject *parent)
+    : MDFilterController(queries, parent)
 {
 }
 
 void MDMapFilterController::restoreSettings()
 {
-    MDData *data = MDData::sharedData();
-    m_minimumDate = MDDate::truncate(data->minSaleDate());
-    m_maximumDate = MDDate::truncate(data->maxSaleDate());
+    m_minimumDate = MDDate::truncate(queries().figures.minSaleDate());
+    m_maximumDate = MDDate::truncate(queries().figures.maxSaleDate());
     m_fromDate = startDate(MDSettings::filterValueForKey(kMinDate), m_minimumDate, false);
     m_toDate = m_maximumDate;
     const int index = MDSettings::filterIntForKey(kMapType, 0);

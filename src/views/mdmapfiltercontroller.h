@@ -11,7 +11,7 @@ class MDMapFilterController : public MDFilterController
     Q_OBJECT
 
 public:
-    explicit MDMapFilterController(QObject *parent = nullptr);
+    explicit MDMapFilterController(const MDQueries &queries, QObject *parent = nullptr);
 
     // The range runs from the first to the last sale date of all products; a saved start date
     // is taken as stored. A stored figure outside the list selects the first item.

@@ -32,20 +32,21 @@ const QString kSelectedMenuItem = QStringLiteral("Selected Menu Item");
 const QString kExportFolder = QStringLiteral("Export Folder");
 } // namespace
 
-MDMenuController::MDMenuController(QObject *parent)
+MDMenuController::MDMenuController(const MDQueries &queries, QObject *parent)
     : QObject(parent)
+    , m_queries(queries)
 {
-    m_dashboardController = new MDDashboardController(this);
-    m_mapController = new MDMapController(this);
-    m_applicationController = new MDApplicationController(this);
-    m_moneyController = new MDMoneyController(this);
-    auto *reviewsAndRatings = new MDReviewsAndRatingsController(this);
+    m_dashboardController = new MDDashboardController(queries, this);
+    m_mapController = new MDMapController(queries, this);
+    m_applicationController = new MDApplicationController(queries, this);
+    m_moneyController = new MDMoneyController(queries, this);
+    auto *reviewsAndRatings = new MDReviewsAndRatingsController(queries, this);
     connect(reviewsAndRatings, &MDReviewsAndRatingsController::reviewRead, this,
             &MDMenuController::refreshNewReviewMarks);
     m_reviewsAndRatingsController = reviewsAndRatings;
-    m_ranksController = new MDRanksController(this);
-    m_compareController = new MDCompareController(this);
-    m_subscriptionsController = new MDSubscriptionsController(this);
+    m_ranksController = new MDRanksController(queries, this);
+    m_compareController = new MDCompareController(queries, this);
+    m_subscriptionsController = new MDSubscriptionsController(queries, this);
 
     m_infoType = MDSummaryInfo::formFromStored(Settings::intValue(kSummaryInfoType, 0));
 
@@ -238,8 +239,8 @@ void MDMenuController::refresh()
     m_ignoreSelection = true;
     m_model->beginRebuild();
     // The old rows live on (shared) while anything still points at them.
-    m_outline.rebuild();
-    m_newReviews = MDData::sharedData()->newReviewsCountByApplication();
+    m_outline.rebuild(m_queries.references);
+    m_newReviews = m_queries.store.newReviewsCountByApplication();
     m_model->endRebuild();
     syncViewExpansion();
 
@@ -411,7 +412,7 @@ void MDMenuController::refreshSummaryInfo()
     if (m_precomputedSummaryInfo && m_precomputedSummaryInfo->first == m_infoType)
         m_summaryInfo = m_precomputedSummaryInfo->second;
     else
-        m_summaryInfo = MDSummaryInfo::summaryInfo(m_infoType);
+        m_summaryInfo = MDSummaryInfo::summaryInfo(m_queries, m_infoType);
     m_precomputedSummaryInfo.reset();
 }
 
@@ -427,7 +428,7 @@ void MDMenuController::showSummaryInfo()
 
 void MDMenuController::showSummaryInfoForApplication(const MDApplication &application)
 {
-    m_infoButton->setText(MDSummaryInfo::productSummaryInfo(application.identifier()));
+    m_infoButton->setText(MDSummaryInfo::productSummaryInfo(m_queries, application.identifier()));
 }
 
 void MDMenuController::changeInfoType()
@@ -578,7 +579,7 @@ int MDMenuController::newReviewsCountOfItem(const MDOutlineItem *item) const
 
 void MDMenuController::refreshNewReviewMarks()
 {
-    m_newReviews = MDData::sharedData()->newReviewsCountByApplication();
+    m_newReviews = m_queries.store.newReviewsCountByApplication();
     if (m_outlineView)
         m_outlineView->viewport()->update();
 }

@@ -2,6 +2,7 @@
 
 #include "mdviewtitle.h"
 
+#include "data/mdqueries.h"
 #include "viewmodels/mdoutline.h"
 #include "viewmodels/mdsummaryinfo.h"
 
@@ -42,7 +43,8 @@ class MDMenuController : public QObject
 public:
     using ItemPointer = MDOutline::ItemPointer;
 
-    explicit MDMenuController(QObject *parent = nullptr);
+    // Every view is made here and reads through `queries`, which outlive the controller.
+    explicit MDMenuController(const MDQueries &queries, QObject *parent = nullptr);
     ~MDMenuController() override;
 
     QWidget *sidebarWidget() const;
@@ -158,6 +160,7 @@ private:
     void syncViewExpansion();
     void storeExpansion(const MDOutlineItem *item, bool expanded);
 
+    const MDQueries m_queries;
     MDOutline m_outline;
     QHash<qint64, int> m_newReviews;
 

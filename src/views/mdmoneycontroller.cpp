@@ -8,7 +8,7 @@
 #include "viewmodels/mdsettings.h"
 
 #include "chartkit/mdgraphview.h"
-#include "data/mddata.h"
+#include "storage/mdcurrency.h"
 #include "storage/mdutilities.h"
 
 #include <QLabel>
@@ -18,10 +18,10 @@ namespace {
 const QString kViewIndex = QStringLiteral("Money View Index");
 } // namespace
 
-MDMoneyController::MDMoneyController(QObject *parent)
-    : MDDataController(parent)
+MDMoneyController::MDMoneyController(const MDQueries &queries, QObject *parent)
+    : MDDataController(queries, parent)
 {
-    m_filter = new MDMoneyFilterController(this);
+    m_filter = new MDMoneyFilterController(queries, this);
     setFilterController(m_filter);
     connect(m_filter, &MDFilterController::changed, this, &MDMoneyController::updateFilterButton);
 }
@@ -85,7 +85,7 @@ void MDMoneyController::viewChanged()
 
 void MDMoneyController::refresh()
 {
-    m_report.compute(m_filter->fromDate(), m_filter->toDate(), m_filter->groupBy(), m_filter->product());
+    m_report.compute(queries(), m_filter->fromDate(), m_filter->toDate(), m_filter->groupBy(), m_filter->product());
     applyGraphStyle();
     showAmounts();
     draw();
@@ -95,7 +95,7 @@ void MDMoneyController::showAmounts()
 {
     if (!m_view)
         return;
-    const QString symbol = MDData::currencySymbol();
+    const QString symbol = MDCurrency::display().symbol();
     for (int r = 0; r < MDMoneyReport::RegionCount; ++r)
         m_view->regionField(r)->setText(
             MDMoneyReport::regionText(m_report.regionAmount(MDMoneyReport::Region(r)), symbol));

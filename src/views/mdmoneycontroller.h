@@ -17,7 +17,7 @@ class MDMoneyController : public MDDataController, public MDGraphViewDataSource
     Q_OBJECT
 
 public:
-    explicit MDMoneyController(QObject *parent = nullptr);
+    explicit MDMoneyController(const MDQueries &queries, QObject *parent = nullptr);
     ~MDMoneyController() override;
 
     void restoreSettings() override;

@@ -3,7 +3,6 @@
 #include "mdfilterwindow.h"
 #include "viewmodels/mdsettings.h"
 
-#include "data/mddata.h"
 #include "storage/mddate.h"
 #include "storage/mdutilities.h"
 #include "viewmodels/mdperiodgrouping.h"
@@ -17,8 +16,8 @@ const QString kGraphBy = QStringLiteral("Money Graph By");
 const QString kApp = QStringLiteral("Money App");
 } // namespace
 
-MDMoneyFilterController::MDMoneyFilterController(QObject *parent)
-    : MDFilterController(parent)
+MDMoneyFilterController::MDMoneyFilterController(const MDQueries &queries, QObject *parent)
+    : MDFilterController(queries, parent)
 {
 }
 
@@ -31,15 +30,14 @@ void MDMoneyFilterController::rebuildAppChoices()
 {
     m_appChoices.clear();
     m_appChoices << qMakePair(tr("All"), qint64(-1));
-    for (const MDApplication &app : MDData::sharedData()->applications())
+    for (const MDApplication &app : queries().references.applications())
         m_appChoices << qMakePair(app.name(), app.identifier());
 }
 
 void MDMoneyFilterController::restoreSettings()
 {
-    MDData *data = MDData::sharedData();
-    m_minimumDate = MDDate::truncate(data->minSaleDate());
-    m_maximumDate = MDDate::truncate(data->maxSaleDate());
+    m_minimumDate = MDDate::truncate(queries().figures.minSaleDate());
+    m_maximumDate = MDDate::truncate(queries().figures.maxSaleDate());
     m_fromDate = startDate(MDSettings::filterValueForKey(kMinDate), m_minimumDate, false);
     m_toDate = m_maximumDate;
     // A stored grouping outside the list selects the first item, as a pop-up list would.

@@ -13,7 +13,7 @@ class MDMoneyFilterController : public MDFilterController
     Q_OBJECT
 
 public:
-    explicit MDMoneyFilterController(QObject *parent = nullptr);
+    explicit MDMoneyFilterController(const MDQueries &queries, QObject *parent = nullptr);
 
     // The range runs from the first to the last sale date; a saved start date is taken as it
     // is. A saved application is chosen when it still exists, else all are shown.

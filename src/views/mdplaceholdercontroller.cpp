@@ -4,8 +4,8 @@
 
 #include <QLabel>
 
-MDPlaceholderController::MDPlaceholderController(const QString &title, const QString &iconName, QObject *parent)
-    : MDDataController(parent)
+MDPlaceholderController::MDPlaceholderController(const MDQueries &queries, const QString &title, const QString &iconName, QObject *parent)
+    : MDDataController(queries, parent)
     , m_title(title)
     , m_iconName(iconName)
 {

@@ -13,7 +13,7 @@ class MDPlaceholderController : public MDDataController
     Q_OBJECT
 
 public:
-    MDPlaceholderController(const QString &title, const QString &iconName, QObject *parent = nullptr);
+    MDPlaceholderController(const MDQueries &queries, const QString &title, const QString &iconName, QObject *parent = nullptr);
     ~MDPlaceholderController() override;
 
     void setApplication(const MDApplication &application) override;

@@ -14,7 +14,6 @@
 #include "mdviewicons.h"
 
 #include "chartkit/mdgraphview.h"
-#include "data/mddata.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -39,10 +38,10 @@ QString placeFormat(double value)
 
 } // namespace
 
-MDRanksController::MDRanksController(QObject *parent)
-    : MDDataController(parent)
+MDRanksController::MDRanksController(const MDQueries &queries, QObject *parent)
+    : MDDataController(queries, parent)
 {
-    m_filter = new MDRanksFilterController(this);
+    m_filter = new MDRanksFilterController(queries, this);
     setFilterController(m_filter);
     m_details = new MDRankDetailsController(&m_history, this);
     connect(m_filter, &MDFilterController::changed, this, &MDRanksController::updateFilterButton);
@@ -206,7 +205,7 @@ void MDRanksController::refresh()
     if (!m_filter->top())
         m_history.setRanks({}, year);
     else
-        m_history.setRanks(MDData::sharedData()->rankHistory(m_filter->fromDate(), m_filter->toDate(), m_product,
+        m_history.setRanks(queries().store.rankHistory(m_filter->fromDate(), m_filter->toDate(), m_product,
                                                              *m_filter->top()),
                            year);
     m_details->reload();

@@ -24,7 +24,7 @@ class MDRanksController : public MDDataController, public MDGraphViewDataSource
     Q_OBJECT
 
 public:
-    explicit MDRanksController(QObject *parent = nullptr);
+    explicit MDRanksController(const MDQueries &queries, QObject *parent = nullptr);
     ~MDRanksController() override;
 
     void setApplication(const MDApplication &application) override;

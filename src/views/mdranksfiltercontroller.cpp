@@ -4,7 +4,6 @@
 #include "viewmodels/mdrankhistory.h"
 #include "viewmodels/mdsettings.h"
 
-#include "data/mddata.h"
 #include "storage/mddate.h"
 #include "storage/mdutilities.h"
 
@@ -25,14 +24,14 @@ QString minDateKey(qint64 product)
 
 } // namespace
 
-MDRanksFilterController::MDRanksFilterController(QObject *parent)
-    : MDFilterController(parent)
+MDRanksFilterController::MDRanksFilterController(const MDQueries &queries, QObject *parent)
+    : MDFilterController(queries, parent)
 {
 }
 
 void MDRanksFilterController::restoreSettings()
 {
-    m_tops = MDData::sharedData()->topsForApplication(m_product);
+    m_tops = queries().store.topsForApplication(m_product);
     if (m_tops.isEmpty()) {
         m_top.reset();
         m_topIndex = -1;
@@ -51,9 +50,8 @@ void MDRanksFilterController::selectTop(int index)
         index = 0;
     m_topIndex = index;
     m_top = m_tops.at(index);
-    MDData *data = MDData::sharedData();
-    m_minimumDate = MDDate::truncate(data->minDateForTop(*m_top, m_product));
-    m_maximumDate = MDDate::truncate(data->maxDateForTop(*m_top, m_product));
+    m_minimumDate = MDDate::truncate(queries().store.minDateForTop(*m_top, m_product));
+    m_maximumDate = MDDate::truncate(queries().store.maxDateForTop(*m_top, m_product));
     m_fromDate = m_minimumDate;
     m_toDate = m_maximumDate;
     MDSettings::setFilterValue(MDRankHistory::topKey(*m_top), selectedTopKey(m_product));

@@ -17,7 +17,7 @@ class MDRanksFilterController : public MDFilterController
     Q_OBJECT
 
 public:
-    explicit MDRanksFilterController(QObject *parent = nullptr);
+    explicit MDRanksFilterController(const MDQueries &queries, QObject *parent = nullptr);
 
     void setApplication(qint64 product) { m_product = product; }
     qint64 application() const { return m_product; }

@@ -8,7 +8,6 @@
 #include "mdsegmentedcontrol.h"
 #include "mdviewicons.h"
 
-#include "data/mddata.h"
 #include "platform/settings.h"
 
 #include <QFrame>
@@ -46,10 +45,10 @@ QTreeView *makeTable(const QString &name, QWidget *parent)
 
 } // namespace
 
-MDReviewsAndRatingsController::MDReviewsAndRatingsController(QObject *parent)
-    : MDDataController(parent)
+MDReviewsAndRatingsController::MDReviewsAndRatingsController(const MDQueries &queries, QObject *parent)
+    : MDDataController(queries, parent)
 {
-    m_reviews = new MDReviewsController(this);
+    m_reviews = new MDReviewsController(queries.store, this);
     m_ratings = new MDRatingsController(this);
     connect(m_reviews, &MDReviewsController::reviewRead, this, [this] { emit reviewRead(m_product); });
     // A reply sent, changed or deleted: the page shows the stored reply.
@@ -210,9 +209,8 @@ void MDReviewsAndRatingsController::viewChanged()
 
 void MDReviewsAndRatingsController::refresh()
 {
-    MDData *data = MDData::sharedData();
-    m_reviews->setReviews(data->reviewListForApplication(m_product));
-    m_ratings->setRatings(data->ratingListForApplication(m_product));
+    m_reviews->setReviews(queries().store.reviewListForApplication(m_product));
+    m_ratings->setRatings(queries().store.ratingListForApplication(m_product));
 }
 
 QString MDReviewsAndRatingsController::csv() const

@@ -20,7 +20,7 @@ class MDReviewsAndRatingsController : public MDDataController
     Q_OBJECT
 
 public:
-    explicit MDReviewsAndRatingsController(QObject *parent = nullptr);
+    explicit MDReviewsAndRatingsController(const MDQueries &queries, QObject *parent = nullptr);
     ~MDReviewsAndRatingsController() override;
 
     void setApplication(const MDApplication &application) override;

@@ -15,8 +15,9 @@
 
 #include <optional>
 
-MDReviewsController::MDReviewsController(QObject *parent)
+MDReviewsController::MDReviewsController(const MDStoreData &store, QObject *parent)
     : MDSortedTableModel(columnIdentifiers(), parent)
+    , m_store(store)
 {
     m_replyAction = new QAction(tr("Reply…"), this);
     m_replyAction->setObjectName(QStringLiteral("replyAction"));
@@ -143,7 +144,7 @@ void MDReviewsController::showReview(int row)
         m_page->document()->setDocumentMargin(12);
     }
     if (m_list.reviews().at(row).isNew()) {
-        m_list.markRead(row);
+        m_list.markRead(m_store, row);
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         emit reviewRead();
     }

@@ -2,6 +2,7 @@
 
 #include "mdsortedtablemodel.h"
 
+#include "data/mdstoredata.h"
 #include "viewmodels/mdreviewlist.h"
 
 #include <QPointer>
@@ -24,7 +25,8 @@ class MDReviewsController : public MDSortedTableModel
     Q_OBJECT
 
 public:
-    explicit MDReviewsController(QObject *parent = nullptr);
+    // A shown review's unread mark is cleared through `store`, which outlives the controller.
+    explicit MDReviewsController(const MDStoreData &store, QObject *parent = nullptr);
 
     static const QStringList &columnIdentifiers();
 
@@ -66,6 +68,7 @@ signals:
     void replyChanged();
 
 private:
+    const MDStoreData &m_store;
     // Runs a change of the rows, then puts the selection back on the review it was on.
     template<typename Change>
     void keepingSelection(Change change);

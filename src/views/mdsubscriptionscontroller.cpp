@@ -7,7 +7,7 @@
 #include "mdsubscriptionsview.h"
 
 #include "chartkit/mdgraphview.h"
-#include "data/mddata.h"
+#include "storage/mdcurrency.h"
 #include "storage/mdutilities.h"
 #include "viewmodels/mdcsv.h"
 #include "viewmodels/mddashboardreport.h"
@@ -28,10 +28,10 @@ int partOf(int segment)
 }
 } // namespace
 
-MDSubscriptionsController::MDSubscriptionsController(QObject *parent)
-    : MDDataController(parent)
+MDSubscriptionsController::MDSubscriptionsController(const MDQueries &queries, QObject *parent)
+    : MDDataController(queries, parent)
 {
-    m_filter = new MDSubscriptionsFilterController(this);
+    m_filter = new MDSubscriptionsFilterController(queries, this);
     setFilterController(m_filter);
     connect(m_filter, &MDFilterController::changed, this, &MDSubscriptionsController::updateFilterButton);
     m_subscriptionLines = new MDSubscriptionLinesModel(MDSubscriptionReport::BySubscription, this);
@@ -115,7 +115,7 @@ void MDSubscriptionsController::viewChanged()
 
 void MDSubscriptionsController::refresh()
 {
-    m_report.compute(m_filter->fromDate().date(), m_filter->toDate().date(),
+    m_report.compute(queries(), m_filter->fromDate().date(), m_filter->toDate().date(),
                      MDPeriodGrouping::groupByFromStored(m_filter->groupBy()), m_filter->product());
     showFigures();
     draw();
@@ -123,7 +123,7 @@ void MDSubscriptionsController::refresh()
 
 void MDSubscriptionsController::showFigures()
 {
-    const QString symbol = MDData::currencySymbol();
+    const QString symbol = MDCurrency::display().symbol();
     m_subscriptionLines->setLines(m_report.subscriptionLines(), symbol);
     m_countryLines->setLines(m_report.countryLines(), symbol);
     if (!m_view)
@@ -204,7 +204,7 @@ QList<double> MDSubscriptionsController::graphViewValuesForGraph(MDGraphView *gr
 QString MDSubscriptionsController::graphViewMarkerTitleForGraph(MDGraphView *graphView, int, int element)
 {
     return isActiveGraph(graphView) ? m_report.activeMarkerTitle(element)
-                                    : m_report.mrrMarkerTitle(element, MDData::currencySymbol());
+                                    : m_report.mrrMarkerTitle(element, MDCurrency::display().symbol());
 }
 
 QString MDSubscriptionsController::graphViewLegendTitleForGraph(MDGraphView *graphView, int graph)

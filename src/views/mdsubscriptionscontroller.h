@@ -23,7 +23,7 @@ class MDSubscriptionsController : public MDDataController, public MDGraphViewDat
     Q_OBJECT
 
 public:
-    explicit MDSubscriptionsController(QObject *parent = nullptr);
+    explicit MDSubscriptionsController(const MDQueries &queries, QObject *parent = nullptr);
     ~MDSubscriptionsController() override;
 
     void restoreSettings() override;

@@ -22,8 +22,8 @@ QDateTime midnight(const QDate &day)
 }
 } // namespace
 
-MDSubscriptionsFilterController::MDSubscriptionsFilterController(QObject *parent)
-    : MDFilterController(parent)
+MDSubscriptionsFilterController::MDSubscriptionsFilterController(const MDQueries &queries, QObject *parent)
+    : MDFilterController(queries, parent)
 {
 }
 

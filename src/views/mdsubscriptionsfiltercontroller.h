@@ -15,7 +15,7 @@ class MDSubscriptionsFilterController : public MDFilterController
     Q_OBJECT
 
 public:
-    explicit MDSubscriptionsFilterController(QObject *parent = nullptr);
+    explicit MDSubscriptionsFilterController(const MDQueries &queries, QObject *parent = nullptr);
 
     // The range runs from the first to the last day of the reports; a saved start date is taken
     // when it lies within them. A saved product is chosen when it still exists.

@@ -100,7 +100,7 @@ protected:
         AppTest::SetUp();
         if (!keyringAvailable())
             GTEST_SKIP() << "no Secret Service on the session bus (run under scripts/with-test-services)";
-        prefs = std::make_unique<MDPrefsController>();
+        prefs = std::make_unique<MDPrefsController>(data.references());
         accounts = prefs->accountsController();
         prefs->showWindow();
         prefs->selectPane(QStringLiteral("TOOLBAR_APPLEID"));
@@ -411,7 +411,8 @@ TEST(AccountsWithoutKeyring, PaneSaysPasswordsCannotBeStored)
 
     Database::close();
     TestHome::reset();
-    MDPrefsController prefs;
+    const MDReferenceData references;
+    MDPrefsController prefs(references);
     MDAccountsController *accounts = prefs.accountsController();
     Settings::setValue(QStringLiteral("Accounts"),
                        QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("someone@example.com")},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appdelegate.h"
+#include "mdapplicationbuilder.h"
 #include "mdmainwindow.h"
 #include "mdprefscontroller.h"
 #include "mdprogresspanel.h"
@@ -58,7 +59,7 @@ inline std::unique_ptr<AppDelegate> launchApplication()
 {
     auto delegate = std::make_unique<AppDelegate>();
     delegate->setTimerFactory([](qint64, std::function<void()>) {});
-    if (!delegate->setUp())
+    if (!MDApplicationBuilder::build(*delegate))
         return nullptr;
     delegate->start();
     if (!waitUntil([&delegate] { return delegate->isStartUpComplete(); }))
@@ -164,7 +165,7 @@ protected:
             timerPeriods.append(seconds);
             timerFires.push_back(std::move(fire));
         });
-        delegate->setUp();
+        MDApplicationBuilder::build(*delegate);
         delegate->setMenuHooks([this] { log.add(QStringLiteral("refresh")); },
                                [this] { log.add(QStringLiteral("refreshSelectedItem")); });
         for (TestWorker *worker : {&reports, &reviews, &ranks, &sync})
@@ -221,6 +222,8 @@ protected:
     QList<qint64> timerPeriods;
     std::vector<std::function<void()>> timerFires;
     std::unique_ptr<AppDelegate> delegate;
+    // Query objects for what a test makes without the application object (a preferences window).
+    MDDataLayer data;
 
 private:
     QStringList m_storedAccounts;

@@ -71,7 +71,7 @@ TEST_F(DatabaseFailure, StartStopsWithTheMessageAndLeavesTheFile)
         {
             AppDelegate delegate;
             delegate.setAlerter([&shown](const QString &message) { shown << message; });
-            EXPECT_FALSE(delegate.setUp());
+            EXPECT_FALSE(MDApplicationBuilder::build(delegate));
             EXPECT_TRUE(delegate.isDatabaseUnusable());
             EXPECT_EQ(delegate.mainWindow(), nullptr);
             // What main() does next: quit, with nothing compacted.

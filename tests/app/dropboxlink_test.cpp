@@ -63,7 +63,8 @@ protected:
 
 TEST_F(DropboxLink, LinkThroughTheBrowserThenUnlinkInThePreferences)
 {
-    MDPrefsController prefs;
+    const MDReferenceData references;
+    MDPrefsController prefs(references);
     MDDropboxLinkBox *box = prefs.dropboxBox();
     box->setBrowserOpener(browser());
     prefs.refresh();
@@ -97,7 +98,8 @@ TEST_F(DropboxLink, APastedCodeLinksWhereTheBrowserCannotComeBack)
     MDRedirectListener squatter;
     ASSERT_TRUE(squatter.listen(0, QStringLiteral("/")));
     qputenv("MARDEL_DROPBOX_REDIRECT_PORT", QByteArray::number(squatter.port()));
-    MDPrefsController prefs;
+    const MDReferenceData references;
+    MDPrefsController prefs(references);
     MDDropboxLinkBox *box = prefs.dropboxBox();
     box->setBrowserOpener([this](const QUrl &url) { m_opened.append(url); return true; });
     box->linkButton()->click();
@@ -131,7 +133,8 @@ TEST_F(DropboxLink, APastedCodeLinksWhereTheBrowserCannotComeBack)
 
 TEST_F(DropboxLink, TheChoiceOfApiAndAMissingKeyShowInThePane)
 {
-    MDPrefsController prefs;
+    const MDReferenceData references;
+    MDPrefsController prefs(references);
     MDDropboxLinkBox *box = prefs.dropboxBox();
     box->apiChoice()->activated(1);
     EXPECT_EQ(Settings::stringValue(MDDropboxSync::transportSetting()), MDDropboxSync::legacyTransport());
@@ -153,7 +156,7 @@ TEST_F(DropboxLink, TheSyncCommandOpensTheGeneralPaneUntilDropboxIsLinked)
     delegate->setSleeper([](int) {});
     delegate->setPoster([](const QString &, const QString &) {});
     delegate->setTimerFactory([](qint64, std::function<void()>) {});
-    ASSERT_TRUE(delegate->setUp());
+    ASSERT_TRUE(MDApplicationBuilder::build(*delegate));
     QStringList jobs;
     QObject::connect(delegate.get(), &AppDelegate::jobStarted, [&](const QString &name) { jobs.append(name); });
 

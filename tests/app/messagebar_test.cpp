@@ -182,7 +182,7 @@ TEST_F(MessageBar, StoreDownloadsWithNothingChosenSayWhatToChoose)
             log.add(QStringLiteral("notify:%1:%2").arg(title, text));
         });
         delegate->setTimerFactory([](qint64, std::function<void()>) {});
-        ASSERT_TRUE(delegate->setUp());
+        ASSERT_TRUE(MDApplicationBuilder::build(*delegate));
         QObject::connect(delegate.get(), &AppDelegate::jobStarted, delegate.get(),
                          [this](const QString &name) { log.add(QStringLiteral("start:") + name); });
 

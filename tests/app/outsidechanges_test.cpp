@@ -4,7 +4,7 @@
 
 #include "mddatawatcher.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "storage/mdsummarytables.h"
 #include "storage/sqlstatement.h"
 
@@ -40,9 +40,9 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-bool knowsProduct()
+bool knowsProduct(const MDReferenceData &references)
 {
-    for (const MDApplication &application : MDData::sharedData()->applications()) {
+    for (const MDApplication &application : references.applications()) {
         if (application.identifier() == kProduct)
             return true;
     }
@@ -66,18 +66,18 @@ TEST_F(OutsideChanges, ACommitOfAnotherConnectionReloadsAndRefreshes)
     sqlExec(Database::sharedDatabase(), "INSERT INTO sales (units, date) VALUES (1, '2024-01-01')");
     EXPECT_FALSE(delegate->checkForOutsideChanges());
     EXPECT_TRUE(log.events().isEmpty());
-    EXPECT_FALSE(knowsProduct());
+    EXPECT_FALSE(knowsProduct(delegate->dataLayer().references()));
 
     OtherProcess().importProduct();
     EXPECT_TRUE(delegate->checkForOutsideChanges());
     // The other connection writes as an older release does, leaving the days it touched to be
     // summed: the catch-up job sums them.
     EXPECT_EQ(log.events(), (QStringList{"refresh", "refreshSelectedItem", "start:summaries"}));
-    EXPECT_TRUE(knowsProduct());
-    EXPECT_EQ(MDData::sharedData()->totalDownloads(), 41);
+    EXPECT_TRUE(knowsProduct(delegate->dataLayer().references()));
+    EXPECT_EQ(delegate->dataLayer().figures().totalDownloads(), 41);
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(MDSummaryTables::isCurrent(Database::sharedDatabase()));
-    EXPECT_EQ(MDData::sharedData()->totalDownloads(), 41);
+    EXPECT_EQ(delegate->dataLayer().figures().totalDownloads(), 41);
     log.clear();
     // Seeing another process's commit makes no work: the other process notes its own imports
     // for the rebuild of the indexes, and nothing is compacted at quit.
@@ -96,7 +96,7 @@ TEST_F(OutsideChanges, TheTimerNoticesWithoutBeingAsked)
     log.clear();
     OtherProcess().importProduct();
     ASSERT_TRUE(waitUntil([this] { return log.count(QStringLiteral("refreshSelectedItem")) == 1; }));
-    EXPECT_TRUE(knowsProduct());
+    EXPECT_TRUE(knowsProduct(delegate->dataLayer().references()));
 }
 
 TEST_F(OutsideChanges, AChangeDuringAJobIsShownWhenTheJobHasEnded)
@@ -120,5 +120,5 @@ TEST_F(OutsideChanges, AChangeDuringAJobIsShownWhenTheJobHasEnded)
     // rewrites its rows, so the count of refreshes is not the point here).
     EXPECT_GE(log.count(QStringLiteral("refresh")), 1);
     EXPECT_GE(log.count(QStringLiteral("refreshSelectedItem")), 1);
-    EXPECT_TRUE(knowsProduct());
+    EXPECT_TRUE(knowsProduct(delegate->dataLayer().references()));
 }

@@ -5,7 +5,8 @@
 #include "mdappscontroller.h"
 #include "prefswindow.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
+#include "storage/mdcurrency.h"
 #include "platform/config.h"
 #include "platform/mdschedule.h"
 #include "storage/mdutilities.h"
@@ -35,7 +36,7 @@ inline void PrintTo(const QString &text, std::ostream *out)
 
 TEST_F(Preferences, ToolbarHoldsTheSixPanesInOrder)
 {
-    MDPrefsController prefs;
+    MDPrefsController prefs(data.references());
     const QStringList identifiers = {"TOOLBAR_GENERAL", "TOOLBAR_APPLEID", "TOOLBAR_REPORTS",
                                      "TOOLBAR_TOPS", "TOOLBAR_APPS", "TOOLBAR_UPDATE"};
     const QStringList labels = {"General", "Accounts", "Reports", "Ranks", "Reviews", "Update"};
@@ -77,7 +78,7 @@ TEST_F(Preferences, PaneChoiceIsRememberedOnlyWhenTheUserMakesIt)
         SetUp();
         if (!c.stored.isEmpty())
             Settings::setValue(QStringLiteral("SelectedPrefView"), c.stored);
-        MDPrefsController prefs;
+        MDPrefsController prefs(data.references());
         const QString call = QString::fromLatin1(c.call);
         if (call == QLatin1String("set"))
             prefs.choosePane(c.identifier);
@@ -96,21 +97,21 @@ TEST_F(Preferences, PaneChoiceIsRememberedOnlyWhenTheUserMakesIt)
 TEST_F(Preferences, ANewWindowShowsTheRememberedPaneAndFrame)
 {
     {
-        MDPrefsController prefs;
+        MDPrefsController prefs(data.references());
         prefs.showWindow();
         prefs.toolbarItem(QStringLiteral("TOOLBAR_APPLEID"))->trigger();
         prefs.window()->resize(700, prefs.window()->height());
         prefs.window()->hide();
     }
     EXPECT_TRUE(Settings::contains(QStringLiteral("Preferences")));
-    MDPrefsController again;
+    MDPrefsController again(data.references());
     EXPECT_EQ(again.selectedIdentifier(), QStringLiteral("TOOLBAR_APPLEID"));
     EXPECT_EQ(again.window()->width(), 700);
 }
 
 TEST_F(Preferences, EscapeCommitsTheEditAndClosesTheWindow)
 {
-    MDPrefsController prefs;
+    MDPrefsController prefs(data.references());
     prefs.showWindow();
     prefs.selectPane(QStringLiteral("TOOLBAR_APPLEID"));
     prefs.window()->activateWindow();
@@ -143,7 +144,7 @@ TEST_F(Preferences, EscapeCommitsTheEditAndClosesTheWindow)
 TEST_F(Preferences, CreatingTheControllerRegistersDefaultsWithoutOverwriting)
 {
     Settings::setValue(QStringLiteral("Check Reports Every"), 6);
-    MDPrefsController prefs;
+    MDPrefsController prefs(data.references());
     EXPECT_EQ(Settings::intValue(QStringLiteral("Check Reports Every")), 6);
     EXPECT_EQ(Settings::intValue(QStringLiteral("Translate To")), 11);
     EXPECT_FALSE(Settings::contains(QStringLiteral("Currency")));
@@ -167,7 +168,7 @@ TEST_F(Preferences, PeriodChoicesMapItemPositionsToHours)
         SCOPED_TRACE(std::string(c.setting) + " item " + std::to_string(c.item));
         TearDown();
         SetUp();
-        MDPrefsController prefs;
+        MDPrefsController prefs(data.references());
         // A value that no choice shows, so that "nothing stored" is seen.
         Settings::setValue(QStringLiteral("Check Reports Every"), 99);
         Settings::setValue(QStringLiteral("Update Ranks Every"), 99);
@@ -181,20 +182,20 @@ TEST_F(Preferences, PeriodChoicesMapItemPositionsToHours)
 
         // A new window shows the stored hours at the same position.
         if (c.stored >= 0) {
-            MDPrefsController again;
+            MDPrefsController again(data.references());
             QComboBox *shown = reports ? again.periodChoice() : again.ranksPeriodChoice();
             EXPECT_EQ(shown->currentIndex(), c.item);
         }
     }
     // Item 1 is a separator, not a choice.
-    MDPrefsController prefs;
+    MDPrefsController prefs(data.references());
     EXPECT_FALSE(prefs.periodChoice()->model()->flags(prefs.periodChoice()->model()->index(1, 0)) & Qt::ItemIsEnabled);
     EXPECT_EQ(MDPrefsController::itemForReportHours(5), -1);
 }
 
 TEST_F(Preferences, SwitchesAndCurrencyWriteTheirSettings)
 {
-    MDPrefsController prefs;
+    MDPrefsController prefs(data.references());
     int refreshes = 0;
     QObject::connect(&prefs, &MDPrefsController::currencyChanged, [&] { ++refreshes; });
 
@@ -231,8 +232,8 @@ TEST_F(Preferences, SwitchesAndCurrencyWriteTheirSettings)
         prefs.currencyChoice()->setCurrentIndex(c.item);
         emit prefs.currencyChoice()->activated(c.item);
         EXPECT_EQ(Settings::intValue(QStringLiteral("Currency")), c.item);
-        EXPECT_EQ(MDData::currencyColumn(), QString::fromLatin1(c.column));
-        EXPECT_EQ(MDData::currencySymbol(), QString::fromUtf8(c.symbol));
+        EXPECT_EQ(MDCurrency::display().column(), QString::fromLatin1(c.column));
+        EXPECT_EQ(MDCurrency::display().symbol(), QString::fromUtf8(c.symbol));
     }
     EXPECT_EQ(refreshes, 3);
 
@@ -246,7 +247,7 @@ TEST_F(Preferences, FoldersAreChosenAndShown)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    MDPrefsController prefs;
+    MDPrefsController prefs(data.references());
     EXPECT_EQ(Settings::stringValue(QStringLiteral("Download Path")),
               QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
 
@@ -320,7 +321,7 @@ TEST_F(Preferences, StatusLinesFollowTheirSettingsAndTheDateRules)
     // The window shows them at each refresh.
     Settings::remove(QStringLiteral("Last Reviews Update"));
     Settings::setValue(QStringLiteral("Last Reports Check"), QDateTime(QDate::currentDate(), QTime(14, 30)));
-    MDPrefsController prefs;
+    MDPrefsController prefs(data.references());
     Settings::setValue(QStringLiteral("Last Reports Check Status"), QStringLiteral("No new reports"));
     prefs.refresh();
     EXPECT_EQ(prefs.statusLabel(Line::ReportCheck)->text(),
@@ -331,7 +332,7 @@ TEST_F(Preferences, StatusLinesFollowTheirSettingsAndTheDateRules)
 
 TEST_F(Preferences, UpdatePaneShowsTheVersion)
 {
-    MDPrefsController prefs;
+    MDPrefsController prefs(data.references());
     auto *version = prefs.pane(QStringLiteral("TOOLBAR_UPDATE"))->findChild<QLabel *>(QStringLiteral("versionLabel"));
     ASSERT_NE(version, nullptr);
     EXPECT_TRUE(version->text().contains(Config::applicationVersion()));
@@ -382,7 +383,7 @@ protected:
 TEST_F(PreferencesSchedule, TheSwitchTurnsTheTimerOnAndOff)
 {
     useSystemctl(true);
-    MDPrefsController prefs;
+    MDPrefsController prefs(data.references());
     prefs.setScheduleCliPath(QStringLiteral("/opt/mardel/bin/mardel-cli"));
     prefs.refresh();
     QCheckBox *box = prefs.scheduleSwitch();
@@ -399,7 +400,7 @@ TEST_F(PreferencesSchedule, TheSwitchTurnsTheTimerOnAndOff)
     EXPECT_TRUE(unit.readAll().contains("/opt/mardel/bin/mardel-cli"));
 
     // A new window reads the timer's state.
-    MDPrefsController again;
+    MDPrefsController again(data.references());
     again.refresh();
     EXPECT_TRUE(again.scheduleSwitch()->isChecked());
 
@@ -411,7 +412,7 @@ TEST_F(PreferencesSchedule, TheSwitchTurnsTheTimerOnAndOff)
 TEST_F(PreferencesSchedule, WithoutAUserInstanceTheSwitchIsDisabledAndSaysWhy)
 {
     useSystemctl(false);
-    MDPrefsController prefs;
+    MDPrefsController prefs(data.references());
     prefs.refresh();
     EXPECT_FALSE(prefs.scheduleSwitch()->isEnabled());
     EXPECT_FALSE(prefs.scheduleSwitch()->isChecked());

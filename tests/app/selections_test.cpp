@@ -5,7 +5,7 @@
 #include "mdstorescontroller.h"
 #include "mdtopscontroller.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "store/mdselection.h"
 
 #include <QAbstractButton>
@@ -49,12 +49,12 @@ protected:
             "INSERT INTO applications (id, name, type, account) VALUES (400100, 'Puzzle', 'iphone', ''),"
             " (400200, 'Atlas', 'mac', ''), (400300, 'Coins', 'in-app', '');";
         ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        MDData::sharedData()->reloadData();
+        data.references().reload();
     }
 
-    static int rowOf(const MDSelectionController &controller, qint64 identifier)
+    int rowOf(const MDSelectionController &controller, qint64 identifier) const
     {
-        const QList<MDSelection::Row> rows = controller.selection().rows();
+        const QList<MDSelection::Row> rows = controller.selection().rows(data.references());
         for (int row = 0; row < rows.size(); ++row) {
             if (rows[row].identifier == identifier)
                 return row;
@@ -78,11 +78,11 @@ TEST_F(Selections, TablesShowTheDataLayersRowsWithTheirTitles)
         QStringList stores; // the second column: the charts' store, the chosen applications' review source
     };
     const QList<Case> cases = {
-        {"applications: no in-app purchases", [] { return new MDAppsController; }, {"Atlas", "Puzzle"}, {"", ""}},
-        {"charts with their store", [] { return new MDTopsController; },
+        {"applications: no in-app purchases", [this] { return new MDAppsController(data.references()); }, {"Atlas", "Puzzle"}, {"", ""}},
+        {"charts with their store", [this] { return new MDTopsController(data.references()); },
          {"All", "Games - Action", "Business", "Games - Arcade"},
          {"App Store", "App Store", "Mac App Store", "Mac App Store"}},
-        {"storefronts", [] { return new MDStoresController; }, {"France", "Germany", "United States"}, {}},
+        {"storefronts", [this] { return new MDStoresController(data.references()); }, {"France", "Germany", "United States"}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,13 +108,13 @@ TEST_F(Selections, TheReviewsPaneShowsWhereReviewsComeFrom)
     ASSERT_EQ(sqlite3_exec(db, "UPDATE applications SET account = '85012345' WHERE id = 400100;"
                                "UPDATE applications SET account = 'seller@example.com' WHERE id = 400200;",
                            nullptr, nullptr, nullptr), SQLITE_OK);
-    MDData::sharedData()->reloadData();
+    data.references().reload();
     Settings::setValue(QStringLiteral("API Key Accounts"),
                        QVariantList{QVariantMap{{QStringLiteral("issuer"), QStringLiteral("69a6de70-03db-47e3-e053-5b8c7c11a4d1")},
                                                 {QStringLiteral("key"), QStringLiteral("KEY2024AB")},
                                                 {QStringLiteral("vendor"), QStringLiteral("85012345")}}});
     Settings::setValue(QStringLiteral("Selected Apps"), QVariantMap{{key(kPuzzle), true}, {key(kAtlas), true}});
-    MDPrefsController prefs;
+    MDPrefsController prefs(data.references());
     prefs.refresh();
     MDAppsController *apps = prefs.appsController();
     const auto sources = [&] {
@@ -138,7 +138,7 @@ TEST_F(Selections, TheReviewsPaneShowsWhereReviewsComeFrom)
 
 TEST_F(Selections, CheckingAndUncheckingKeepsOnlyChosenKeys)
 {
-    MDStoresController stores;
+    MDStoresController stores(data.references());
     stores.setUp();
     // Through the table, as a click on the box does.
     QTableView *view = stores.view();
@@ -158,7 +158,7 @@ TEST_F(Selections, CheckingAndUncheckingKeepsOnlyChosenKeys)
     EXPECT_EQ(checkState(stores, france), Qt::Unchecked);
 
     // Only the "name" column changes the selection.
-    MDTopsController tops;
+    MDTopsController tops(data.references());
     tops.setUp();
     tops.setObjectValue(true, QStringLiteral("type"), rowOf(tops, kMacGames));
     EXPECT_FALSE(Settings::contains(QStringLiteral("Selected Tops")));
@@ -168,7 +168,7 @@ TEST_F(Selections, CheckingAndUncheckingKeepsOnlyChosenKeys)
 
 TEST_F(Selections, SpaceTogglesTheCurrentRowsBox)
 {
-    MDAppsController apps;
+    MDAppsController apps(data.references());
     apps.setUp();
     QTableView *view = apps.view();
     view->show();
@@ -183,7 +183,7 @@ TEST_F(Selections, SpaceTogglesTheCurrentRowsBox)
 
 TEST_F(Selections, AChangeMadeElsewhereWhileTheWindowIsOpenIsKept)
 {
-    MDPrefsController prefs;
+    MDPrefsController prefs(data.references());
     prefs.refresh();
     MDAppsController *apps = prefs.appsController();
     MDStoresController *stores = prefs.storesController();
@@ -208,7 +208,7 @@ TEST_F(Selections, AChangeMadeElsewhereWhileTheWindowIsOpenIsKept)
 
 TEST_F(Selections, TheTablesAreInTheirPanes)
 {
-    MDPrefsController prefs;
+    MDPrefsController prefs(data.references());
     const struct
     {
         const char *pane;
@@ -232,7 +232,7 @@ TEST_F(Selections, EveryPaneIsReachableByKeyboardAndLooksFinished)
     Settings::setValue(QStringLiteral("Selected Apps"), QVariantMap{{key(kPuzzle), true}});
     Settings::setValue(QStringLiteral("Last Reports Check"), QDateTime::currentDateTime());
     Settings::setValue(QStringLiteral("Last Reports Check Status"), QStringLiteral("2 reports downloaded"));
-    MDPrefsController prefs;
+    MDPrefsController prefs(data.references());
     prefs.refresh();
     prefs.showWindow();
     const QString shots = qEnvironmentVariable("MARDEL_SCREENSHOT_DIR");

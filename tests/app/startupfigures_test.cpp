@@ -2,7 +2,7 @@
 // the dashboard compute themselves.
 #include "apptestfixture.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "storage/sqlstatement.h"
 #include "viewmodels/mddashboardfilter.h"
 #include "viewmodels/mddashboardreport.h"
@@ -73,13 +73,13 @@ TEST_F(StartUpFigures, AreThoseTheViewsComputeThemselves)
         ASSERT_NE(delegate, nullptr);
 
         MDMenuController *menu = delegate->menuController();
-        EXPECT_EQ(menu->summaryInfo(), MDSummaryInfo::summaryInfo(menu->infoType()));
+        EXPECT_EQ(menu->summaryInfo(), MDSummaryInfo::summaryInfo(delegate->dataLayer().queries(), menu->infoType()));
         EXPECT_FALSE(menu->summaryInfo().isEmpty());
 
         MDDashboardFilter filter;
-        filter.load();
+        filter.load(delegate->dataLayer().figures());
         MDDashboardReport expected;
-        expected.compute(filter.fromDate(), filter.toDate(), filter.groupBy());
+        expected.compute(delegate->dataLayer().queries(), filter.fromDate(), filter.toDate(), filter.groupBy());
         const MDDashboardReport &shown = menu->dashboardController()->report();
         EXPECT_EQ(shown.series(), expected.series());
         EXPECT_EQ(shown.rows().size(), expected.rows().size());
@@ -97,7 +97,7 @@ TEST_F(StartUpFigures, QuitBeforeTheyComeClosesTheDatabaseAfterThem)
 {
     delegate = std::make_unique<AppDelegate>();
     delegate->setTimerFactory([](qint64, std::function<void()>) {});
-    ASSERT_TRUE(delegate->setUp());
+    ASSERT_TRUE(MDApplicationBuilder::build(*delegate));
     delegate->start();
     QCoreApplication::processEvents();
     const bool completeBefore = delegate->isStartUpComplete();

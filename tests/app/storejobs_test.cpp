@@ -8,7 +8,7 @@
 
 #include "mdmessagebar.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "platform/mddownloadlock.h"
 #include "storage/sqlstatement.h"
 #include "store/mdrankparser.h"
@@ -60,7 +60,7 @@ protected:
             log.add(QStringLiteral("notify:%1:%2").arg(title, text));
         });
         delegate->setTimerFactory([](qint64, std::function<void()>) {});
-        ASSERT_TRUE(delegate->setUp());
+        ASSERT_TRUE(MDApplicationBuilder::build(*delegate));
         delegate->setMenuHooks([this] { log.add(QStringLiteral("refresh")); }, [] {});
         MDJobQueue *jobs = delegate->jobQueue();
         QObject::connect(jobs, &MDJobQueue::progressStarted, delegate.get(),

@@ -32,7 +32,7 @@ protected:
             log.add(QStringLiteral("notify:%1:%2").arg(title, text));
         });
         delegate->setTimerFactory([](qint64, std::function<void()>) {});
-        ASSERT_TRUE(delegate->setUp());
+        ASSERT_TRUE(MDApplicationBuilder::build(*delegate));
         delegate->setMenuHooks([this] { log.add(QStringLiteral("refresh")); }, [] {});
     }
     void TearDown() override

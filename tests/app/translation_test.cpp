@@ -7,7 +7,7 @@
 #include "mdtranslations.h"
 #include "sampledata.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "platform/httpclient.h"
 #include "platform/mdstatustext.h"
 #include "platform/paths.h"
@@ -281,22 +281,21 @@ private:
 };
 
 // The names the database gives: products, storefronts, countries, categories and charts.
-QStringList dataNames()
+QStringList dataNames(const MDDataLayer &data)
 {
     QStringList names;
-    MDData *data = MDData::sharedData();
-    for (const MDApplication &product : data->allSaleItems()) {
+    for (const MDApplication &product : data.references().allSaleItems()) {
         names << product.name();
-        for (const MDTop &top : data->topsForApplication(product.identifier()))
+        for (const MDTop &top : data.store().topsForApplication(product.identifier()))
             names << top.name();
     }
-    for (const MDStore &store : data->stores())
+    for (const MDStore &store : data.references().stores())
         names << store.name();
-    for (const MDPop &pop : data->pops())
+    for (const MDPop &pop : data.references().pops())
         names << pop.name();
-    for (const MDCountry &country : data->countries())
+    for (const MDCountry &country : data.references().countries())
         names << country.name();
-    for (const MDCategory &category : data->categories())
+    for (const MDCategory &category : data.references().categories())
         names << category.name();
     return names;
 }
@@ -446,7 +445,7 @@ TEST_F(GermanWindow, EmptyHomeSpeaksGerman)
 TEST_F(GermanWindow, SalesReadInGerman)
 {
     ASSERT_TRUE(importSampleData(TestHome::root() + QStringLiteral("/reports"), kDays));
-    MDData::sharedData()->reloadData();
+    data.references().reload();
     delegate = launchApplication();
     ASSERT_NE(delegate, nullptr);
     MDMenuController *menu = delegate->menuController();
@@ -630,10 +629,10 @@ TEST_F(MarkedWindow, EveryTextPassesThroughTheTranslation)
     ASSERT_EQ(QCoreApplication::translate("MDMainWindow", "&File"), kOpen + QStringLiteral("&File") + kClose);
 
     ASSERT_TRUE(importSampleData(TestHome::root() + QStringLiteral("/reports"), kDays));
-    MDData::sharedData()->reloadData();
+    data.references().reload();
     delegate = launchApplication();
     ASSERT_NE(delegate, nullptr);
-    TextWalk walk(dataNames());
+    TextWalk walk(dataNames(delegate->dataLayer()));
     MDMainWindow *window = delegate->mainWindow();
     MDMenuController *menu = delegate->menuController();
 

@@ -4,7 +4,7 @@
 
 #include "sampledata.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "viewmodels/mdcomparereport.h"
 #include "viewmodels/mdoutlineitem.h"
 #include "viewmodels/mdsettings.h"
@@ -113,7 +113,7 @@ TEST_F(MainWindowFrame, FirstAndRestoredFramesFitTheScreen)
 // Each pane of the preferences sizes the window to itself, but within the screen.
 TEST_F(MainWindowFrame, PreferencesPanesFitTheScreen)
 {
-    MDPrefsController prefs;
+    MDPrefsController prefs(data.references());
     prefs.showWindow();
     QCoreApplication::processEvents();
     for (const QString &identifier : MDPrefsController::paneIdentifiers()) {
@@ -151,10 +151,10 @@ protected:
 TEST_F(MainWindowOnSampleData, EveryViewFitsTheWindow)
 {
     ASSERT_TRUE(importSampleData(TestHome::root() + QStringLiteral("/reports"), kDays));
-    MDData::sharedData()->reloadData();
+    data.references().reload();
     // A few series compared, so that the pie has a legend of long names.
     QVariantMap chosen;
-    for (const MDCompareSeries &series : MDCompareReport::allSeries().mid(0, 11))
+    for (const MDCompareSeries &series : MDCompareReport::allSeries(data.references()).mid(0, 11))
         if (series.type() == 0 || series.type() == 4)
             chosen.insert(series.key(), true);
     MDSettings::setFilterValue(chosen, QStringLiteral("Compare Selection"));

@@ -309,9 +309,10 @@ TEST_F(SummaryPropertyTest, EveryFigureFromTheSummariesEqualsTheRowsOnes)
                     EXPECT_NEAR(a.proceedsByCurrencyAndDay.at(i).amount, b.proceedsByCurrencyAndDay.at(i).amount, 0.005) << where;
                 }
 
-                QHash<QString, QHash<qint64, MDSale>> byDayA, byDayB;
-                expectSameLists(summaries.dailySeriesWithProducts(from, to, &byDayA), rows.dailySeriesWithProducts(from, to, &byDayB),
-                                where + " series");
+                // What the dashboard reads: the day series and each day's products.
+                expectSameLists(summaries.dailySeries(from, to), rows.dailySeries(from, to), where + " series");
+                const QHash<QString, QHash<qint64, MDSale>> byDayA = summaries.productSalesByDay(from, to);
+                const QHash<QString, QHash<qint64, MDSale>> byDayB = rows.productSalesByDay(from, to);
                 ASSERT_EQ(byDayA.keys().size(), byDayB.keys().size()) << where;
                 for (auto d = byDayB.cbegin(); d != byDayB.cend(); ++d)
                     for (auto p = d->cbegin(); p != d->cend(); ++p)

@@ -10,6 +10,7 @@
 #include "storage/sqlstatement.h"
 #include "store/mdrankparser.h"
 #include "store/mdstoreanswers.h"
+#include "data/mddatalayer.h"
 #include "store/mdreviewparser.h"
 #include "sync/mdoauthsigner.h"
 #include "viewmodels/mdcsv.h"
@@ -123,7 +124,8 @@ int reviewAnswer(const uint8_t *data, size_t size)
                         "INSERT INTO reviews VALUES (143441, 1, 'Great', 'Ann')");
         return handle;
     }();
-    static std::unique_ptr<MDReviewParser> parser = MDReviewParser::initWithDatabase(db);
+    static const MDDataLayer layer(db);
+    static std::unique_ptr<MDReviewParser> parser = MDReviewParser::initWithDatabase(db, layer.references(), layer.store());
     auto application = std::make_shared<MDApplication>();
     application->setIdentifier(1);
     auto store = std::make_shared<MDStore>();

@@ -1,6 +1,6 @@
 #include "reportfixture.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "reports/mdreportformat.h"
 #include "reports/mdtiertable.h"
 #include "storage/mddate.h"
@@ -549,19 +549,19 @@ TEST_F(ReportTest, AHandComputedDayThroughTheDataLayer)
     refund.units = QStringLiteral("-1");
     ASSERT_EQ(import(writeReport(QStringLiteral("day.txt"), 'B', {paid, free, update, refund})).linesImported, 4);
 
-    MDData *data = MDData::sharedData();
-    data->reloadData();
-    const MDSale day = data->saleForDate(MDDate::localMidnight(2012, 12, 5));
+    MDDataLayer data;
+    data.references().reload();
+    const MDSale day = data.figures().saleForDate(MDDate::localMidnight(2012, 12, 5));
     EXPECT_EQ(day.total(), 11);
     EXPECT_EQ(day.sales(), 3);
     EXPECT_EQ(day.updates(), 2);
     EXPECT_EQ(day.refunds(), 1);
     EXPECT_EQ(day.downloads(), 5);
     EXPECT_NEAR(day.revenue(), 3 * 0.70 - 0.70, 1e-6);
-    const MDSale product = data->totalSaleForApplication(400100);
+    const MDSale product = data.figures().totalSale(400100);
     EXPECT_EQ(product.total(), 11);
     EXPECT_EQ(product.downloads(), 5);
-    EXPECT_EQ(data->saleForDate(MDDate::localMidnight(2012, 12, 4)).total(), 0);
+    EXPECT_EQ(data.figures().saleForDate(MDDate::localMidnight(2012, 12, 4)).total(), 0);
 }
 
 } // namespace

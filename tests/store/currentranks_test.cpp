@@ -13,7 +13,7 @@ protected:
     {
         StoreTest::SetUp();
         MDStoreService::setCurrent(MDStoreService::Kind::Current);
-        parser = MDRankParser::initWithDatabase(db);
+        parser = MDRankParser::initWithDatabase(db, data.references());
         parser->setDelegate(&delegate);
         parser->setPoster([this](const QString &title, const QString &text, const QString &name) {
             notices.push_back(Notice{title, text, name});
@@ -74,7 +74,7 @@ TEST_F(CurrentRanksTest, ChartsByKindAndPlatformGiveThePlaces)
 TEST_F(CurrentRanksTest, TheOlderFeedStandsInWhereTheChartServiceFails)
 {
     ASSERT_TRUE(sqlExec(db, "INSERT INTO applications (id, name, type, account) VALUES (400400, 'Slate', 'ipad', '')"));
-    MDData::sharedData()->reloadData();
+    data.references().reload();
     select(QStringLiteral("Selected Tops"), {kAll});
     select(QStringLiteral("Selected Stores"), {kFrance});
     services.setAnswer(QStringLiteral("GET /WebObjects/MZStoreServices.woa/ws/charts?cc=fr&g=36&name=freeAppsV2&limit=200"),

@@ -27,7 +27,7 @@ protected:
     {
         StoreTest::SetUp();
         MDStoreService::setCurrent(MDStoreService::Kind::Current);
-        parser = MDReviewParser::initWithDatabase(db);
+        parser = MDReviewParser::initWithDatabase(db, data.references(), data.store());
         parser->setDelegate(&delegate);
         parser->setPoster([this](const QString &title, const QString &text, const QString &name) {
             notices.push_back(Notice{title, text, name});
@@ -300,5 +300,5 @@ TEST_F(CurrentReviewsTest, StorefrontsWithoutAUsableCodeAreNotAsked)
     ASSERT_TRUE(sqlExec(db, "UPDATE stores SET country_code = './' WHERE id = 143443; UPDATE stores SET country_code = NULL WHERE id = 143442"));
     ASSERT_TRUE(parser->parse());
     EXPECT_EQ(sent(), (QStringList{"/us/rss/customerreviews/page=1/id=400100/sortby=mostrecent/json", "/lookup?id=400100&country=us"}));
-    EXPECT_EQ(MDReviewParser::progressMaximum(false), 2);
+    EXPECT_EQ(MDReviewParser::progressMaximum(data.references(), false), 2);
 }

@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        parser = MDRankParser::initWithDatabase(db);
+        parser = MDRankParser::initWithDatabase(db, data.references());
         parser->setDelegate(&delegate);
         parser->setPoster([this](const QString &title, const QString &text, const QString &name) {
             notices.push_back(Notice{title, text, name});

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        parser = MDReviewParser::initWithDatabase(db);
+        parser = MDReviewParser::initWithDatabase(db, data.references(), data.store());
         parser->setDelegate(&delegate);
         parser->setPoster([this](const QString &title, const QString &text, const QString &name) {
             notices.push_back(Notice{title, text, name});

@@ -19,7 +19,7 @@ protected:
                                 " review_id, source) VALUES (143441, 400100, 'Great', 'ann', 'Love it', 5, '', '2024-03-01', 0, 'rev-1', 2),"
                                 " (143441, 400100, 'Feed', 'bob', 'ok', 3, '', '2024-03-01', 0, '6504352127', 1),"
                                 " (143442, 400200, 'Mac', 'cid', 'fine', 4, '', '2024-03-01', 0, 'rev-mac', 2);"));
-        MDData::sharedData()->reloadData();
+        data.references().reload();
         services.setApiReviews(kPuzzle, {FakeServices::review(QStringLiteral("rev-1"), 5, QStringLiteral("Great"), QStringLiteral("ann"))});
         reply = std::make_unique<MDReviewReply>(db);
         reply->pacer().setInterval(0);

@@ -17,7 +17,7 @@ TEST_F(SelectionTest, AFreshInstallationChoosesNothing)
         MDSelection selection(kind);
         EXPECT_FALSE(Settings::contains(selection.key()));
         EXPECT_TRUE(selection.selection().isEmpty());
-        for (const MDSelection::Row &row : selection.rows())
+        for (const MDSelection::Row &row : selection.rows(data.references()))
             EXPECT_FALSE(row.checked);
     }
 }
@@ -42,13 +42,13 @@ TEST_F(SelectionTest, RowsFollowTheDataLayer)
         MDSelection selection(c.kind);
         EXPECT_EQ(selection.key(), c.key);
         QStringList titles, stores;
-        for (const MDSelection::Row &row : selection.rows()) {
+        for (const MDSelection::Row &row : selection.rows(data.references())) {
             titles << row.title;
             stores << row.store;
         }
         EXPECT_EQ(titles, c.titles);
         EXPECT_EQ(stores, c.stores);
-        EXPECT_EQ(selection.numberOfRows(), c.titles.size());
+        EXPECT_EQ(selection.numberOfRows(data.references()), c.titles.size());
     }
 }
 
@@ -91,5 +91,5 @@ TEST_F(SelectionTest, AProductGoneFromTheDataKeepsItsKey)
     MDSelection apps(Kind::Apps);
     apps.setSelected(kAtlas, true);
     EXPECT_TRUE(Settings::mapValue(QStringLiteral("Selected Apps")).contains(QStringLiteral("999")));
-    EXPECT_EQ(apps.numberOfRows(), 2);
+    EXPECT_EQ(apps.numberOfRows(data.references()), 2);
 }

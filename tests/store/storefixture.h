@@ -6,7 +6,7 @@
 #include "fakestore.h"
 #include "../api/apitestsupport.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "platform/ktkeychain.h"
 #include "platform/mdworker.h"
 #include "platform/settings.h"
@@ -68,7 +68,7 @@ protected:
                                 " (12001, 12001, 'Business', 2), (12201, 12201, 'Arcade', 3);"
                                 "INSERT INTO applications (id, name, type, account) VALUES (400100, 'Puzzle', 'iphone', ''),"
                                 " (400200, 'Atlas', 'mac', ''), (400300, 'Coins', 'in-app', '');"));
-        MDData::sharedData()->reloadData();
+        data.references().reload();
         qputenv("MARDEL_REVIEWS_URL", server.baseUrl().toUtf8());
         qputenv("MARDEL_CHARTS_URL", server.baseUrl().toUtf8());
         qputenv("MARDEL_ITUNES_URL", server.baseUrl().toUtf8());
@@ -107,7 +107,7 @@ protected:
         s.bind(1, account.vendor);
         s.bind(2, application);
         ASSERT_TRUE(s.exec());
-        MDData::sharedData()->reloadData();
+        data.references().reload();
     }
 
     int rows(const QString &sql)
@@ -132,4 +132,6 @@ protected:
     PhaseRecorder delegate;
     std::vector<Notice> notices;
     sqlite3 *db = nullptr;
+    // The query objects the parsers and selections of the test read through.
+    MDDataLayer data;
 };

@@ -23,7 +23,7 @@ protected:
         addSale(200, "2012-07-03", "1", 1, 1.40);
         addSale(100, "2012-07-03", "1", -1, 0.70); // a refund
         addSale(400, "2012-07-03", "1", 0, 0.0);   // a line with no units: total 0
-        data->reloadData();
+        data.references().reload();
     }
 
     // One line of the dashboard's CSV, revenue in the CSV's format.

@@ -10,10 +10,10 @@
 
 namespace {
 
-QStringList children(const MDSale &row)
+QStringList children(const MDQueries &queries, const MDSale &row)
 {
     QStringList names;
-    for (const MDSale &child : MDDashboardReport::productsOfDay(row.date())) {
+    for (const MDSale &child : MDDashboardReport::productsOfDay(queries, row.date())) {
         names << child.description();
         EXPECT_TRUE(child.isDetail());
     }
@@ -27,7 +27,7 @@ QStringList children(const MDSale &row)
 TEST_F(DashboardTest, DayRowsOpenToTheProductsThatSoldInDataLayerOrder)
 {
     MDDashboardReport report;
-    report.compute(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day);
+    report.compute(data.queries(), day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day);
 
     const QList<MDSale> &rows = report.rows();
     ASSERT_EQ(rows.size(), 3);
@@ -35,12 +35,12 @@ TEST_F(DashboardTest, DayRowsOpenToTheProductsThatSoldInDataLayerOrder)
     for (const MDSale &row : rows)
         EXPECT_TRUE(row.details().empty());
     EXPECT_EQ(report.series(), (QStringList{"Jul 1, 2012", "Jul 2, 2012", "Jul 3, 2012"}));
-    EXPECT_EQ(children(rows.at(0)), (QStringList{"Alpha", "Coins", "Zeta"}));
-    EXPECT_EQ(MDDashboardReport::productsOfDay(rows.at(0).date()).at(2).total(), 8);
-    EXPECT_EQ(MDDashboardReport::productsOfDay(rows.at(0).date()).at(2).date(), rows.at(0).date());
-    EXPECT_TRUE(children(rows.at(1)).isEmpty()) << "a day without sales is present, with no children";
+    EXPECT_EQ(children(data.queries(), rows.at(0)), (QStringList{"Alpha", "Coins", "Zeta"}));
+    EXPECT_EQ(MDDashboardReport::productsOfDay(data.queries(), rows.at(0).date()).at(2).total(), 8);
+    EXPECT_EQ(MDDashboardReport::productsOfDay(data.queries(), rows.at(0).date()).at(2).date(), rows.at(0).date());
+    EXPECT_TRUE(children(data.queries(), rows.at(1)).isEmpty()) << "a day without sales is present, with no children";
     EXPECT_EQ(rows.at(1).total(), 0);
-    EXPECT_EQ(children(rows.at(2)), (QStringList{"Alpha", "Zeta"})) << "a product with a total of 0 is left out";
+    EXPECT_EQ(children(data.queries(), rows.at(2)), (QStringList{"Alpha", "Zeta"})) << "a product with a total of 0 is left out";
 
     EXPECT_EQ(report.values(MDFigure::Total), (QList<double>{14, 0, 2}));
     EXPECT_EQ(report.values(MDFigure::Refunds), (QList<double>{0, 0, 1}));
@@ -50,13 +50,13 @@ TEST_F(DashboardTest, DayRowsOpenToTheProductsThatSoldInDataLayerOrder)
     EXPECT_EQ(report.revenueCaption(QStringLiteral("$")), QStringLiteral("$%1 Revenue").arg(MDUtilities::moneyString(4.8)));
 
     // One product: its own figures, day rows without children.
-    report.compute(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day, 100);
+    report.compute(data.queries(), day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day, 100);
     EXPECT_EQ(report.values(MDFigure::Total), (QList<double>{8, 0, 1}));
     EXPECT_TRUE(report.rows().at(0).details().empty());
     EXPECT_FALSE(report.daysOpenToProducts());
 
     // Week grouping: the days are the children, newest first, without product rows.
-    report.compute(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Week);
+    report.compute(data.queries(), day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Week);
     ASSERT_FALSE(report.rows().isEmpty());
     const MDSale &week = report.rows().last();
     EXPECT_EQ(week.details().front().description(), QStringLiteral("July 3, 2012"));
@@ -67,7 +67,7 @@ TEST_F(DashboardTest, DayRowsOpenToTheProductsThatSoldInDataLayerOrder)
 TEST_F(DashboardTest, GraphsAnswerTheirFigureValuesFormatAndMarker)
 {
     MDDashboardReport report;
-    report.compute(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day);
+    report.compute(data.queries(), day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day);
     struct Case {
         MDDashboardReport::Graph graph;
         MDFigure::Kind chosen;
@@ -106,7 +106,7 @@ TEST_F(DashboardTest, GermanUserReadsDatesAndFiguresInGerman)
     addSale(100, "2012-07-03", "1", 6880, 1.0);
     const ScopedLocale german("de_DE.UTF-8");
     MDDashboardReport report;
-    report.compute(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Month);
+    report.compute(data.queries(), day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Month);
     ASSERT_EQ(report.rows().size(), 1);
     const MDSale &july = report.rows().first();
     EXPECT_EQ(july.description(), QStringLiteral("Juli 2012"));
@@ -114,16 +114,16 @@ TEST_F(DashboardTest, GermanUserReadsDatesAndFiguresInGerman)
     EXPECT_EQ(report.salesCaption(), QStringLiteral("6.888 Sales"));
     EXPECT_EQ(report.revenueCaption(QStringLiteral("$")), QStringLiteral("6.884,80\u00a0$ Revenue"));
     EXPECT_EQ(report.markerTitle(MDDashboardReport::MainGraph, 0, MDFigure::Revenue), QStringLiteral("Juli 2012\n6.884,80"));
-    EXPECT_EQ(MDSummaryInfo::summaryInfo(MDSummaryInfo::Long),
+    EXPECT_EQ(MDSummaryInfo::summaryInfo(data.queries(), MDSummaryInfo::Long),
               QStringLiteral("5 downloads, 6.888 sales, 2 updates, 1 refunds, 6.884,80\u00a0$"));
-    EXPECT_TRUE(MDDashboardExport::csv(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day, -1)
+    EXPECT_TRUE(MDDashboardExport::csv(data.queries(), day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day, -1)
                     .contains(QStringLiteral("\"6,880.7\"")));
 }
 
 TEST_F(DashboardTest, EmptyRangeGivesNoRowsAndZeroCaptions)
 {
     MDDashboardReport report;
-    report.compute(day("2012-07-03"), day("2012-07-01"), MDPeriodGrouping::Day);
+    report.compute(data.queries(), day("2012-07-03"), day("2012-07-01"), MDPeriodGrouping::Day);
     EXPECT_TRUE(report.rows().isEmpty());
     EXPECT_TRUE(report.series().isEmpty());
     EXPECT_EQ(report.downloadsCaption(), QStringLiteral("0 Downloads"));
@@ -133,7 +133,7 @@ TEST_F(DashboardTest, EmptyRangeGivesNoRowsAndZeroCaptions)
 TEST_F(DashboardTest, ExportIsNewestFirstWithTheRunsFirstDay)
 {
     const QString header = csvHeader();
-    EXPECT_EQ(MDDashboardExport::csv(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day),
+    EXPECT_EQ(MDDashboardExport::csv(data.queries(), day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day),
               header + dayLine("2012-07-03", 2, 0, 1, 0, 1, 0.7) + dayLine("2012-07-02", 0, 0, 0, 0, 0, 0)
                   + dayLine("2012-07-01", 14, 5, 0, 2, 7, 4.1));
 
@@ -142,22 +142,22 @@ TEST_F(DashboardTest, ExportIsNewestFirstWithTheRunsFirstDay)
     MDSettings::setFilterValue(false, QStringLiteral("Dashboard Details Sort Order"));
 
     // One product: the application view's figures, day rows only.
-    EXPECT_EQ(MDDashboardExport::csv(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day, 100),
+    EXPECT_EQ(MDDashboardExport::csv(data.queries(), day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day, 100),
               header + dayLine("2012-07-03", 1, 0, 1, 0, 0, -0.7) + dayLine("2012-07-02", 0, 0, 0, 0, 0, 0)
                   + dayLine("2012-07-01", 8, 5, 0, 0, 3, 2.1));
 
     // Week rows: the first row's DATE is the range's start, not the start of its calendar week.
-    const QStringList weekLines = MDDashboardExport::csv(day("2012-07-03"), day("2012-07-20"), MDPeriodGrouping::Week)
+    const QStringList weekLines = MDDashboardExport::csv(data.queries(), day("2012-07-03"), day("2012-07-20"), MDPeriodGrouping::Week)
                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(weekLines.size(), 3);
     EXPECT_TRUE(weekLines.last().startsWith(QStringLiteral("\"2012-07-03\","))) << weekLines.last().toStdString();
 
     // Month rows sum their days.
-    EXPECT_EQ(MDDashboardExport::csv(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Month),
+    EXPECT_EQ(MDDashboardExport::csv(data.queries(), day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Month),
               header + dayLine("2012-07-01", 16, 5, 1, 2, 8, 4.8));
 
     // An empty range: the header alone.
-    EXPECT_EQ(MDDashboardExport::csv(day("2012-07-03"), day("2012-07-01"), MDPeriodGrouping::Day), header);
+    EXPECT_EQ(MDDashboardExport::csv(data.queries(), day("2012-07-03"), day("2012-07-01"), MDPeriodGrouping::Day), header);
 }
 
 TEST_F(DashboardTest, FilterRangeAndSavedChoices)
@@ -178,7 +178,7 @@ TEST_F(DashboardTest, FilterRangeAndSavedChoices)
         if (c.storedStart.isValid())
             MDSettings::setFilterValue(c.storedStart, QStringLiteral("Dashboard Min Date"));
         MDDashboardFilter filter;
-        filter.load();
+        filter.load(data.figures());
         EXPECT_EQ(filter.fromDate(), c.from);
         EXPECT_EQ(filter.toDate(), day("2012-07-03"));
         EXPECT_EQ(filter.minimumDate(), day("2012-07-01"));
@@ -208,14 +208,14 @@ TEST_F(DashboardTest, FilterRangeAndSavedChoices)
         if (c.by.isValid())
             MDSettings::setFilterValue(c.by, QStringLiteral("Dashboard Graph By"));
         MDDashboardFilter filter;
-        filter.load();
+        filter.load(data.figures());
         EXPECT_EQ(filter.figure(), c.figure);
         EXPECT_EQ(filter.groupBy(), c.groupBy);
     }
 
     // Changes are stored as the indices of the lists; the end date is never stored.
     MDDashboardFilter filter;
-    filter.load();
+    filter.load(data.figures());
     filter.setFigure(MDFigure::Revenue);
     filter.setGroupBy(MDPeriodGrouping::Month);
     filter.setDates(day("2012-07-02"), day("2012-07-02"));
@@ -225,7 +225,7 @@ TEST_F(DashboardTest, FilterRangeAndSavedChoices)
 
     // New data: the end of the range follows the newest sale, whatever the user chose.
     addSale(100, "2012-07-09", "1", 1, 0.7);
-    filter.load();
+    filter.load(data.figures());
     EXPECT_EQ(filter.fromDate(), day("2012-07-02"));
     EXPECT_EQ(filter.toDate(), day("2012-07-09"));
     EXPECT_EQ(filter.figure(), MDFigure::Revenue);

@@ -22,7 +22,7 @@ QString number(double value)
 TEST_F(SubscriptionReportTest, TheRangeFiguresAreTheHandComputedOnes)
 {
     Report report;
-    report.compute(QDate(2024, 11, 1), QDate(2024, 11, 30), MDPeriodGrouping::Month);
+    report.compute(data.queries(), QDate(2024, 11, 1), QDate(2024, 11, 30), MDPeriodGrouping::Month);
     const Report::Figures &range = report.range();
 
     EXPECT_EQ(range.closing.day, QDate(2024, 11, 30));
@@ -79,7 +79,7 @@ TEST_F(SubscriptionReportTest, TheRangeFiguresAreTheHandComputedOnes)
 TEST_F(SubscriptionReportTest, PeriodsCloseOnTheirLastSnapshotAndOpenOnTheOneBefore)
 {
     Report days;
-    days.compute(QDate(2024, 11, 1), QDate(2024, 11, 30), MDPeriodGrouping::Day);
+    days.compute(data.queries(), QDate(2024, 11, 1), QDate(2024, 11, 30), MDPeriodGrouping::Day);
     ASSERT_EQ(days.periods().size(), 30);
     EXPECT_FALSE(days.periods()[13].closing.isPresent()) << "14 November has no report";
     EXPECT_EQ(days.periods()[14].closing.paid, 11);
@@ -91,7 +91,7 @@ TEST_F(SubscriptionReportTest, PeriodsCloseOnTheirLastSnapshotAndOpenOnTheOneBef
     // The week of 20 November (from the 17th or the 18th, by the locale's week) opens on the
     // 15th: 11 paid, of which 1 ended out of billing retry.
     Report weeks;
-    weeks.compute(QDate(2024, 11, 1), QDate(2024, 11, 30), MDPeriodGrouping::Week);
+    weeks.compute(data.queries(), QDate(2024, 11, 1), QDate(2024, 11, 30), MDPeriodGrouping::Week);
     const auto week = std::find_if(weeks.periods().cbegin(), weeks.periods().cend(), [](const Report::Figures &f) {
         return f.first <= QDate(2024, 11, 20) && f.last >= QDate(2024, 11, 20);
     });
@@ -117,7 +117,7 @@ TEST_F(SubscriptionReportTest, PeriodsCloseOnTheirLastSnapshotAndOpenOnTheOneBef
 TEST_F(SubscriptionReportTest, BySubscriptionAndByCountry)
 {
     Report report;
-    report.compute(QDate(2024, 11, 1), QDate(2024, 11, 30), MDPeriodGrouping::Month);
+    report.compute(data.queries(), QDate(2024, 11, 1), QDate(2024, 11, 30), MDPeriodGrouping::Month);
     const QList<Report::Line> &lines = report.subscriptionLines();
     ASSERT_EQ(lines.size(), 4);
     // By MRR, then active subscriptions: the monthly plan (104.00, 18) before the weekly one (104.00, 10).
@@ -157,14 +157,14 @@ TEST_F(SubscriptionReportTest, BySubscriptionAndByCountry)
 TEST_F(SubscriptionReportTest, OneAppOrOneSubscriptionAndTheDisplayCurrency)
 {
     Report yearly;
-    yearly.compute(QDate(2024, 11, 1), QDate(2024, 11, 30), MDPeriodGrouping::Month, 203);
+    yearly.compute(data.queries(), QDate(2024, 11, 1), QDate(2024, 11, 30), MDPeriodGrouping::Month, 203);
     EXPECT_NEAR(yearly.range().closing.mrr, 37.50, 1e-9);
     EXPECT_EQ(yearly.range().closing.active(), 6);
     EXPECT_FALSE(yearly.range().trialConversion().has_value());
     EXPECT_EQ(yearly.subscriptionLines().size(), 1);
 
     Report app;
-    app.compute(QDate(2024, 11, 1), QDate(2024, 11, 30), MDPeriodGrouping::Month, 610000103);
+    app.compute(data.queries(), QDate(2024, 11, 1), QDate(2024, 11, 30), MDPeriodGrouping::Month, 610000103);
     EXPECT_NEAR(app.range().closing.mrr, 208.00, 1e-9);
     EXPECT_EQ(app.range().closing.active(), 32);
     EXPECT_EQ(app.range().events.renewals, 41);
@@ -172,14 +172,14 @@ TEST_F(SubscriptionReportTest, OneAppOrOneSubscriptionAndTheDisplayCurrency)
     // In US dollars: 10 × 3.00 × 52/12 + 12 × 10.00 + 2 × 5.00 + 6 × 93.75 / 12.
     Settings::setValue(QStringLiteral("Currency"), 0);
     Report dollars;
-    dollars.compute(QDate(2024, 11, 1), QDate(2024, 11, 30), MDPeriodGrouping::Month);
+    dollars.compute(data.queries(), QDate(2024, 11, 1), QDate(2024, 11, 30), MDPeriodGrouping::Month);
     EXPECT_NEAR(dollars.range().closing.mrr, 130.0 + 130.0 + 46.875, 1e-9);
 }
 
 TEST_F(SubscriptionReportTest, TheCsvOfEachTable)
 {
     Report report;
-    report.compute(QDate(2024, 11, 1), QDate(2024, 11, 30), MDPeriodGrouping::Month);
+    report.compute(data.queries(), QDate(2024, 11, 1), QDate(2024, 11, 30), MDPeriodGrouping::Month);
     const QStringList periods = report.csv(Report::Periods).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(periods.size(), 2);
     EXPECT_EQ(periods[0], QStringLiteral("\"DATE\",\"ACTIVE\",\"STANDARD\",\"FREE TRIAL\",\"PAY UP FRONT\",\"PAY AS YOU GO\","
@@ -200,20 +200,20 @@ TEST_F(SubscriptionReportTest, TheCsvOfEachTable)
 
     // A day without a report leaves the snapshot's fields blank rather than 0.
     Report days;
-    days.compute(QDate(2024, 11, 14), QDate(2024, 11, 14), MDPeriodGrouping::Day);
+    days.compute(data.queries(), QDate(2024, 11, 14), QDate(2024, 11, 14), MDPeriodGrouping::Day);
     EXPECT_TRUE(days.csv(Report::Periods).contains(QStringLiteral("\"2024-11-14\",\"\",\"\",")));
 }
 
 TEST_F(SubscriptionReportTest, ARangeWithoutReportsShowsNoFigures)
 {
     Report report;
-    report.compute(QDate(2025, 1, 1), QDate(2025, 1, 31), MDPeriodGrouping::Week);
+    report.compute(data.queries(), QDate(2025, 1, 1), QDate(2025, 1, 31), MDPeriodGrouping::Week);
     for (int t = 0; t < Report::TileCount; ++t)
         EXPECT_EQ(report.tileValue(Report::Tile(t), QStringLiteral("€")), QStringLiteral("—")) << t;
     EXPECT_TRUE(report.unpricedNote().isEmpty());
     EXPECT_TRUE(report.subscriptionLines().isEmpty());
     Report reversed;
-    reversed.compute(QDate(2024, 11, 30), QDate(2024, 11, 1), MDPeriodGrouping::Day);
+    reversed.compute(data.queries(), QDate(2024, 11, 30), QDate(2024, 11, 1), MDPeriodGrouping::Day);
     EXPECT_TRUE(reversed.periods().isEmpty());
 }
 

@@ -19,20 +19,20 @@ protected:
         addSale(100, "2012-07-02", "7", 2, 0.0);
         addSale(100, "2012-07-02", "1", -1, 0.70);
         addSale(300, "2012-07-02", "IA1", 4, 0.5);
-        data->reloadData();
+        data.references().reload();
     }
 };
 
 TEST_F(SummaryInfoTest, ShortAndLongLinesOfTheDatabaseAndOfAProduct)
 {
-    EXPECT_EQ(MDSummaryInfo::summaryInfo(MDSummaryInfo::Short),
+    EXPECT_EQ(MDSummaryInfo::summaryInfo(data.queries(), MDSummaryInfo::Short),
               QStringLiteral("1 applications, 7 sales, $%1").arg(MDUtilities::moneyString(3.4)))
         << "in-app purchases are not applications, but their sales count";
-    EXPECT_EQ(MDSummaryInfo::summaryInfo(MDSummaryInfo::Long),
+    EXPECT_EQ(MDSummaryInfo::summaryInfo(data.queries(), MDSummaryInfo::Long),
               QStringLiteral("5 downloads, 7 sales, 2 updates, 1 refunds, $%1").arg(MDUtilities::moneyString(3.4)));
-    EXPECT_EQ(MDSummaryInfo::productSummaryInfo(300),
+    EXPECT_EQ(MDSummaryInfo::productSummaryInfo(data.queries(), 300),
               QStringLiteral("0 downloads, 4 sales, 0 updates, 0 refunds, $%1").arg(MDUtilities::moneyString(2.0)));
-    EXPECT_EQ(MDSummaryInfo::productSummaryInfo(999),
+    EXPECT_EQ(MDSummaryInfo::productSummaryInfo(data.queries(), 999),
               QStringLiteral("0 downloads, 0 sales, 0 updates, 0 refunds, $%1").arg(MDUtilities::moneyString(0)));
 
     MDSale big;
@@ -58,11 +58,11 @@ TEST(SummaryInfo, StoredFormOutsideZeroAndOneReadsAsShort)
 
 TEST_F(SummaryInfoTest, RangeTotalsOfAllProductsOrOne)
 {
-    EXPECT_EQ(MDRangeTotals::tabLine(MDRangeTotals::compute(day("2012-07-01"), day("2012-07-02"))),
+    EXPECT_EQ(MDRangeTotals::tabLine(MDRangeTotals::compute(data.figures(), day("2012-07-01"), day("2012-07-02"))),
               QStringLiteral("15\t5\t7\t2\t1\t3.40"));
-    EXPECT_EQ(MDRangeTotals::tabLine(MDRangeTotals::compute(day("2012-07-02"), day("2012-07-02"), 100)),
+    EXPECT_EQ(MDRangeTotals::tabLine(MDRangeTotals::compute(data.figures(), day("2012-07-02"), day("2012-07-02"), 100)),
               QStringLiteral("3\t0\t0\t2\t1\t-0.70"));
-    EXPECT_EQ(MDRangeTotals::tabLine(MDRangeTotals::compute(day("2012-07-01"), day("2012-07-02"), -1)),
+    EXPECT_EQ(MDRangeTotals::tabLine(MDRangeTotals::compute(data.figures(), day("2012-07-01"), day("2012-07-02"), -1)),
               QStringLiteral("0\t0\t0\t0\t0\t0.00"))
         << "a product identifier that names no product gives zeros, not every product";
 

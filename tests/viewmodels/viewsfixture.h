@@ -2,7 +2,7 @@
 
 #include "../storage/storagefixture.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 #include "storage/mddate.h"
 
 #include "scopedlocale.h"
@@ -22,8 +22,7 @@ protected:
         StorageTest::SetUp();
         db = Database::sharedDatabase();
         ASSERT_NE(db, nullptr);
-        data = MDData::sharedData();
-        data->reloadData();
+        data.references().reload();
     }
 
     static QDateTime day(const char *text) { return MDDate::dateFromDbString(QString::fromLatin1(text)); }
@@ -63,5 +62,6 @@ protected:
     }
 
     sqlite3 *db = nullptr;
-    MDData *data = nullptr;
+    // The query objects the views and view models of the test read through.
+    MDDataLayer data;
 };

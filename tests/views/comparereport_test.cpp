@@ -22,17 +22,22 @@ protected:
         addLine(200, "2012-07-01", "7", 2, 0.0, "USD", "US", 0.0);    // 2 updates
         addLine(100, "2012-07-03", "1", 1000, 1.5, "USD", "US", 1.5); // 1000 sales
         addLine(200, "2012-07-03", "1", -2, 0.7, "USD", "US", 0.7);   // refunds only
-        data->reloadData();
+        data.references().reload();
     }
 
-    static QList<MDCompareSeries> pick(std::initializer_list<const char *> keys)
+    QList<MDCompareSeries> pick(std::initializer_list<const char *> keys) const
     {
         QSet<QString> selection;
         for (const char *key : keys)
             selection.insert(QString::fromLatin1(key));
-        return MDCompareReport::selectedSeries(MDCompareReport::allSeries(), selection);
+        return MDCompareReport::selectedSeries(MDCompareReport::allSeries(data.references()), selection);
     }
 };
+
+TEST_F(CompareReportTest, SeriesFollowTheFiveFiguresInTheirOrder)
+{
+    EXPECT_EQ(MDCompareSeries::figureNames(), (QStringList{"Total", "Downloads", "Sales", "Updates", "Revenue"}));
+}
 
 TEST_F(CompareReportTest, PiePercentagesAreSharesOfTheDrawnTotal)
 {
@@ -59,7 +64,7 @@ TEST_F(CompareReportTest, PiePercentagesAreSharesOfTheDrawnTotal)
 TEST_F(CompareReportTest, SeriesValuesSlicesAndTitlesByDay)
 {
     MDCompareReport report;
-    report.compute(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day,
+    report.compute(data.queries(), day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day,
                    pick({"100_1", "100_4", "200_3", "200_4", "999_0"}));
     // In the list's order: products by name, figures in order; the unknown product's key chooses nothing.
     ASSERT_EQ(report.applications().size(), 4);
@@ -87,24 +92,24 @@ TEST_F(CompareReportTest, SeriesValuesSlicesAndTitlesByDay)
 TEST_F(CompareReportTest, CsvQuotesNamesAndWritesCountsAndRevenue)
 {
     MDCompareReport report;
-    report.compute(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day, pick({"100_2", "100_4"}));
+    report.compute(data.queries(), day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day, pick({"100_2", "100_4"}));
     const QString expected = QStringLiteral("\"DATE\",\"Say \"\"Hi\"\" - Sales\",\"Say \"\"Hi\"\" - Revenue\"\n")
                              + MDCsv::line({"Jul 1, 2012", "3", MDCsv::decimalString(2.1)})
                              + MDCsv::line({"Jul 2, 2012", "0", "0"})
                              + MDCsv::line({"Jul 3, 2012", "1000", MDCsv::decimalString(1500.0)});
     EXPECT_EQ(report.csv(), expected);
-    EXPECT_EQ(MDCompareReport::csv(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day,
+    EXPECT_EQ(MDCompareReport::csv(data.queries(), day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day,
                                    {QStringLiteral("100_4"), QStringLiteral("100_2")}),
               expected);
 
     MDCompareReport none;
-    none.compute(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day, {});
+    none.compute(data.queries(), day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day, {});
     EXPECT_EQ(none.csv(), QStringLiteral("\"DATE\"\n"));
 
     // A German user reads German labels and figures; the file is the same as everywhere.
     const ScopedLocale german("de_DE.UTF-8");
     MDCompareReport inGerman;
-    inGerman.compute(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day, pick({"100_2", "100_4"}));
+    inGerman.compute(data.queries(), day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day, pick({"100_2", "100_4"}));
     EXPECT_EQ(inGerman.series(), (QStringList{"1. Juli 2012", "2. Juli 2012", "3. Juli 2012"}));
     EXPECT_EQ(inGerman.markerTitle(1, 2), QStringLiteral("3. Juli 2012\n1.500,00"));
     EXPECT_EQ(inGerman.legendTitle(0), QStringLiteral("1.003 (40,04%)"));
@@ -115,7 +120,7 @@ TEST_F(CompareReportTest, CsvQuotesNamesAndWritesCountsAndRevenue)
 TEST_F(CompareReportTest, MonthPointsUseTheUsersMonthNames)
 {
     MDCompareReport report;
-    report.compute(day("2012-06-20"), day("2012-07-03"), MDPeriodGrouping::Month, pick({"100_0"}));
+    report.compute(data.queries(), day("2012-06-20"), day("2012-07-03"), MDPeriodGrouping::Month, pick({"100_0"}));
     EXPECT_EQ(report.series(), (QStringList{"June 2012", "July 2012"}));
     EXPECT_EQ(report.graphs().at(0), (QList<double>{0, 1008}));
     EXPECT_EQ(report.charts().at(0), 1008);
@@ -126,7 +131,7 @@ TEST_F(CompareReportTest, FilterKeepsTheSelectionInItsSavedMap)
     MDSettings::setFilterValue(QVariantMap{{"200_3", true}, {"999_1", true}}, QStringLiteral("Compare Selection"));
     MDSettings::setFilterValue(day("2012-06-01"), QStringLiteral("Compare Min Date"));
     MDSettings::setFilterValue(5, QStringLiteral("Compare Graph By"));
-    MDCompareFilterController filter;
+    MDCompareFilterController filter(data.queries());
     filter.restoreSettings();
     // The products by name, each with the five figures.
     ASSERT_EQ(filter.applications().size(), 10);

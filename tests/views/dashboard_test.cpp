@@ -38,7 +38,7 @@ QString readAll(const QString &path)
 
 TEST_F(DashboardTest, ComputesWithoutWidgetsAndShowsTheReportWhenTheViewIsMade)
 {
-    MDDashboardController dashboard;
+    MDDashboardController dashboard(data.queries());
     dashboard.restoreSettings();
     EXPECT_EQ(dashboard.filter()->fromDate(), day("2012-07-01"));
     EXPECT_EQ(dashboard.filter()->toDate(), day("2012-07-03"));
@@ -86,7 +86,7 @@ TEST_F(DashboardTest, ComputesWithoutWidgetsAndShowsTheReportWhenTheViewIsMade)
 
 TEST_F(DashboardTest, GraphTypeChoosesTheMainFigureAndItsFormat)
 {
-    MDDashboardController dashboard;
+    MDDashboardController dashboard(data.queries());
     dashboard.restoreSettings();
     dashboard.refresh();
     MDDashboardView *view = dashboard.dashboardView();
@@ -114,7 +114,7 @@ TEST_F(DashboardTest, GraphTypeChoosesTheMainFigureAndItsFormat)
 
 TEST_F(DashboardTest, BulletsAndLineWidthFollowTheRowCount)
 {
-    MDDashboardController dashboard;
+    MDDashboardController dashboard(data.queries());
     dashboard.restoreSettings();
     MDGraphView *main = dashboard.dashboardView()->mainGraph();
     struct Case {
@@ -132,7 +132,7 @@ TEST_F(DashboardTest, BulletsAndLineWidthFollowTheRowCount)
 
 TEST_F(DashboardTest, CsvFollowsTheTableOrderAndMatchesTheCommandLineText)
 {
-    MDDashboardController dashboard;
+    MDDashboardController dashboard(data.queries());
     dashboard.restoreSettings();
     dashboard.refresh();
 
@@ -140,7 +140,7 @@ TEST_F(DashboardTest, CsvFollowsTheTableOrderAndMatchesTheCommandLineText)
     const QString newestFirst = header + dayLine("2012-07-03", 2, 0, 1, 0, 1, 0.7) + dayLine("2012-07-02", 0, 0, 0, 0, 0, 0)
                                 + dayLine("2012-07-01", 14, 5, 0, 2, 7, 4.1);
     EXPECT_EQ(dashboard.csv(), newestFirst);
-    EXPECT_EQ(MDDashboardExport::csv(day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day), newestFirst)
+    EXPECT_EQ(MDDashboardExport::csv(data.queries(), day("2012-07-01"), day("2012-07-03"), MDPeriodGrouping::Day), newestFirst)
         << "the command line writes what the view exports";
 
     dashboard.detailsController()->sortByColumn(QStringLiteral("revenue"));
@@ -155,7 +155,7 @@ TEST_F(DashboardTest, CsvFollowsTheTableOrderAndMatchesTheCommandLineText)
 
 TEST_F(DashboardTest, EmptyRangeGivesEmptyGraphsZeroCaptionsAndAnEmptyTable)
 {
-    MDDashboardController dashboard;
+    MDDashboardController dashboard(data.queries());
     dashboard.restoreSettings();
     dashboard.filter()->changeDate(day("2012-07-03"), day("2012-07-01"));
     EXPECT_TRUE(dashboard.report().rows().isEmpty());
@@ -170,7 +170,7 @@ TEST_F(DashboardTest, SavedChoicesAndTheViewSwitch)
     MDSettings::setFilterValue(3, QStringLiteral("Dashboard Graph Type"));
     MDSettings::setFilterValue(9, QStringLiteral("Dashboard Graph By"));
     MDSettings::setFilterValue(1, QStringLiteral("Dashboard View Index"));
-    MDDashboardController dashboard;
+    MDDashboardController dashboard(data.queries());
     dashboard.restoreSettings();
     EXPECT_EQ(dashboard.filter()->type(), MDFigure::Updates);
     EXPECT_EQ(dashboard.filter()->groupBy(), MDPeriodGrouping::Day) << "an index beyond the list selects the first item";
@@ -190,7 +190,7 @@ TEST_F(DashboardTest, SavedChoicesAndTheViewSwitch)
 
 TEST_F(DashboardTest, FilterButtonTogglesThePopover)
 {
-    MDDashboardController dashboard;
+    MDDashboardController dashboard(data.queries());
     dashboard.restoreSettings();
     QWidget *view = dashboard.view();
     view->resize(900, 600);
@@ -224,7 +224,7 @@ TEST_F(DashboardTest, FilterButtonTogglesThePopover)
 
 TEST_F(DashboardTest, PrintsBothPartsToPdf)
 {
-    MDDashboardController dashboard;
+    MDDashboardController dashboard(data.queries());
     dashboard.restoreSettings();
     dashboard.refresh();
     dashboard.view()->resize(900, 600);

@@ -31,7 +31,7 @@ TEST_F(FiguresFailureTest, AFailingSumIsAnErrorInTheCommandLineAndTheWindow)
     addSale(100, "2012-07-01", "1", 1, 0.70);
     // Another program's row, which no import or sync lets in: the sums of units overflow.
     ASSERT_TRUE(sqlExec(db, "UPDATE sales SET units = 9223372036854775807 WHERE units = 1"));
-    data->reloadData();
+    data.references().reload();
     const QString message = QStringLiteral("The figures could not be computed: integer overflow");
 
     QTemporaryDir dir;
@@ -50,7 +50,7 @@ TEST_F(FiguresFailureTest, AFailingSumIsAnErrorInTheCommandLineAndTheWindow)
     }
     EXPECT_FALSE(QFileInfo::exists(csv));
 
-    MDMenuController menu;
+    MDMenuController menu(data.queries());
     menu.refresh();
     ASSERT_EQ(menu.currentController(), menu.dashboardController());
     EXPECT_EQ(menu.shownView(), menu.failedView());

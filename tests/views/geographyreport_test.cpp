@@ -23,7 +23,7 @@ using GeographyReportTest = SalesByCountryTest;
 TEST_F(GeographyReportTest, RowsHoldOnlyCountriesThatSoldInTheRange)
 {
     MDGeographyReport report;
-    report.compute(day(2012, 7, 1), day(2012, 7, 2));
+    report.compute(data.queries(), day(2012, 7, 1), day(2012, 7, 2));
     QStringList found = codes(report.rows());
     found.sort();
     // France sold on 5 July only.
@@ -41,10 +41,10 @@ TEST_F(GeographyReportTest, RowsHoldOnlyCountriesThatSoldInTheRange)
     EXPECT_EQ(report.valueForCountry(QStringLiteral("FR")), 0.0);
 
     MDGeographyReport empty;
-    empty.compute(day(2012, 8, 1), day(2012, 8, 31));
+    empty.compute(data.queries(), day(2012, 8, 1), day(2012, 8, 31));
     EXPECT_TRUE(empty.rows().isEmpty());
     EXPECT_TRUE(empty.values().isEmpty());
-    EXPECT_EQ(MDGeographyReport::geographyCsv(day(2012, 8, 1), day(2012, 8, 31)), countryHeader());
+    EXPECT_EQ(MDGeographyReport::geographyCsv(data.queries(), day(2012, 8, 1), day(2012, 8, 31)), countryHeader());
 }
 
 TEST_F(GeographyReportTest, TypeChoosesTheFigureAndTheMarkerFormat)
@@ -64,7 +64,7 @@ TEST_F(GeographyReportTest, TypeChoosesTheFigureAndTheMarkerFormat)
         {9, 9, 1, MDUtilities::countString(9), QStringLiteral("0")}, // any other value: total
     };
     MDGeographyReport report;
-    report.compute(day(2012, 7, 1), day(2012, 7, 2));
+    report.compute(data.queries(), day(2012, 7, 1), day(2012, 7, 2));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
         report.setType(c.type);
@@ -79,7 +79,7 @@ TEST_F(GeographyReportTest, TypeChoosesTheFigureAndTheMarkerFormat)
 TEST_F(GeographyReportTest, CountryTableSortsAndExportsInItsOrder)
 {
     MDGeographyReport report;
-    report.compute(day(2012, 7, 1), day(2012, 7, 2));
+    report.compute(data.queries(), day(2012, 7, 1), day(2012, 7, 2));
     const QString us = countryLine("United States", "US", 9, 2, 0, 0, 7, 6.1);
     const QString gb = countryLine("United Kingdom", "GB", 2, 0, 0, 0, 2, 2);
     const QString de = countryLine("Germany", "DE", 1, 0, 0, 1, 0, 0);
@@ -89,15 +89,15 @@ TEST_F(GeographyReportTest, CountryTableSortsAndExportsInItsOrder)
     // Nothing stored: the largest total first, as the command line writes it too.
     EXPECT_EQ(table.sort().column(), QStringLiteral("total"));
     EXPECT_EQ(codes(table.sales()), (QStringList{QStringLiteral("US"), QStringLiteral("GB"), QStringLiteral("DE")}));
-    EXPECT_EQ(MDGeographyReport::csv(table.sales()), countryHeader() + us + gb + de);
-    EXPECT_EQ(MDGeographyReport::geographyCsv(day(2012, 7, 1), day(2012, 7, 2)), countryHeader() + us + gb + de);
+    EXPECT_EQ(MDGeographyReport::csv(data.references(), table.sales()), countryHeader() + us + gb + de);
+    EXPECT_EQ(MDGeographyReport::geographyCsv(data.queries(), day(2012, 7, 1), day(2012, 7, 2)), countryHeader() + us + gb + de);
 
     // A new column sorts largest first; a second click flips to name order.
     table.sortByColumn(QStringLiteral("country"));
     EXPECT_EQ(codes(table.sales()), (QStringList{QStringLiteral("US"), QStringLiteral("GB"), QStringLiteral("DE")}));
     table.sortByColumn(QStringLiteral("country"));
     EXPECT_EQ(codes(table.sales()), (QStringList{QStringLiteral("DE"), QStringLiteral("GB"), QStringLiteral("US")}));
-    EXPECT_EQ(MDGeographyReport::csv(table.sales()), countryHeader() + de + gb + us);
+    EXPECT_EQ(MDGeographyReport::csv(data.references(), table.sales()), countryHeader() + de + gb + us);
     EXPECT_EQ(MDSettings::filterValueForKey(QStringLiteral("Map Details Sorting Column")).toString(), QStringLiteral("country"));
     EXPECT_FALSE(MDSettings::filterBoolForKey(QStringLiteral("Map Details Sort Order"), true));
 
@@ -117,7 +117,7 @@ TEST_F(GeographyReportTest, CountryTableSortsAndExportsInItsOrder)
 TEST_F(GeographyReportTest, CountryTableCellsAndFlags)
 {
     MDGeographyReport report;
-    report.compute(day(2012, 7, 1), day(2012, 7, 2));
+    report.compute(data.queries(), day(2012, 7, 1), day(2012, 7, 2));
     MDMapDetailsController table(QStringLiteral("Map Details"));
     table.setSales(report.rows());
     ASSERT_EQ(table.rowCount(), 3);
@@ -136,7 +136,7 @@ TEST_F(GeographyReportTest, CountryTableCellsAndFlags)
     table.setSales({unknown});
     EXPECT_EQ(table.data(table.index(0, country)).toString(), QStringLiteral("QQ"));
     EXPECT_TRUE(table.data(table.index(0, icon), Qt::DecorationRole).isNull());
-    EXPECT_EQ(MDGeographyReport::csv(table.sales()), countryHeader() + countryLine("", "QQ", 1, 0, 0, 0, 0, 0));
+    EXPECT_EQ(MDGeographyReport::csv(data.references(), table.sales()), countryHeader() + countryLine("", "QQ", 1, 0, 0, 0, 0, 0));
 }
 
 TEST(Flags, EveryStorefrontCountryHasASharpFlag)
@@ -157,7 +157,7 @@ TEST(Flags, EveryStorefrontCountryHasASharpFlag)
 
 TEST_F(GeographyReportTest, FilterRangeAndSavedChoices)
 {
-    MDMapFilterController filter;
+    MDMapFilterController filter(data.queries());
     filter.restoreSettings();
     EXPECT_EQ(filter.fromDate(), day(2012, 7, 1));
     EXPECT_EQ(filter.toDate(), day(2012, 7, 5));

@@ -46,7 +46,7 @@ protected:
         addSale(100, "2012-07-01", "1", 3, 0.70);
         addSale(100, "2012-07-01", "1", 5, 0.0);
         addSale(300, "2012-07-02", "IA1", 4, 0.5);
-        data->reloadData();
+        data.references().reload();
     }
 
     int rowNamed(const MDMenuController &menu, const QString &name, MDOutlineItem::Type type)
@@ -80,8 +80,8 @@ TEST_F(MenuControllerTest, RootHeadingsFollowTheKindsOfProducts)
         sqlExec(db, "DELETE FROM applications");
         for (const auto &[name, type] : c.products)
             addProduct(id++, name, type);
-        data->reloadData();
-        MDMenuController menu;
+        data.references().reload();
+        MDMenuController menu(data.queries());
         menu.refresh();
         EXPECT_EQ(rootNames(menu), c.root);
         const int applications = int(std::count_if(c.products.begin(), c.products.end(), [](const auto &p) {
@@ -109,7 +109,7 @@ TEST_F(MenuControllerTest, RootHeadingsFollowTheKindsOfProducts)
 TEST_F(MenuControllerTest, FirstRunOpensEverythingAndSelectsTheDashboard)
 {
     addTwoProducts();
-    MDMenuController menu;
+    MDMenuController menu(data.queries());
     int handled = 0;
     QObject::connect(&menu, &MDMenuController::selectionChanged, [&handled] { ++handled; });
     menu.refresh();
@@ -139,14 +139,14 @@ TEST_F(MenuControllerTest, SavedExpansionAndSelectionAreRestored)
 {
     addTwoProducts();
     {
-        MDMenuController menu;
+        MDMenuController menu(data.queries());
         menu.refresh();
         menu.collapseItem(menu.groups().at(1).get()); // APPLICATIONS
         EXPECT_FALSE(Settings::boolValue(QStringLiteral("APPLICATIONS Expand"), true));
         menu.selectRow(rowNamed(menu, QStringLiteral("Geography"), MDOutlineItem::Report));
         EXPECT_EQ(Settings::value(QStringLiteral("Selected Menu Item")).toInt(), 2);
     }
-    MDMenuController menu;
+    MDMenuController menu(data.queries());
     menu.refresh();
     EXPECT_FALSE(menu.isItemExpanded(menu.groups().at(1).get()));
     EXPECT_TRUE(menu.isItemExpanded(menu.groups().at(2).get()));
@@ -166,7 +166,7 @@ TEST_F(MenuControllerTest, StoredRowBeyondTheLastRowSelectsNothing)
     addTwoProducts();
     Settings::setValue(QStringLiteral("Selected Menu Item"), 99);
     Settings::setValue(QStringLiteral("SUMMARY Expand"), true);
-    MDMenuController menu;
+    MDMenuController menu(data.queries());
     menu.refresh();
     EXPECT_EQ(menu.selectedRow(), -1);
     EXPECT_EQ(menu.currentItem(), nullptr);
@@ -188,7 +188,7 @@ TEST_F(MenuControllerTest, StoredRowBeyondTheLastRowSelectsNothing)
 TEST_F(MenuControllerTest, SummaryToggleAndProductSummary)
 {
     addTwoProducts();
-    MDMenuController menu;
+    MDMenuController menu(data.queries());
     menu.refresh();
     const QString shortForm = QStringLiteral("1 applications, 7 sales, $%1").arg(MDUtilities::moneyString(4.1));
     const QString longForm = QStringLiteral("5 downloads, 7 sales, 0 updates, 0 refunds, $%1").arg(MDUtilities::moneyString(4.1));
@@ -217,7 +217,7 @@ TEST_F(MenuControllerTest, SummaryToggleAndProductSummary)
 
     // The form survives a restart.
     menu.changeInfoType();
-    MDMenuController again;
+    MDMenuController again(data.queries());
     again.refresh();
     EXPECT_EQ(again.summaryButtonTitle(), longForm);
 }
@@ -225,7 +225,7 @@ TEST_F(MenuControllerTest, SummaryToggleAndProductSummary)
 TEST_F(MenuControllerTest, PrintAndExportFollowTheSelectedView)
 {
     addTwoProducts();
-    MDMenuController menu;
+    MDMenuController menu(data.queries());
     menu.refresh();
     struct Case {
         const char *name;
@@ -251,7 +251,7 @@ TEST_F(MenuControllerTest, PrintAndExportFollowTheSelectedView)
 TEST_F(MenuControllerTest, ExportSuggestsANameOfViewProductAndDates)
 {
     addTwoProducts();
-    MDMenuController menu;
+    MDMenuController menu(data.queries());
     menu.refresh();
     struct Case {
         const char *name;
@@ -291,7 +291,7 @@ TEST_F(MenuControllerTest, ExportSuggestsANameOfViewProductAndDates)
 
 TEST_F(MenuControllerTest, NoProductsShowsTheEmptyView)
 {
-    MDMenuController menu;
+    MDMenuController menu(data.queries());
     menu.refresh();
     EXPECT_EQ(rootNames(menu), QStringList{"SUMMARY"});
     EXPECT_EQ(menu.shownView(), menu.emptyView());
@@ -329,7 +329,7 @@ TEST_F(MenuControllerTest, NoProductsShowsTheEmptyView)
 TEST_F(MenuControllerTest, ArrowKeysStepOverHeadings)
 {
     addTwoProducts();
-    MDMenuController menu;
+    MDMenuController menu(data.queries());
     menu.refresh();
     auto *outline = qobject_cast<QTreeView *>(menu.sidebarWidget());
     outline->resize(240, 600);

@@ -38,10 +38,10 @@ TEST_F(MoneyCompareViewTest, MoneyFieldsFollowTheDisplayCurrencyAndTheSavedSegme
     addProduct(1, "Zeta", "iphone");
     addLine(1, "2012-07-01", "1", 2, 0.6, "EUR", "DE", 0.85);
     addLine(1, "2012-07-02", "1", 1, 0.7, "USD", "US", 0.70);
-    data->reloadData();
+    data.references().reload();
     MDSettings::setFilterValue(9, QStringLiteral("Money View Index"));
 
-    MDMoneyController money;
+    MDMoneyController money(data.queries());
     money.restoreSettings();
     EXPECT_EQ(money.viewIndex(), 0);
     money.refresh();
@@ -65,9 +65,9 @@ TEST_F(MoneyCompareViewTest, CompareExportsItsCsvAndFailsVisiblyOnABadPath)
 {
     addProduct(1, "Zeta", "iphone");
     addLine(1, "2012-07-01", "1", 2, 0.6, "EUR", "DE", 0.85);
-    data->reloadData();
+    data.references().reload();
     MDSettings::setFilterValue(QVariantMap{{"1_2", true}}, QStringLiteral("Compare Selection"));
-    MDCompareController compare;
+    MDCompareController compare(data.queries());
     compare.restoreSettings();
     compare.refresh();
     ASSERT_EQ(compare.report().applications().size(), 1);
@@ -101,8 +101,8 @@ TEST_F(MoneyCompareViewTest, MoneyAndCompareRenderInTheWindow)
                                  "WHEN 'C02' THEN 'CAD' WHEN 'C03' THEN 'AUD' WHEN 'C05' THEN 'GBP' "
                                  "WHEN 'C06' THEN 'JPY' WHEN 'C04' THEN 'CNY' ELSE 'USD' END")
                     .exec());
-    data->reloadData();
-    const QList<MDApplication> products = data->allSaleItems();
+    data.references().reload();
+    const QList<MDApplication> products = data.references().allSaleItems();
     ASSERT_GE(products.size(), 3);
     QVariantMap selection;
     selection.insert(QStringLiteral("%1_4").arg(products.at(0).identifier()), true);
@@ -112,7 +112,7 @@ TEST_F(MoneyCompareViewTest, MoneyAndCompareRenderInTheWindow)
     MDSettings::setFilterValue(1, QStringLiteral("Compare Graph By"));
     MDSettings::setFilterValue(2, QStringLiteral("Money Graph By"));
 
-    MDMenuController menu;
+    MDMenuController menu(data.queries());
     Shell shell(menu);
     menu.refresh();
     QApplication::processEvents();
@@ -156,9 +156,9 @@ TEST_F(MoneyCompareViewTest, FilterWindowsCarryIdentifiersAndCheckBoxes)
     addProduct(10, "Beta", "iphone");
     addProduct(20, "Delta", "mac");
     addLine(10, "2012-07-01", "1", 1, 0.7, "USD", "US", 0.7);
-    data->reloadData();
+    data.references().reload();
 
-    MDMoneyController money;
+    MDMoneyController money(data.queries());
     money.restoreSettings();
     auto *combo = money.filter()->window()->findChildren<QComboBox *>().value(1);
     ASSERT_NE(combo, nullptr);
@@ -167,7 +167,7 @@ TEST_F(MoneyCompareViewTest, FilterWindowsCarryIdentifiersAndCheckBoxes)
     EXPECT_EQ(combo->itemData(1).toLongLong(), 10);
     // A product that sorts first arrives before the pick: the shown item still means Beta.
     addProduct(5, "Alpha", "iphone");
-    data->reloadData();
+    data.references().reload();
     combo->setCurrentIndex(1);
     EXPECT_EQ(money.filter()->product(), 10);
     EXPECT_EQ(money.report().points().size(), 1);
@@ -178,7 +178,7 @@ TEST_F(MoneyCompareViewTest, FilterWindowsCarryIdentifiersAndCheckBoxes)
     EXPECT_EQ(combo->count(), 4);
     EXPECT_EQ(combo->currentIndex(), 0);
 
-    MDCompareController compare;
+    MDCompareController compare(data.queries());
     compare.restoreSettings();
     auto *list = compare.filter()->window()->findChild<QTreeWidget *>(QStringLiteral("CompareSeriesList"));
     ASSERT_NE(list, nullptr);
@@ -234,8 +234,8 @@ TEST_F(MoneyCompareViewTest, CompareWithoutSeriesLeadsToTheList)
 {
     addProduct(1, "Zeta", "iphone");
     addLine(1, "2012-07-01", "1", 2, 0.6, "EUR", "DE", 0.85);
-    data->reloadData();
-    MDCompareController compare;
+    data.references().reload();
+    MDCompareController compare(data.queries());
     compare.restoreSettings();
     compare.refresh();
     MDCompareView *view = compare.compareView();

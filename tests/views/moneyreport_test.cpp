@@ -110,7 +110,7 @@ TEST_F(MoneyReportTest, RegionsAddUpWithTheRestOfTheWorldSummedFromItsOwnCountri
     addLine(1, "2012-07-02", "1", 1, 0.8, "CHF", "CH", 0.90);    // rest 0.90
     addLine(1, "2012-07-02", "FI1", 9, 0.7, "USD", "US", 0.70);  // Americas 6.30: a Mac in-app purchase
     addLine(1, "2012-07-02", "7", 9, 0.0, "USD", "CN", 0.0);     // an update: nothing
-    data->reloadData();
+    data.references().reload();
 
     struct Case {
         const char *what;
@@ -125,17 +125,17 @@ TEST_F(MoneyReportTest, RegionsAddUpWithTheRestOfTheWorldSummedFromItsOwnCountri
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         MDMoneyReport report;
-        report.compute(day("2012-07-01"), day("2012-07-02"), MDPeriodGrouping::Day, c.product);
+        report.compute(data.queries(), day("2012-07-01"), day("2012-07-02"), MDPeriodGrouping::Day, c.product);
         for (int r = 0; r < MDMoneyReport::RegionCount; ++r)
             EXPECT_DOUBLE_EQ(report.regionAmount(MDMoneyReport::Region(r)), c.amounts[r]) << r;
         // The same figures as the data layer's own region totals.
-        const double total = c.product < 0 ? data->revenueFromDate(day("2012-07-01"), day("2012-07-02"))
-                                           : data->revenueFromDate(day("2012-07-01"), day("2012-07-02"), c.product);
+        const double total = c.product < 0 ? data.figures().revenueFromDate(day("2012-07-01"), day("2012-07-02"))
+                                           : data.figures().revenueFromDate(day("2012-07-01"), day("2012-07-02"), c.product);
         EXPECT_NEAR(report.regionAmount(MDMoneyReport::AllRegions), total, 1e-9);
         // The graph's days and revenue (every row, not only the revenue group) as the data layer
         // gives them by day.
-        const QList<MDSale> byDay = c.product < 0 ? data->salesFromDate(day("2012-07-01"), day("2012-07-02"))
-                                                  : data->salesFromDate(day("2012-07-01"), day("2012-07-02"), c.product);
+        const QList<MDSale> byDay = c.product < 0 ? data.figures().salesFromDate(day("2012-07-01"), day("2012-07-02"))
+                                                  : data.figures().salesFromDate(day("2012-07-01"), day("2012-07-02"), c.product);
         ASSERT_EQ(report.points().size(), byDay.size());
         for (int i = 0; i < byDay.size(); ++i) {
             EXPECT_EQ(report.points()[i].start, byDay[i].date());
@@ -156,10 +156,10 @@ TEST_F(MoneyReportTest, RestOfTheWorldThatSoldNothingShowsZeroNeverNegativeCents
     // A refund that cancels a sale in one rest-of-the-world country.
     addLine(1, "2012-07-01", "1", 1, 0.33, "CHF", "CH", 0.33);
     addLine(1, "2012-07-01", "1", -1, 0.33, "CHF", "CH", 0.33);
-    data->reloadData();
+    data.references().reload();
 
     MDMoneyReport report;
-    report.compute(day("2012-07-01"), day("2012-07-01"), MDPeriodGrouping::Day);
+    report.compute(data.queries(), day("2012-07-01"), day("2012-07-01"), MDPeriodGrouping::Day);
     EXPECT_EQ(report.regionAmount(MDMoneyReport::RestOfWorld), 0.0);
     EXPECT_FALSE(std::signbit(report.regionAmount(MDMoneyReport::RestOfWorld)));
     EXPECT_EQ(MDMoneyReport::regionText(report.regionAmount(MDMoneyReport::RestOfWorld), QStringLiteral("$")),
@@ -202,7 +202,7 @@ TEST_F(MoneyReportTest, EarningCurrenciesMapEachLineThroughItsOwnTierVersion)
         for (const Line &line : c.lines)
             addLine(1, line.date, "1", line.units, line.royalty, line.currency, "US", 1.0);
         MDMoneyReport report;
-        report.compute(day("2010-01-01"), day("2014-01-01"), MDPeriodGrouping::Month, 1);
+        report.compute(data.queries(), day("2010-01-01"), day("2014-01-01"), MDPeriodGrouping::Month, 1);
         ASSERT_EQ(report.currencies().keys(), c.expected.keys());
         for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it)
             EXPECT_NEAR(report.currencyAmount(it.key()), it.value(), 1e-9) << it.key().toStdString();
@@ -220,9 +220,9 @@ TEST_F(MoneyReportTest, EarningCurrenciesBeforeMarch2012MatchTheVersionTwoTotals
             ++n;
         }
     MDMoneyReport report;
-    report.compute(day("2011-01-01"), day("2012-02-29"), MDPeriodGrouping::Day);
+    report.compute(data.queries(), day("2011-01-01"), day("2012-02-29"), MDPeriodGrouping::Day);
     QMap<QString, double> expected;
-    const QMap<QString, double> before = data->revenueByCurrenciesFromDate(day("2011-01-01"), day("2012-02-29"));
+    const QMap<QString, double> before = data.figures().revenueByCurrenciesFromDate(day("2011-01-01"), day("2012-02-29"));
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         if (MDMoneyReport::currencyCodes().contains(it.key()))
             expected.insert(it.key(), it.value());
@@ -236,7 +236,7 @@ TEST_F(MoneyReportTest, RangeWithoutSalesShowsZerosWithTheirSigns)
     addProduct(1, "Zeta", "iphone");
     addLine(1, "2012-07-01", "1", 1, 0.7, "USD", "US", 0.7);
     MDMoneyReport report;
-    report.compute(day("2013-01-01"), day("2013-02-01"), MDPeriodGrouping::Week);
+    report.compute(data.queries(), day("2013-01-01"), day("2013-02-01"), MDPeriodGrouping::Week);
     EXPECT_TRUE(report.points().isEmpty());
     for (int r = 0; r < MDMoneyReport::RegionCount; ++r)
         EXPECT_EQ(MDMoneyReport::regionText(report.regionAmount(MDMoneyReport::Region(r)), QStringLiteral("£")),
@@ -261,7 +261,7 @@ TEST_F(MoneyReportTest, FilterReadsAndWritesItsSavedChoices)
     addProduct(30, "Coins", "in-app");
     addLine(10, "2012-07-01", "1", 1, 0.7, "USD", "US", 0.7);
     addLine(20, "2012-07-09", "1", 1, 0.7, "USD", "US", 0.7);
-    data->reloadData();
+    data.references().reload();
 
     struct Case {
         const char *what;
@@ -282,7 +282,7 @@ TEST_F(MoneyReportTest, FilterReadsAndWritesItsSavedChoices)
         Settings::remove(QStringLiteral("Filters"));
         for (auto it = c.saved.cbegin(); it != c.saved.cend(); ++it)
             MDSettings::setFilterValue(it.value(), it.key());
-        MDMoneyFilterController filter;
+        MDMoneyFilterController filter(data.queries());
         filter.restoreSettings();
         EXPECT_EQ(filter.product(), c.product);
         EXPECT_EQ(filter.groupBy(), c.groupBy);
@@ -290,7 +290,7 @@ TEST_F(MoneyReportTest, FilterReadsAndWritesItsSavedChoices)
         EXPECT_EQ(filter.toDate(), day("2012-07-09"));
     }
 
-    MDMoneyFilterController filter;
+    MDMoneyFilterController filter(data.queries());
     filter.restoreSettings();
     filter.changeApp(20);
     EXPECT_EQ(MDSettings::filterIntForKey(QStringLiteral("Money App"), -1), 20);
@@ -303,15 +303,15 @@ TEST_F(MoneyReportTest, ApplicationPickKeepsTheIdentifierShownWhenTheListChanged
 {
     addProduct(10, "Beta", "iphone");
     addProduct(20, "Delta", "mac");
-    data->reloadData();
-    MDMoneyFilterController filter;
+    data.references().reload();
+    MDMoneyFilterController filter(data.queries());
     filter.restoreSettings();
     ASSERT_EQ(filter.appChoices().size(), 3);
     EXPECT_EQ(filter.appChoices().at(1).second, 10);
 
     // A job brings a product that sorts first before the user picks "Beta".
     addProduct(5, "Alpha", "iphone");
-    data->reloadData();
+    data.references().reload();
     filter.changeAppAt(1);
     EXPECT_EQ(filter.product(), 10);
     EXPECT_EQ(MDSettings::filterIntForKey(QStringLiteral("Money App"), -1), 10);

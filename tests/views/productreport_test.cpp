@@ -7,7 +7,7 @@
 #include "viewmodels/mdproductreport.h"
 #include "viewmodels/mdsettings.h"
 
-#include "data/mddata.h"
+#include "data/mddatalayer.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST_F(ProductReportTest, InformationSheetFromTheWholeHistory)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const MDProductReport::Sheet sheet = MDProductReport::information(product(c.id, c.name), sym);
+        const MDProductReport::Sheet sheet = MDProductReport::information(data.queries(), product(c.id, c.name), sym);
         EXPECT_EQ(sheet.name, QString::fromLatin1(c.name));
         EXPECT_EQ(sheet.appleID, QString::number(c.id));
         EXPECT_EQ(sheet.startDate, c.start);
@@ -67,7 +67,7 @@ TEST_F(ProductReportTest, InformationSheetFromTheWholeHistory)
 TEST_F(ProductReportTest, RangeGivesThisProductsRowsGraphsAndCountries)
 {
     MDProductReport report;
-    report.compute(100, day(2012, 7, 1), day(2012, 7, 3), MDPeriodGrouping::Day, 0);
+    report.compute(data.queries(), 100, day(2012, 7, 1), day(2012, 7, 3), MDPeriodGrouping::Day, 0);
     const QList<MDSale> &rows = report.graphs().rows();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows.at(0).total(), 0); // Globe's sales of 1 July are not this product's
@@ -84,14 +84,14 @@ TEST_F(ProductReportTest, RangeGivesThisProductsRowsGraphsAndCountries)
     EXPECT_EQ(report.countries().valueForCountry(QStringLiteral("GB")), 0.0);
 
     // The map's figure: sales leaves Germany's update out.
-    report.compute(100, day(2012, 7, 1), day(2012, 7, 3), MDPeriodGrouping::Month, 2);
+    report.compute(data.queries(), 100, day(2012, 7, 1), day(2012, 7, 3), MDPeriodGrouping::Month, 2);
     ASSERT_EQ(report.graphs().rows().size(), 1);
     EXPECT_EQ(report.graphs().rows().first().details().size(), 3u);
     EXPECT_NEAR(report.countries().valueForCountry(QStringLiteral("US")), 3, 1e-9);
     EXPECT_EQ(report.countries().valueForCountry(QStringLiteral("DE")), 0.0);
 
     // A range without sales: zero rows, zero captions, an empty map.
-    report.compute(100, day(2012, 8, 1), day(2012, 8, 3), MDPeriodGrouping::Day, 0);
+    report.compute(data.queries(), 100, day(2012, 8, 1), day(2012, 8, 3), MDPeriodGrouping::Day, 0);
     ASSERT_EQ(report.graphs().rows().size(), 3);
     EXPECT_EQ(report.graphs().downloadsCaption(), QStringLiteral("0 Downloads"));
     EXPECT_EQ(report.graphs().revenueCaption(QStringLiteral("$")), QStringLiteral("$") + MDUtilities::moneyString(0) + QStringLiteral(" Revenue"));
@@ -132,10 +132,10 @@ TEST_F(ProductReportTest, ExportFollowsTheTab)
         {QStringLiteral("FR"), countryLine("France", "FR", 1, 0, 0, 0, 1, 1)},
     };
     QString expected = countryHeader();
-    for (const MDCountrySale &row : data->salesByCountriesFromDate(from, to, 200))
+    for (const MDCountrySale &row : data.figures().salesByCountriesFromDate(from, to, 200))
         expected += lines.take(row.code());
     EXPECT_TRUE(lines.isEmpty());
-    EXPECT_EQ(MDProductReport::csv(200, MDProductReport::Map, from, to, MDPeriodGrouping::Day), expected);
+    EXPECT_EQ(MDProductReport::csv(data.queries(), 200, MDProductReport::Map, from, to, MDPeriodGrouping::Day), expected);
 
     // Every other tab: the period rows, newest first.
     const QString details = MDDashboardExport::headerLine()
@@ -143,14 +143,14 @@ TEST_F(ProductReportTest, ExportFollowsTheTab)
                                            QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("7"),
                                            MDCsv::decimalString(6)});
     for (int tab : {int(MDProductReport::Information), int(MDProductReport::Graphs), int(MDProductReport::Details)})
-        EXPECT_EQ(MDProductReport::csv(200, tab, from, to, MDPeriodGrouping::Month), details) << tab;
+        EXPECT_EQ(MDProductReport::csv(data.queries(), 200, tab, from, to, MDPeriodGrouping::Month), details) << tab;
 
-    EXPECT_EQ(MDProductReport::csv(100, MDProductReport::Map, day(2012, 8, 1), day(2012, 8, 2), 0), countryHeader());
+    EXPECT_EQ(MDProductReport::csv(data.queries(), 100, MDProductReport::Map, day(2012, 8, 1), day(2012, 8, 2), 0), countryHeader());
 }
 
 TEST_F(ProductReportTest, FilterKeysArePerProduct)
 {
-    MDApplicationFilterController filter;
+    MDApplicationFilterController filter(data.queries());
     filter.setApplication(product(200, "Globe"));
     filter.restoreSettings();
     EXPECT_EQ(filter.fromDate(), day(2012, 7, 1));

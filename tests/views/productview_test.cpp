@@ -34,9 +34,9 @@ QString readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-MDApplication globe()
+MDApplication globe(const MDReferenceData &references)
 {
-    for (const MDApplication &application : MDData::sharedData()->allSaleItems())
+    for (const MDApplication &application : references.allSaleItems())
         if (application.identifier() == 200)
             return application;
     return MDApplication();
@@ -55,8 +55,8 @@ TEST_F(ProductViewTest, StoredTabOutsideTheSwitchOpensTheInformationSheet)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored);
         MDSettings::setFilterValue(c.stored, QStringLiteral("200 View Index"));
-        MDApplicationController controller;
-        controller.setApplication(globe());
+        MDApplicationController controller(data.queries());
+        controller.setApplication(globe(data.references()));
         controller.restoreSettings();
         controller.refresh();
         EXPECT_EQ(controller.viewIndex(), c.shown);
@@ -71,8 +71,8 @@ TEST_F(ProductViewTest, StoredTabOutsideTheSwitchOpensTheInformationSheet)
 
 TEST_F(ProductViewTest, InformationStaysWhenTheRangeChangesWhileGraphsMapAndTableFollow)
 {
-    MDApplicationController controller;
-    controller.setApplication(globe());
+    MDApplicationController controller(data.queries());
+    controller.setApplication(globe(data.references()));
     controller.restoreSettings();
     controller.refresh();
     MDApplicationView *view = controller.applicationView();
@@ -91,8 +91,8 @@ TEST_F(ProductViewTest, InformationStaysWhenTheRangeChangesWhileGraphsMapAndTabl
 
 TEST_F(ProductViewTest, RevenueMarkersAreMoneyWhileTheMapScaleStaysCounts)
 {
-    MDApplicationController controller;
-    controller.setApplication(globe());
+    MDApplicationController controller(data.queries());
+    controller.setApplication(globe(data.references()));
     controller.restoreSettings();
     controller.filter()->changeMapType(4);
     MDMapView *map = controller.applicationView()->mapGraphView();
@@ -109,8 +109,8 @@ TEST_F(ProductViewTest, ExportWritesTheCountriesOnlyFromTheMapTab)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    MDApplicationController controller;
-    controller.setApplication(globe());
+    MDApplicationController controller(data.queries());
+    controller.setApplication(globe(data.references()));
     controller.restoreSettings();
     controller.refresh();
     const struct {
@@ -124,7 +124,7 @@ TEST_F(ProductViewTest, ExportWritesTheCountriesOnlyFromTheMapTab)
         ASSERT_TRUE(controller.exportToFile(path));
         const QString text = readAll(path);
         EXPECT_TRUE(text.startsWith(QLatin1String(c.header))) << text.toStdString();
-        EXPECT_EQ(text, MDProductReport::csv(200, c.tab, day(2012, 7, 1), day(2012, 7, 5), 0));
+        EXPECT_EQ(text, MDProductReport::csv(data.queries(), 200, c.tab, day(2012, 7, 1), day(2012, 7, 5), 0));
     }
     // A file that cannot be written is reported, not passed over.
     EXPECT_FALSE(controller.exportToFile(dir.filePath(QStringLiteral("missing/out.csv"))));
@@ -133,7 +133,7 @@ TEST_F(ProductViewTest, ExportWritesTheCountriesOnlyFromTheMapTab)
 TEST_F(ProductViewTest, GeographyRestoresItsSwitchSortsAndExportsInTableOrder)
 {
     MDSettings::setFilterValue(5, QStringLiteral("Map View Index"));
-    MDMapController controller;
+    MDMapController controller(data.queries());
     controller.restoreSettings();
     controller.refresh();
     EXPECT_EQ(controller.viewIndex(), 0);
@@ -175,11 +175,11 @@ TEST_F(ProductViewTest, FiguresFollowTheDisplayCurrency)
     // Euro proceeds of Globe's lines: twice the dollar figure.
     SqlStatement euro(db, "UPDATE sales SET royalty_in_eur = royalty * 2 WHERE apple_id = '200'");
     ASSERT_TRUE(euro.exec());
-    MDApplicationController product;
-    product.setApplication(globe());
+    MDApplicationController product(data.queries());
+    product.setApplication(globe(data.references()));
     product.restoreSettings();
     product.refresh();
-    MDMapController geography;
+    MDMapController geography(data.queries());
     geography.restoreSettings();
     geography.filter()->changeMapType(4);
     MDApplicationView *view = product.applicationView();
@@ -197,11 +197,11 @@ TEST_F(ProductViewTest, FiguresFollowTheDisplayCurrency)
 
 TEST_F(ProductViewTest, EveryTabOfBothViewsPrintsToPdf)
 {
-    MDApplicationController product;
-    product.setApplication(globe());
+    MDApplicationController product(data.queries());
+    product.setApplication(globe(data.references()));
     product.restoreSettings();
     product.refresh();
-    MDMapController geography;
+    MDMapController geography(data.queries());
     geography.restoreSettings();
     geography.refresh();
     const struct {

@@ -112,7 +112,7 @@ TEST_F(RankHistoryTest, RecordsOfOneDayKeepTheirIdOrder)
     const qint64 d = addRank(143441, 6014, 30, 500, 11, "2012-03-02");
     const MDTop top = topOf(143441, 6014, 30);
 
-    const QList<MDRank> fetched = data->rankHistory(day(2012, 3, 1), day(2012, 3, 2), 500, top);
+    const QList<MDRank> fetched = data.store().rankHistory(day(2012, 3, 1), day(2012, 3, 2), 500, top);
     QList<qint64> ids;
     for (const MDRank &rank : fetched)
         ids << rank.identifier();
@@ -145,7 +145,7 @@ TEST_F(RankHistoryTest, ChartsAreTheDistinctOnesOfTheProductSortedByName)
 
     QStringList names;
     QStringList keys;
-    for (const MDTop &top : data->topsForApplication(500)) {
+    for (const MDTop &top : data.store().topsForApplication(500)) {
         names << top.name();
         keys << MDRankHistory::topKey(top);
     }
@@ -153,9 +153,9 @@ TEST_F(RankHistoryTest, ChartsAreTheDistinctOnesOfTheProductSortedByName)
     EXPECT_EQ(names, (QStringList{"Germany (Games - Top Paid)", "Germany (business - Top Paid)",
                                   "United States (Games - Top Free)"}));
     EXPECT_EQ(keys, (QStringList{"143443_6014_30_0", "143443_6000_30_0", "143441_6014_27_0"}));
-    EXPECT_TRUE(data->topsForApplication(999).isEmpty());
+    EXPECT_TRUE(data.store().topsForApplication(999).isEmpty());
 
-    const QList<MDTop> tops = data->topsForApplication(500);
+    const QList<MDTop> tops = data.store().topsForApplication(500);
     EXPECT_EQ(MDRankHistory::indexOfTopKey(tops, QStringLiteral("143441_6014_27_0")), 2);
     for (const char *unknown : {"", "143441_6014_27_1", "1_2_3_0", "garbage"})
         EXPECT_EQ(MDRankHistory::indexOfTopKey(tops, QString::fromLatin1(unknown)), 0) << unknown;
@@ -171,12 +171,12 @@ TEST_F(RankHistoryTest, HistoryIsTheChartsRecordsInTheRangeBothEndsIncluded)
     addRank(143441, 6014, 27, 500, 99, "2012-03-02"); // other chart kind
     const MDTop top = topOf(143441, 6014, 30);
 
-    EXPECT_EQ(MDRankHistory::csv(500, top, day(2012, 3, 1), day(2012, 3, 3)),
+    EXPECT_EQ(MDRankHistory::csv(data.store(), 500, top, day(2012, 3, 1), day(2012, 3, 3)),
               QStringLiteral("\"DATE\",\"RANK\",\"CHANGE\"\n\"2012-03-03\",\"7\",\"-1\"\n\"2012-03-01\",\"6\",\"0\"\n"));
-    EXPECT_EQ(MDRankHistory::csv(500, top, day(2012, 4, 1), day(2012, 4, 3)),
+    EXPECT_EQ(MDRankHistory::csv(data.store(), 500, top, day(2012, 4, 1), day(2012, 4, 3)),
               QStringLiteral("\"DATE\",\"RANK\",\"CHANGE\"\n"));
-    EXPECT_EQ(MDDate::dbDateRepresentation(data->minDateForTop(top, 500)), QStringLiteral("2012-02-29"));
-    EXPECT_EQ(MDDate::dbDateRepresentation(data->maxDateForTop(top, 500)), QStringLiteral("2012-03-04"));
+    EXPECT_EQ(MDDate::dbDateRepresentation(data.store().minDateForTop(top, 500)), QStringLiteral("2012-02-29"));
+    EXPECT_EQ(MDDate::dbDateRepresentation(data.store().maxDateForTop(top, 500)), QStringLiteral("2012-03-04"));
 }
 
 TEST_F(RankHistoryTest, GraphSeriesAndStyle)

@@ -60,10 +60,10 @@ protected:
                                                "UPDATE reviews SET review_id = '6504352127', source = 1 WHERE id = %2;")
                                     .arg(m_api)
                                     .arg(m_feed)));
-        data->reloadData();
+        data.references().reload();
         services.setApiReviews(500, {FakeServices::review(QStringLiteral("rev-1"), 1, QStringLiteral("Crashes"), QStringLiteral("ann"))});
 
-        view = std::make_unique<MDReviewsAndRatingsController>();
+        view = std::make_unique<MDReviewsAndRatingsController>(data.queries());
         MDApplication application;
         application.setIdentifier(500);
         view->setApplication(application);
@@ -210,7 +210,7 @@ TEST_F(ReplyViewTest, ADownloadKeepsTheSelectedReview)
     api[0].created = QStringLiteral("2024-03-08T10:00:00Z");
     services.setApiReviews(500, api);
 
-    auto parser = MDReviewParser::initWithDatabase(db);
+    auto parser = MDReviewParser::initWithDatabase(db, data.references(), data.store());
     parser->pacer().setInterval(0);
     ASSERT_TRUE(parser->parse());
     view->refresh();

@@ -80,7 +80,7 @@ TEST_F(RevenueAgreementTest, EveryPathGivesTheSameRevenueToTheCent)
         addLine(l.product, l.date, l.type, l.units, l.royalty, l.currency, l.country, l.dollars);
         expected += l.units * l.dollars;
     }
-    data->reloadData();
+    data.references().reload();
     Settings::setValue(QStringLiteral("Currency"), 0);
     Settings::sync();
 
@@ -88,11 +88,11 @@ TEST_F(RevenueAgreementTest, EveryPathGivesTheSameRevenueToTheCent)
     QList<QPair<const char *, double>> paths;
 
     MDDashboardReport dashboard;
-    dashboard.compute(from, to, MDPeriodGrouping::Week, -1, false);
+    dashboard.compute(data.queries(), from, to, MDPeriodGrouping::Week, -1, false);
     paths << qMakePair("dashboard", dashboard.revenueSum());
 
     MDMoneyReport money;
-    money.compute(from, to, MDPeriodGrouping::Month);
+    money.compute(data.queries(), from, to, MDPeriodGrouping::Month);
     double graph = 0;
     for (double value : money.values())
         graph += value;
@@ -104,7 +104,7 @@ TEST_F(RevenueAgreementTest, EveryPathGivesTheSameRevenueToTheCent)
     paths << qMakePair("currencies converted back", converted);
 
     MDGeographyReport geography;
-    geography.compute(from, to);
+    geography.compute(data.queries(), from, to);
     double countries = 0;
     for (const MDCountrySale &country : geography.rows())
         countries += country.revenue();
@@ -114,8 +114,8 @@ TEST_F(RevenueAgreementTest, EveryPathGivesTheSameRevenueToTheCent)
     for (qint64 product : {1, 2, 3, 4})
         revenueSeries << MDCompareSeries::keyFor(product, MDFigure::graphType(MDFigure::Revenue));
     MDCompareReport compare;
-    compare.compute(from, to, MDPeriodGrouping::Day,
-                    MDCompareReport::selectedSeries(MDCompareReport::allSeries(), revenueSeries));
+    compare.compute(data.queries(), from, to, MDPeriodGrouping::Day,
+                    MDCompareReport::selectedSeries(MDCompareReport::allSeries(data.references()), revenueSeries));
     ASSERT_EQ(compare.graphs().size(), 4);
     double compared = 0, sliced = 0;
     for (int g = 0; g < compare.graphs().size(); ++g) {
@@ -126,9 +126,9 @@ TEST_F(RevenueAgreementTest, EveryPathGivesTheSameRevenueToTheCent)
     paths << qMakePair("Compare's series", compared) << qMakePair("Compare's slices", sliced);
 
     // The whole database is this range: the summary line's total is the range's.
-    paths << qMakePair("summary line", data->totalSale().revenue());
-    EXPECT_TRUE(MDSummaryInfo::summaryInfo(MDSummaryInfo::Long).endsWith(MDUtilities::currencyString(expected)))
-        << MDSummaryInfo::summaryInfo(MDSummaryInfo::Long).toStdString();
+    paths << qMakePair("summary line", data.figures().totalSale().revenue());
+    EXPECT_TRUE(MDSummaryInfo::summaryInfo(data.queries(), MDSummaryInfo::Long).endsWith(MDUtilities::currencyString(expected)))
+        << MDSummaryInfo::summaryInfo(data.queries(), MDSummaryInfo::Long).toStdString();
 
     QString error;
     paths << qMakePair("mardel-cli totals", cliTotal(QStringLiteral("2012-12-30"), QStringLiteral("2013-01-02"), &error));

@@ -51,7 +51,7 @@ TEST_F(ReviewListTest, SortingByColumnsAndTheSavedSort)
     addReview(500, 143443, QStringLiteral("dan"), QStringLiteral("Apple"), QString(), 4, "2012-03-03", true);
 
     MDReviewList list;
-    list.setReviews(data->reviewListForApplication(500), 2012);
+    list.setReviews(data.store().reviewListForApplication(500), 2012);
     EXPECT_EQ(names(list), (QStringList{"bob", "dan", "ann", "cid"})); // newest first
     EXPECT_EQ(MDSettings::filterValueForKey(QStringLiteral("Reviews Sorting Column")).toString(), QStringLiteral("date"));
     EXPECT_TRUE(MDSettings::filterValueForKey(QStringLiteral("Reviews Sort Order")).toBool());
@@ -76,7 +76,7 @@ TEST_F(ReviewListTest, SortingByColumnsAndTheSavedSort)
     list.clickColumn(QStringLiteral("date"));
     // The next product's list takes the saved sort: oldest first.
     MDReviewList next;
-    next.setReviews(data->reviewListForApplication(500), 2012);
+    next.setReviews(data.store().reviewListForApplication(500), 2012);
     EXPECT_EQ(names(next), (QStringList{"cid", "ann", "dan", "bob"}));
 
     EXPECT_EQ(next.iconName(3), QStringLiteral("Point"));
@@ -98,7 +98,7 @@ TEST_F(ReviewListTest, ClearingTheUnreadFlagWritesOnlyThatFlagOfThatReview)
                                    "2012-03-01", true);
 
     MDReviewList list;
-    list.setReviews(data->reviewListForApplication(500), 2012);
+    list.setReviews(data.store().reviewListForApplication(500), 2012);
     ASSERT_EQ(names(list), (QStringList{"ann", "bob"}));
     // The record in memory holds stale text: only the flag may reach the row.
     MDReview stale = list.reviews().at(0);
@@ -107,7 +107,7 @@ TEST_F(ReviewListTest, ClearingTheUnreadFlagWritesOnlyThatFlagOfThatReview)
         s.bind(1, first);
         ASSERT_TRUE(s.exec());
     }
-    EXPECT_TRUE(list.markRead(0));
+    EXPECT_TRUE(list.markRead(data.store(), 0));
     EXPECT_EQ(isNewOf(first), 0);
     EXPECT_EQ(isNewOf(other), 1);
     EXPECT_FALSE(list.reviews().at(0).isNew());
@@ -115,7 +115,7 @@ TEST_F(ReviewListTest, ClearingTheUnreadFlagWritesOnlyThatFlagOfThatReview)
     text.bind(1, first);
     ASSERT_TRUE(text.next());
     EXPECT_EQ(text.columnText(0), QStringLiteral("Edited by the download"));
-    EXPECT_FALSE(list.markRead(0)); // read already: nothing to write
+    EXPECT_FALSE(list.markRead(data.store(), 0)); // read already: nothing to write
     Q_UNUSED(stale)
 
     // The row of the review shown now holds another review: nothing is written.
@@ -137,11 +137,11 @@ TEST_F(ReviewListTest, ClearingTheUnreadFlagWritesOnlyThatFlagOfThatReview)
         const qint64 id = addReview(500, 143441, QStringLiteral("bob"), QStringLiteral("Meh"), QStringLiteral("So so"), 2,
                                     "2012-03-01", true);
         MDReviewList shown;
-        shown.setReviews(data->reviewListForApplication(500), 2012);
+        shown.setReviews(data.store().reviewListForApplication(500), 2012);
         SqlStatement change(db, c.change);
         change.bind(1, id);
         ASSERT_TRUE(change.exec());
-        EXPECT_FALSE(shown.markRead(0));
+        EXPECT_FALSE(shown.markRead(data.store(), 0));
         EXPECT_NE(isNewOf(id), 0);
     }
 
@@ -151,9 +151,9 @@ TEST_F(ReviewListTest, ClearingTheUnreadFlagWritesOnlyThatFlagOfThatReview)
     ASSERT_TRUE(nulls.exec());
     const qint64 untitled = sqlite3_last_insert_rowid(db);
     MDReviewList withNulls;
-    withNulls.setReviews(data->reviewListForApplication(500), 2012);
+    withNulls.setReviews(data.store().reviewListForApplication(500), 2012);
     ASSERT_EQ(withNulls.reviews().at(0).identifier(), untitled);
-    EXPECT_TRUE(withNulls.markRead(0));
+    EXPECT_TRUE(withNulls.markRead(data.store(), 0));
     EXPECT_EQ(isNewOf(untitled), 0);
 }
 
@@ -166,7 +166,7 @@ TEST_F(ReviewListTest, ReviewsCsv)
               "2011-12-31", false);
 
     MDReviewList list;
-    list.setReviews(data->reviewListForApplication(500), 2012);
+    list.setReviews(data.store().reviewListForApplication(500), 2012);
     const QString header = QStringLiteral("\"DATE\",\"STARS\",\"STORE\",\"NICK\",\"TITLE\",\"REVIEW\",\"REVIEW ID\",\"REPLY\"\n");
     const QString body =
         QStringLiteral("\"%1\",\"5\",\"United States\",\"'=cmd|' /C calc'!A0\",\"Say \"\"hi\"\"\",\"It's 'great',\nreally\",\"\",\"\"\n"
@@ -176,7 +176,7 @@ TEST_F(ReviewListTest, ReviewsCsv)
     if (MDDate::userLocaleName() == "en_US") {
         EXPECT_EQ(MDReviewList::mediumDate(day(2012, 3, 2)), QStringLiteral("Mar 2, 2012"));
     }
-    EXPECT_EQ(MDReviewList::csv(999), header);
+    EXPECT_EQ(MDReviewList::csv(data.store(), 999), header);
 
     struct Case {
         const char *in;
@@ -191,13 +191,13 @@ TEST_F(ReviewListTest, RatingsTableAndCsv)
 {
     addReferences();
     addReference("stores", 143444, "Austria");
-    data->reloadData();
+    data.references().reload();
     addRating(500, 143441, 3.5, {10, 5, 3, 1, 0});
     addRating(500, 143443, 3.49, {2, 4, 6, 8, 1});
     addRating(500, 143444, 4.0, {0, 0, 0, 0, 0});
 
     MDRatingList list;
-    list.setRatings(data->ratingListForApplication(500));
+    list.setRatings(data.store().ratingListForApplication(500));
     // No saved sort: "date" has no order, so the rows come reversed.
     EXPECT_EQ(stores(list), (QStringList{"Austria", "Germany", "United States"}));
     EXPECT_EQ(list.cellText(2, QStringLiteral("stars_1")), QStringLiteral("-"));
@@ -241,7 +241,7 @@ TEST_F(ReviewListTest, RatingsWithoutStarCountsShowTheirCount)
     ASSERT_TRUE(lookup.exec());
 
     MDRatingList list;
-    list.setRatings(data->ratingListForApplication(500));
+    list.setRatings(data.store().ratingListForApplication(500));
     ASSERT_EQ(stores(list), (QStringList{"United States", "Germany"}));
     EXPECT_EQ(list.cellText(0, QStringLiteral("count")), QLocale().toString(822399));
     for (const char *column : {"stars_5", "stars_3", "stars_1"})
@@ -287,7 +287,7 @@ TEST_F(ReviewListTest, RepliesOnThePageAndInTheExport)
     setReply(deleted, "00000029-c19d", QVariant(), "DELETED");
 
     MDReviewList list;
-    list.setReviews(data->reviewListForApplication(500), 2024);
+    list.setReviews(data.store().reviewListForApplication(500), 2024);
     ASSERT_EQ(names(list), (QStringList{"ann", "bob"}));
     const MDReview &first = list.reviews().at(0);
     ASSERT_TRUE(first.hasReply() && first.canReply());

@@ -26,7 +26,7 @@ protected:
         addSale(200, QStringLiteral("2012-07-01"), "1", 2, 1.0, "GB");
         addSale(200, QStringLiteral("2012-07-05"), "1", 1, 1.0, "FR");
         addSale(200, QStringLiteral("2012-07-05"), "1", -1, 1.0, "US");
-        data->reloadData();
+        data.references().reload();
     }
 
     static QString countryLine(const char *name, const char *code, qint64 total, qint64 downloads, qint64 refunds,

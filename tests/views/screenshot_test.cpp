@@ -104,10 +104,10 @@ TEST_F(ViewsTest, MainWindowWithSidebarDashboardAndSummaryRenders)
     // A year of sales of five products, the last day today, so the labels are this year's.
     const QDateTime first = MDDate::dateByAddingDays(MDDate::truncate(QDateTime::currentDateTime()), -364);
     ASSERT_TRUE(generateSales(db, MDDate::dbDateRepresentation(first), 365, 5, 8));
-    data->reloadData();
+    data.references().reload();
     Settings::setValue(QStringLiteral("Summary Info Type"), 1);
 
-    MDMenuController menu;
+    MDMenuController menu(data.queries());
     Window shell(menu);
     menu.refresh();
     QApplication::processEvents();
@@ -154,7 +154,7 @@ TEST_F(ViewsTest, MainWindowWithSidebarDashboardAndSummaryRenders)
 
 TEST_F(ViewsTest, EmptyDatabaseWindowRenders)
 {
-    MDMenuController menu;
+    MDMenuController menu(data.queries());
     Window shell(menu);
     menu.refresh();
     QApplication::processEvents();
@@ -220,9 +220,9 @@ void hoverCountry(MDMapView *map, const QString &code)
 TEST_F(ViewsTest, ProductViewTabsRender)
 {
     ASSERT_TRUE(generateWorldSales(db));
-    data->reloadData();
+    data.references().reload();
 
-    MDMenuController menu;
+    MDMenuController menu(data.queries());
     Window shell(menu);
     menu.refresh();
     menu.selectRow(rowNamed(menu, QStringLiteral("Product B"), MDOutlineItem::Product));
@@ -261,9 +261,9 @@ TEST_F(ViewsTest, ProductViewTabsRender)
 TEST_F(ViewsTest, GeographyMapAndCountryTableRender)
 {
     ASSERT_TRUE(generateWorldSales(db));
-    data->reloadData();
+    data.references().reload();
 
-    MDMenuController menu;
+    MDMenuController menu(data.queries());
     Window shell(menu);
     menu.refresh();
     menu.selectRow(rowNamed(menu, QStringLiteral("Geography"), MDOutlineItem::Report));

@@ -40,20 +40,20 @@ TEST_F(ViewsTest, DashboardRefreshOverThreeYearsUsesTheGroupedPaths)
     generation.start();
     ASSERT_TRUE(generateSales(db, QStringLiteral("2010-01-01"), days, products, countries));
     const double generated = generation.nsecsElapsed() / 1e6;
-    data->reloadData();
+    data.references().reload();
     ASSERT_EQ(count(db, "SELECT COUNT(*) FROM sales"), days * products * countries);
 
     const QDateTime from = day("2010-01-01"), to = day("2012-12-31");
     const QString fromText = QStringLiteral("2010-01-01"), toText = QStringLiteral("2012-12-31");
     // The bare statements the refresh rests on, stepped to the end with nothing built.
     auto bare = [&] {
-        SqlStatement byDay(db, QStringLiteral("SELECT date, ") + MDData::figureColumns()
+        SqlStatement byDay(db, QStringLiteral("SELECT date, ") + MDSalesFigures::figureColumns()
                                    + QStringLiteral("FROM sales WHERE date >= ? AND date <= ? GROUP BY date ORDER BY date"));
         byDay.bind(1, fromText);
         byDay.bind(2, toText);
         while (byDay.next()) {
         }
-        SqlStatement byProduct(db, QStringLiteral("SELECT date, apple_id, ") + MDData::figureColumns()
+        SqlStatement byProduct(db, QStringLiteral("SELECT date, apple_id, ") + MDSalesFigures::figureColumns()
                                        + QStringLiteral("FROM sales WHERE date >= ? AND date <= ? GROUP BY date, apple_id"));
         byProduct.bind(1, fromText);
         byProduct.bind(2, toText);
@@ -64,21 +64,21 @@ TEST_F(ViewsTest, DashboardRefreshOverThreeYearsUsesTheGroupedPaths)
     const double bareMs = fastest(bare);
 
     MDDashboardReport report;
-    const double computeMs = fastest([&] { report.compute(from, to, MDPeriodGrouping::Day); });
+    const double computeMs = fastest([&] { report.compute(data.queries(), from, to, MDPeriodGrouping::Day); });
     ASSERT_EQ(report.rows().size(), days);
     // Each day opens to every product: read when it is opened.
     size_t children = 0;
     for (const MDSale &row : report.rows())
-        children += MDDashboardReport::productsOfDay(row.date()).size();
+        children += MDDashboardReport::productsOfDay(data.queries(), row.date()).size();
     EXPECT_EQ(children, size_t(days) * products);
 
-    MDDashboardController dashboard;
+    MDDashboardController dashboard(data.queries());
     dashboard.restoreSettings();
     dashboard.filter()->changeBy(MDPeriodGrouping::Day);
     ASSERT_EQ(dashboard.filter()->fromDate(), from);
     const double refreshMs = fastest([&] { dashboard.refresh(); });
-    const double weekMs = fastest([&] { report.compute(from, to, MDPeriodGrouping::Week); }, 1);
-    const double monthMs = fastest([&] { report.compute(from, to, MDPeriodGrouping::Month); }, 1);
+    const double weekMs = fastest([&] { report.compute(data.queries(), from, to, MDPeriodGrouping::Week); }, 1);
+    const double monthMs = fastest([&] { report.compute(data.queries(), from, to, MDPeriodGrouping::Month); }, 1);
 
     // Painting the main graph of 1,096 points (the chart kit's work, measured for the record).
     MDGraphView *main = dashboard.dashboardView()->mainGraph();

@@ -50,12 +50,12 @@ TEST_F(StoreCliTest, ExportsEqualTheViewsExports)
     const QList<Case> cases = {
         {"ranks, whole span",
          {"export", "ranks", "--product", "500", "--chart", "143441:6014:30"},
-         MDRankHistory::csv(500, top, day(2012, 3, 1), day(2012, 3, 4))},
+         MDRankHistory::csv(data.store(), 500, top, day(2012, 3, 1), day(2012, 3, 4))},
         {"ranks, a range",
          {"export", "--product=500", "ranks", "--chart", "143441:6014:30", "--from", "2012-03-02", "--to", "2012-03-03"},
-         MDRankHistory::csv(500, top, day(2012, 3, 2), day(2012, 3, 3))},
-        {"reviews", {"export", "reviews", "--product", "500"}, MDReviewList::csv(500)},
-        {"ratings", {"export", "ratings", "--product", "500"}, MDRatingList::csv(500)},
+         MDRankHistory::csv(data.store(), 500, top, day(2012, 3, 2), day(2012, 3, 3))},
+        {"reviews", {"export", "reviews", "--product", "500"}, MDReviewList::csv(data.store(), 500)},
+        {"ratings", {"export", "ratings", "--product", "500"}, MDRatingList::csv(data.store(), 500)},
         {"reviews of a product without any", {"export", "reviews", "--product", "42"}, MDReviewList::headerLine()},
     };
     for (const Case &c : cases) {

@@ -50,7 +50,7 @@ protected:
         addReference("pops", 30, "Top Paid");
         addReference("pops", 27, "Top Free");
         addProduct(500, "Pocket Ledger", "iphone");
-        data->reloadData();
+        data.references().reload();
     }
 
     qint64 addRank(qint64 store, qint64 category, qint64 pop, qint64 product, int place, const char *date)
@@ -106,7 +106,7 @@ protected:
 
     MDTop topOf(qint64 store, qint64 category, qint64 pop)
     {
-        for (const MDTop &top : data->topsForApplication(500))
+        for (const MDTop &top : data.store().topsForApplication(500))
             if (top.store()->identifier() == store && top.category()->identifier() == category
                 && top.pop()->identifier() == pop)
                 return top;

@@ -86,7 +86,7 @@ protected:
 TEST_F(StoreViewsTest, RanksViewWithoutRecordsShowsTheNoDataPane)
 {
     addReferences();
-    MDRanksController ranks;
+    MDRanksController ranks(data.queries());
     ranks.setApplication(product(500));
     ranks.restoreSettings();
     ranks.refresh();
@@ -122,7 +122,7 @@ TEST_F(StoreViewsTest, RanksViewRestoresChartAndSwitchAndFallsBackToTheFirst)
             else
                 MDSettings::removeFilterValueForKey(key);
         }
-        MDRanksController ranks;
+        MDRanksController ranks(data.queries());
         ranks.setApplication(product(500));
         ranks.restoreSettings();
         ranks.refresh();
@@ -142,7 +142,7 @@ TEST_F(StoreViewsTest, RanksViewRestoresChartAndSwitchAndFallsBackToTheFirst)
     }
 
     // Choosing another chart and a shorter range; the graph asks for what the history holds.
-    MDRanksController ranks;
+    MDRanksController ranks(data.queries());
     ranks.setApplication(product(500));
     ranks.restoreSettings();
     ranks.refresh();
@@ -171,7 +171,7 @@ TEST_F(StoreViewsTest, RanksViewRestoresChartAndSwitchAndFallsBackToTheFirst)
 TEST_F(StoreViewsTest, ReloadKeepsTheSelectedReviewAndMarksNoOtherRead)
 {
     addStoreData();
-    MDReviewsAndRatingsController view;
+    MDReviewsAndRatingsController view(data.queries());
     view.setApplication(product(500));
     view.restoreSettings();
     view.refresh();
@@ -218,7 +218,7 @@ TEST_F(StoreViewsTest, ReloadKeepsTheSelectedReviewAndMarksNoOtherRead)
 TEST_F(StoreViewsTest, ReviewPageShowsMarkupAsTextAndLoadsNothing)
 {
     addStoreData();
-    MDReviewsAndRatingsController view;
+    MDReviewsAndRatingsController view(data.queries());
     view.setApplication(product(500));
     view.restoreSettings();
     view.refresh();
@@ -257,7 +257,7 @@ TEST_F(StoreViewsTest, SwitchIsRememberedPerApplicationAndExportFollowsIt)
     addProduct(600, "Second", "ipad");
     Settings::setValue(QStringLiteral("600 Ratings View Index"), 5); // outside the switch
 
-    MDReviewsAndRatingsController view;
+    MDReviewsAndRatingsController view(data.queries());
     view.setApplication(product(500));
     view.restoreSettings();
     view.refresh();
@@ -292,7 +292,7 @@ TEST_F(StoreViewsTest, SidebarGroupsWithAndWithoutStoreData)
     addProduct(600, "Second", "ipad");
     addProduct(700, "Coins", "in-app");
     addSale(500, "2012-03-01", "1", 3, 0.7);
-    data->reloadData();
+    data.references().reload();
 
     const auto groupRows = [](const MDMenuController &menu, int type) {
         QStringList rows;
@@ -301,7 +301,7 @@ TEST_F(StoreViewsTest, SidebarGroupsWithAndWithoutStoreData)
         return rows;
     };
     {
-        MDMenuController menu;
+        MDMenuController menu(data.queries());
         menu.refresh();
         EXPECT_EQ(groupRows(menu, MDOutlineItem::Ratings), (QStringList{"Pocket Ledger:0", "Second:0"}));
         EXPECT_EQ(groupRows(menu, MDOutlineItem::Ranks), (QStringList{"Pocket Ledger:0", "Second:0"}));
@@ -309,7 +309,7 @@ TEST_F(StoreViewsTest, SidebarGroupsWithAndWithoutStoreData)
 
     addStoreData();
     addReview(600, 143441, QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), 2, "2012-03-01", false);
-    MDMenuController menu;
+    MDMenuController menu(data.queries());
     menu.refresh();
     EXPECT_EQ(groupRows(menu, MDOutlineItem::Ratings), (QStringList{"Pocket Ledger:2", "Second:0"}));
     EXPECT_EQ(groupRows(menu, MDOutlineItem::Ranks), (QStringList{"Pocket Ledger:0", "Second:0"}));
@@ -354,7 +354,7 @@ TEST_F(StoreViewsTest, ViewsRender)
     addRating(500, 143441, 4.2, {120, 40, 10, 3, 7});
     addRating(500, 143443, 3.5, {20, 11, 6, 0, 4});
 
-    MDRanksController ranks;
+    MDRanksController ranks(data.queries());
     ranks.setApplication(product(500));
     ranks.restoreSettings();
     ranks.refresh();
@@ -374,7 +374,7 @@ TEST_F(StoreViewsTest, ViewsRender)
     EXPECT_TRUE(ranks.popoverController()->grab().save(shotPath(QStringLiteral("ranks-filter.png"))));
     ranks.popoverController()->close();
 
-    MDReviewsAndRatingsController reviews;
+    MDReviewsAndRatingsController reviews(data.queries());
     reviews.setApplication(product(500));
     reviews.restoreSettings();
     reviews.refresh();
@@ -391,7 +391,7 @@ TEST_F(StoreViewsTest, ViewsRender)
     EXPECT_TRUE(reviewView->grab().save(shotPath(QStringLiteral("ratings.png"))));
 
     // The sidebar: the review shown above was the only unread one; two new ones get a mark.
-    MDMenuController menu;
+    MDMenuController menu(data.queries());
     menu.refresh();
     QWidget *sidebar = menu.sidebarWidget();
     sidebar->resize(260, 330);
@@ -405,7 +405,7 @@ TEST_F(StoreViewsTest, ViewsRender)
     QApplication::processEvents();
     EXPECT_TRUE(sidebar->grab().save(shotPath(QStringLiteral("sidebar.png"))));
 
-    MDRanksController empty;
+    MDRanksController empty(data.queries());
     empty.setApplication(product(999));
     empty.restoreSettings();
     empty.refresh();

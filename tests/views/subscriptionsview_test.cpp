@@ -28,7 +28,7 @@ using Report = MDSubscriptionReport;
 TEST_F(SubscriptionReportTest, TheSubscriptionsRowAppearsWithTheFirstReport)
 {
     MDOutline outline;
-    outline.rebuild();
+    outline.rebuild(data.references());
     QStringList reports;
     for (const auto &item : outline.reports())
         reports << item->name();
@@ -36,14 +36,14 @@ TEST_F(SubscriptionReportTest, TheSubscriptionsRowAppearsWithTheFirstReport)
     EXPECT_EQ(outline.reports().last()->iconName(), QStringLiteral("Subscriptions"));
 
     ASSERT_TRUE(sqlExec(db, "DELETE FROM subscription_reports"));
-    outline.rebuild();
+    outline.rebuild(data.references());
     EXPECT_EQ(outline.reports().size(), 4);
 }
 
 TEST_F(SubscriptionReportTest, TheViewShowsTheFiguresPrintsAndExports)
 {
-    data->reloadData();
-    MDMenuController menu;
+    data.references().reload();
+    MDMenuController menu(data.queries());
     Shell shell(menu);
     menu.refresh();
     QApplication::processEvents();
