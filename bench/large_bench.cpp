@@ -17,17 +17,25 @@
 #include "mdapplicationbuilder.h"
 
 #include "platform/mdlocaltime.h"
+#include "data/mddatalayer.h"
 #include "data/mdsalesfigures.h"
 #include "storage/database.h"
 #include "storage/mdproducttypes.h"
 #include "storage/mddate.h"
 #include "storage/sqlstatement.h"
+#include "viewmodels/mdcomparereport.h"
+#include "viewmodels/mddashboardreport.h"
+#include "viewmodels/mdgeographyreport.h"
+#include "viewmodels/mdmoneyreport.h"
+#include "viewmodels/mdperiodgrouping.h"
+#include "viewmodels/mdsummaryinfo.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -395,10 +403,10 @@ void registerCliBenchmarks()
     }
 }
 
-// --- The bare statements --------------------------------------------------------------------------
+// --- The figures and the bare statements --------------------------------------------------------------------------
 
-// The grouped SELECTs over the raw rows that answer what the commands above show, on the set's
-// three years: what the figures must beat by ten times. Each case is one question: the dashboard
+// The grouped SELECTs over the raw rows that answer what the views and the commands above show,
+// on the set's three years: what the figures must beat by ten times. Each case is one question: the dashboard
 // by day, Geography, Money's three segments, Compare's five products by day, the summary line.
 void BM_Bare(benchmark::State &state, QStringList statements)
 {
@@ -434,6 +442,62 @@ void BM_Bare(benchmark::State &state, QStringList statements)
     state.counters["rows"] = double(rows);
 }
 
+// The same questions as the views answer them in the window, in this process: what the bare
+// statements above are the measure of.
+enum class Figures { Dashboard, Geography, Money, Compare, Summary };
+
+void BM_Figures(benchmark::State &state, Figures figures)
+{
+    MDDataLayer layer;
+    layer.references().reload();
+    const MDQueries queries = layer.queries();
+    const QDateTime from = LargeDataSet::from();
+    const QDateTime to = LargeDataSet::to();
+    QSet<QString> selection;
+    for (int i = 0; i < 5; ++i) {
+        selection.insert(MDCompareSeries::keyFor(s_set->products().at(i), 1));
+        selection.insert(MDCompareSeries::keyFor(s_set->products().at(i), 4));
+    }
+    const QList<MDCompareSeries> series = MDCompareReport::selectedSeries(MDCompareReport::allSeries(layer.references()), selection);
+    if (figures == Figures::Compare && series.size() != 10)
+        state.SkipWithError("the set has fewer than five products");
+    if (!layer.figures().readsSummaries())
+        state.SkipWithError("the set's summaries are not current: open it in the window once, or run mardel-cli check --repair");
+    for (auto _ : state) {
+        switch (figures) {
+        case Figures::Dashboard: {
+            MDDashboardReport report;
+            report.compute(queries, from, to, MDPeriodGrouping::Day, -1, true);
+            benchmark::DoNotOptimize(report.rows().size());
+            break;
+        }
+        case Figures::Geography: {
+            MDGeographyReport report;
+            report.compute(queries, from, to);
+            QList<MDCountrySale> rows = report.rows();
+            MDGeographyReport::sortByDefault(rows);
+            benchmark::DoNotOptimize(rows.size());
+            break;
+        }
+        case Figures::Money: {
+            MDMoneyReport report;
+            report.compute(queries, from, to, MDPeriodGrouping::Month);
+            benchmark::DoNotOptimize(report.points().size());
+            break;
+        }
+        case Figures::Compare: {
+            MDCompareReport report;
+            report.compute(queries, from, to, MDPeriodGrouping::Day, series);
+            benchmark::DoNotOptimize(report.charts().size());
+            break;
+        }
+        case Figures::Summary:
+            benchmark::DoNotOptimize(MDSummaryInfo::summaryInfo(queries, MDSummaryInfo::Long).size());
+            break;
+        }
+    }
+}
+
 void registerBareBenchmarks()
 {
     const QString figures = MDSalesFigures::figureColumns();
@@ -453,6 +517,17 @@ void registerBareBenchmarks()
         {"compare/day", {QStringLiteral("SELECT date, %1 FROM sales WHERE apple_id = ? AND %2 GROUP BY date").arg(figures, range)}},
         {"summary", {QStringLiteral("SELECT %1 FROM sales").arg(figures)}},
     };
+    const QList<QPair<const char *, Figures>> views = {
+        {"dashboard/day", Figures::Dashboard}, {"geography", Figures::Geography}, {"money", Figures::Money},
+        {"compare/day", Figures::Compare},     {"summary", Figures::Summary},
+    };
+    for (const auto &view : std::as_const(views)) {
+        benchmark::RegisterBenchmark((QStringLiteral("BM_Figures/") + QLatin1String(view.first)).toUtf8().constData(), BM_Figures,
+                                     view.second)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(2.0);
+    }
     for (const auto &bare : cases) {
         benchmark::RegisterBenchmark((QStringLiteral("BM_Bare/") + QLatin1String(bare.first)).toUtf8().constData(), BM_Bare,
                                      bare.second)
