@@ -159,6 +159,15 @@ QString keyOf(const QString &p, const QString &key)
     return QStringLiteral("IFNULL(%1.%2, '')").arg(p, key);
 }
 
+// "1, 2, …, count": a GROUP BY over the first result columns.
+QString positions(qsizetype count)
+{
+    QStringList list;
+    for (qsizetype i = 1; i <= count; ++i)
+        list << QString::number(i);
+    return list.join(QStringLiteral(", "));
+}
+
 // The statement that computes a table from the rows (those `where` picks, all without it).
 QString recompute(const Table &table, const QString &where = QString())
 {
@@ -168,11 +177,7 @@ QString recompute(const Table &table, const QString &where = QString())
     selected << QStringLiteral("COUNT(*)");
     for (const Column &c : table.columns(QStringLiteral("s")))
         selected << QStringLiteral("IFNULL(SUM(%1), 0)").arg(c.value);
-    QStringList positions;
-    for (int i = 1; i <= table.keys.size(); ++i)
-        positions << QString::number(i);
-    return QStringLiteral("SELECT %1 FROM sales s %2 GROUP BY %3")
-        .arg(selected.join(QStringLiteral(", ")), where, positions.join(QStringLiteral(", ")));
+    return QStringLiteral("SELECT %1 FROM sales s %2 GROUP BY %3").arg(selected.join(QStringLiteral(", ")), where, positions(table.keys.size()));
 }
 
 QString storedColumns(const Table &table)
@@ -182,6 +187,18 @@ QString storedColumns(const Table &table)
     for (const Column &c : table.columns(QStringLiteral("s")))
         names << c.name;
     return names.join(QStringLiteral(", "));
+}
+
+// The statement that fills a table kept per day or month from the table per day and country,
+// which keeps every column of theirs: `keys` are its keys' values there, in the table's order.
+QString summedFromDays(const Table &table, const QString &keys, const QString &where = QString())
+{
+    QStringList sums = {keys, QStringLiteral("SUM(rows)")};
+    for (const Column &c : table.columns(QStringLiteral("s")))
+        sums << QStringLiteral("SUM(%1)").arg(c.name);
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 %5 GROUP BY %6")
+        .arg(QLatin1String(table.name), storedColumns(table), sums.join(QStringLiteral(", ")),
+             QLatin1String(MDSummaryTables::dayCountryTable()), where, positions(table.keys.size()));
 }
 
 // Every column of `sales` a figure reads: an update of others leaves the summaries as they are.
@@ -253,10 +270,10 @@ public:
         for (int t = 0; t < kDayTables; ++t) {
             const Table &table = tables().at(t);
             const QString name = QLatin1String(table.name);
-            QStringList marks;
-            for (int i = 0; i < table.keys.size() + 1 + table.columns(QStringLiteral("s")).size(); ++i)
-                marks << QStringLiteral("?");
             m_width[t] = int(table.columns(QStringLiteral("s")).size());
+            QStringList marks;
+            for (qsizetype i = 0; i < table.keys.size() + 1 + m_width[t]; ++i)
+                marks << QStringLiteral("?");
             m_delete[t] = SqlStatement(m_db, QStringLiteral("DELETE FROM %1 WHERE date = ?").arg(name));
             m_insert[t] = SqlStatement(m_db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(name, storedColumns(table), marks.join(QLatin1Char(','))));
             if (!m_delete[t].isValid() || !m_insert[t].isValid())
@@ -265,14 +282,9 @@ public:
                 return fail(sqlite3_errmsg(m_db));
         }
         const Table &months = tables().at(kDayTables);
-        QStringList sums = {QStringLiteral("?1"), QStringLiteral("country_code"), QStringLiteral("currency_code"), QStringLiteral("SUM(rows)")};
-        for (const Column &c : months.columns(QStringLiteral("s")))
-            sums << QStringLiteral("SUM(%1)").arg(c.name);
         m_deleteMonth = SqlStatement(m_db, QStringLiteral("DELETE FROM %1 WHERE month = ?").arg(QLatin1String(months.name)));
-        m_insertMonth = SqlStatement(m_db, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE date >= ?2 AND date <= ?3 "
-                                                          "GROUP BY country_code, currency_code")
-                                               .arg(QLatin1String(months.name), storedColumns(months), sums.join(QStringLiteral(", ")),
-                                                    QLatin1String(MDSummaryTables::dayCountryTable())));
+        m_insertMonth = SqlStatement(m_db, summedFromDays(months, QStringLiteral("?1, country_code, currency_code"),
+                                                          QStringLiteral("WHERE date >= ?2 AND date <= ?3")));
         if (!m_rows.isValid() || !m_undatedRows.isValid() || !m_deleteMonth.isValid() || !m_insertMonth.isValid())
             return fail(sqlite3_errmsg(m_db));
         if (all && !sqlExec(m_db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(months.name))))
@@ -554,20 +566,8 @@ bool MDSummaryTables::rekeyDayProductTable(sqlite3 *db, QString *error)
 
 bool MDSummaryTables::fillDayAndMonthTables(sqlite3 *db, QString *error)
 {
-    // Every column of the day and month tables is kept per day and country too: their sums are
-    // those of its rows.
     const auto fill = [&](const Table &table, const QString &keys) {
-        QStringList sums = {keys, QStringLiteral("SUM(rows)")};
-        for (const Column &c : table.columns(QStringLiteral("s")))
-            sums << QStringLiteral("SUM(%1)").arg(c.name);
-        const int keyCount = int(table.keys.size());
-        QStringList positions;
-        for (int i = 1; i <= keyCount; ++i)
-            positions << QString::number(i);
-        return run(db, QStringLiteral("DELETE FROM %1; INSERT INTO %1 (%2) SELECT %3 FROM %4 GROUP BY %5")
-                           .arg(QLatin1String(table.name), storedColumns(table), sums.join(QStringLiteral(", ")),
-                                QLatin1String(dayCountryTable()), positions.join(QStringLiteral(", "))),
-                   error);
+        return run(db, QStringLiteral("DELETE FROM %1; %2").arg(QLatin1String(table.name), summedFromDays(table, keys)), error);
     };
     return fill(tables().at(0), QStringLiteral("date"))
         && fill(tables().at(3), QStringLiteral("substr(date, 1, 7), country_code, currency_code"));
