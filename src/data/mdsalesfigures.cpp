@@ -207,14 +207,12 @@ ProductFilter productFilter(MDSalesFigures::Product product, const char *column 
 // their "yyyy-MM-dd" text) and zeros for the others.
 QList<MDSale> everyDay(const QDateTime &first, const QDateTime &last, const QHash<QString, MDSale> &present)
 {
-    const int days = MDDate::daysCountBetweenDate(first, last);
+    const QList<MDDate::Day> days = MDDate::daysBetween(first, last);
     QList<MDSale> series;
-    series.reserve(days + 1);
-    QDateTime day = first;
-    for (int i = 0; i <= days; ++i) {
-        series << present.value(dbText(day));
-        series.last().setDate(day);
-        day = MDDate::dateByAddingDays(day, 1);
+    series.reserve(days.size());
+    for (const MDDate::Day &day : days) {
+        series << present.value(day.text);
+        series.last().setDate(day.start);
     }
     return series;
 }
@@ -681,15 +679,34 @@ MDSalesFigures::MoneySums MDSalesFigures::moneySums(const QDateTime &from, const
     return result;
 }
 
-QList<MDSale> MDSalesFigures::salesByDayText(const QDateTime &from, const QDateTime &to, qint64 product) const
+QHash<qint64, QList<MDSale>> MDSalesFigures::salesByDayText(const QDateTime &from, const QDateTime &to,
+                                                             const QList<qint64> &products) const
 {
-    const auto describe = [](MDSale &sale, const QString &text) { sale.setDescription(text); };
-    const QStringList parameters = {productText(product), dbText(from), dbText(to)};
-    if (readsSummaries())
-        return figureRows<MDSale>(db(), QStringLiteral("SELECT date, %1FROM %2 WHERE apple_id = ? AND date >= ? AND date <= ? ORDER BY date")
-                                            .arg(storedColumns(), QLatin1String(kDayProduct)),
-                                  From::Summaries, parameters, describe);
-    return figureRows<MDSale>(db(), QStringLiteral("SELECT date, %1FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) GROUP BY date ORDER BY date")
-                                        .arg(figureColumns()),
-                              From::Rows, parameters, describe);
+    const From source = readsSummaries() ? From::Summaries : From::Rows;
+    const QString sql = source == From::Summaries
+        ? QStringLiteral("SELECT date, %1FROM %2 WHERE apple_id = ? AND date >= ? AND date <= ? ORDER BY date")
+              .arg(storedColumns(), QLatin1String(kDayProduct))
+        : QStringLiteral("SELECT date, %1FROM sales WHERE apple_id = ? AND (date >= ? AND date <= ?) GROUP BY date ORDER BY date")
+              .arg(figureColumns());
+    QHash<qint64, QList<MDSale>> result;
+    if (products.isEmpty())
+        return result;
+    SqlStatement s(db(), sql);
+    for (const qint64 product : products) {
+        if (result.contains(product))
+            continue;
+        s.reset();
+        bindTexts(s, {productText(product), dbText(from), dbText(to)});
+        QList<MDSale> &sales = result[product];
+        while (s.next()) {
+            MDSale sale;
+            if (!fillSale(sale, s, 1, source))
+                return {};
+            sale.setDescription(s.columnText(0));
+            sales << sale;
+        }
+        if (failed(s))
+            return {};
+    }
+    return result;
 }

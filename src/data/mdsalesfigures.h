@@ -90,9 +90,10 @@ public:
     };
     MoneySums moneySums(const QDateTime &from, const QDateTime &to, Product product = {}) const;
 
-    // The figure sets of one product by day, ascending, with the day's text ("yyyy-MM-dd") in
+    // The figure sets of each product by day, ascending, with the day's text ("yyyy-MM-dd") in
     // `description` and `date` left empty: a view that walks the days itself matches them by text.
-    QList<MDSale> salesByDayText(const QDateTime &from, const QDateTime &to, qint64 product) const;
+    // One statement serves all the products. Empty when a read fails.
+    QHash<qint64, QList<MDSale>> salesByDayText(const QDateTime &from, const QDateTime &to, const QList<qint64> &products) const;
 
     // The five figure columns of the rows' statements, with the display currency's column in place.
     static QString figureColumns();

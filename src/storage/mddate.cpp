@@ -71,6 +71,26 @@ QDateTime added(const QDateTime &date, UCalendarDateFields f, int amount)
     return U_SUCCESS(status) ? fromCalendar(cal) : QDateTime();
 }
 
+// "yyyy-MM-dd" without going through a format string: the day walks make one per day.
+QString dayText(int y, int m, int d)
+{
+    if (y < 1000 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31)
+        return QString::asprintf("%d-%02d-%02d", y, m, d);
+    QString text(10, Qt::Uninitialized);
+    QChar *out = text.data();
+    const auto put = [&out](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            out[i] = QChar(u'0' + value % 10);
+        out += width;
+    };
+    put(y, 4);
+    *out++ = u'-';
+    put(m, 2);
+    *out++ = u'-';
+    put(d, 2);
+    return text;
+}
+
 } // namespace
 
 namespace MDDate {
@@ -144,10 +164,37 @@ QString dbDateRepresentation(const QDateTime &date)
         const int value = cal.get(f, status);
         return U_SUCCESS(status) ? value : 0;
     };
-    const int y = get(UCAL_EXTENDED_YEAR);
-    const int m = get(UCAL_MONTH) + 1;
-    const int d = get(UCAL_DATE);
-    return QString::asprintf("%d-%02d-%02d", y, m, d);
+    return dayText(get(UCAL_EXTENDED_YEAR), get(UCAL_MONTH) + 1, get(UCAL_DATE));
+}
+
+QList<Day> daysBetween(const QDateTime &first, const QDateTime &last)
+{
+    QList<Day> days;
+    const QDateTime start = truncate(first);
+    if (!start.isValid() || !last.isValid() || start > last)
+        return days;
+    const qint64 end = last.toMSecsSinceEpoch();
+    days.reserve(daysCountBetweenDate(start, last) + 1);
+    // The calendar is set once and stepped: each step gives the next midnight and, from the same
+    // computed fields, its text.
+    icu::Calendar &cal = calendarAt(start);
+    for (;;) {
+        UErrorCode status = U_ZERO_ERROR;
+        const UDate ms = cal.getTime(status);
+        const int y = cal.get(UCAL_EXTENDED_YEAR, status);
+        const int m = cal.get(UCAL_MONTH, status) + 1;
+        const int d = cal.get(UCAL_DATE, status);
+        if (U_FAILURE(status))
+            break;
+        const qint64 moment = qint64(std::llround(ms));
+        if (moment > end)
+            break;
+        days.append(Day{QDateTime::fromMSecsSinceEpoch(moment), dayText(y, m, d)});
+        cal.add(UCAL_DATE, 1, status);
+        if (U_FAILURE(status))
+            break;
+    }
+    return days;
 }
 
 int year(const QDateTime &date) { return field(date, UCAL_EXTENDED_YEAR); }

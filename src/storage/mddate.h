@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 // Operations on a date (an absolute point in time) in the user's calendar: Gregorian, in the
@@ -17,6 +18,19 @@ QDateTime dateByAddingMinutes(const QDateTime &date, int minutes);
 int daysCountBetweenDate(const QDateTime &date, const QDateTime &other);
 
 QString dbDateRepresentation(const QDateTime &date);
+
+// One day of a walk over the calendar: its local midnight and its stored text.
+struct Day
+{
+    QDateTime start;
+    QString text;
+};
+// Every day from the day of `first` to the day of `last`, from one walk of the calendar: the
+// same days, in order, as stepping with dateByAddingDays from truncate(first) and taking each
+// one's dbDateRepresentation, at a fraction of the cost. Empty when either date is invalid or
+// first lies after last.
+QList<Day> daysBetween(const QDateTime &first, const QDateTime &last);
+
 int year(const QDateTime &date);
 int month(const QDateTime &date);
 int day(const QDateTime &date);

@@ -74,37 +74,37 @@ void MDCompareReport::compute(const MDQueries &queries, const QDateTime &from, c
         return;
 
     // Every day of the range, walked once for all series.
+    const QList<MDDate::Day> walk = MDDate::daysBetween(from, to);
     QList<QDateTime> days;
-    QStringList dayTexts;
-    const QDateTime first = MDDate::truncate(from);
-    const QDateTime last = MDDate::truncate(to);
-    if (first.isValid() && last.isValid())
-        for (QDateTime d = first; d <= last; d = MDDate::dateByAddingDays(d, 1)) {
-            days << d;
-            dayTexts << MDDate::dbDateRepresentation(d);
-        }
+    days.reserve(walk.size());
+    for (const MDDate::Day &day : walk)
+        days << day.start;
 
-    // One grouped statement per product, shared by all of its figures: its days with sales
+    // One statement for the products, shared by all of a product's figures: its days with sales
     // (ascending), merged into the walk by the day's text.
     struct Sold {
         QList<MDSale> sales;
         QList<qsizetype> saleOfDay; // index into sales, -1 for a day without rows
     };
+    QList<qint64> products;
+    for (const MDCompareSeries &s : series)
+        products << s.application().identifier();
+    QHash<qint64, QList<MDSale>> salesOf;
+    if (!walk.isEmpty())
+        salesOf = queries.figures.salesByDayText(walk.first().start, walk.last().start, products);
     QHash<qint64, Sold> soldByProduct;
-    for (const MDCompareSeries &s : series) {
-        const qint64 product = s.application().identifier();
+    for (const qint64 product : std::as_const(products)) {
         if (soldByProduct.contains(product))
             continue;
         Sold sold;
-        sold.saleOfDay.fill(-1, days.size());
-        if (!days.isEmpty())
-            sold.sales = queries.figures.salesByDayText(first, last, product);
+        sold.saleOfDay.fill(-1, walk.size());
+        sold.sales = salesOf.value(product);
         qsizetype i = 0;
         for (qsizetype k = 0; k < sold.sales.size(); ++k) {
             const QString &soldDay = sold.sales.at(k).description();
-            while (i < dayTexts.size() && dayTexts.at(i) < soldDay)
+            while (i < walk.size() && walk.at(i).text < soldDay)
                 ++i;
-            if (i < dayTexts.size() && dayTexts.at(i) == soldDay)
+            if (i < walk.size() && walk.at(i).text == soldDay)
                 sold.saleOfDay[i] = k;
         }
         soldByProduct.insert(product, std::move(sold));

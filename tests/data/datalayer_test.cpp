@@ -346,7 +346,7 @@ TEST_F(DataLayerTest, FailingQueriesAreReportedNotReadAsZero)
         {"saleForDate", [&] { return data.figures().saleForDate(day("2012-12-05")).total() == 0; }},
         {"salesFromDate", [&] { return data.figures().salesFromDate(from, to).isEmpty(); }},
         {"salesByCountriesFromDate", [&] { return data.figures().salesByCountriesFromDate(from, to).isEmpty(); }},
-        {"salesByDayText", [&] { return data.figures().salesByDayText(from, to, 100).isEmpty(); }},
+        {"salesByDayText", [&] { return data.figures().salesByDayText(from, to, {100}).isEmpty(); }},
         {"productSalesByDay", [&] { return data.figures().productSalesByDay(from, to).isEmpty(); }},
         {"dailySeries", [&] { return data.figures().dailySeries(from, to).isEmpty(); }},
         {"totalDownloads", [&] { return data.figures().totalDownloads() == 0; }},

@@ -317,6 +317,19 @@ TEST_F(SummaryPropertyTest, EveryFigureFromTheSummariesEqualsTheRowsOnes)
                 for (auto d = byDayB.cbegin(); d != byDayB.cend(); ++d)
                     for (auto p = d->cbegin(); p != d->cend(); ++p)
                         expectSame(byDayA.value(d.key()).value(p.key()), *p, where + " " + d.key().toStdString());
+                // What Compare reads: each product's days by their text, all products in one go.
+                QList<qint64> ids;
+                for (const Product &p : kProducts)
+                    ids << p.id;
+                const QHash<qint64, QList<MDSale>> textA = summaries.salesByDayText(from, to, ids);
+                const QHash<qint64, QList<MDSale>> textB = rows.salesByDayText(from, to, ids);
+                ASSERT_EQ(textA.size(), textB.size()) << where;
+                for (const qint64 id : std::as_const(ids)) {
+                    const QList<MDSale> a = textA.value(id), b = textB.value(id);
+                    expectSameLists(a, b, where + " compare " + std::to_string(id));
+                    for (int i = 0; i < qMin(a.size(), b.size()); ++i)
+                        EXPECT_EQ(a.at(i).description(), b.at(i).description()) << where;
+                }
             }
         }
         EXPECT_TRUE(status.ok()) << status.reason().toStdString();

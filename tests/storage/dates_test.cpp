@@ -41,14 +41,24 @@ TEST(Dates, DbTextInAnotherLayoutGivesNoDate)
 TEST(Dates, WalkingDayByDayNeverSkipsOrRepeatsADay)
 {
     // Crosses New Year, a leap day and both daylight-saving changes of every zone under test.
-    QDateTime d = dateFromDbString(QStringLiteral("2011-10-01"));
+    // The one-walk form gives the same days, from any moment of the first day to any of the last.
+    const QDateTime first = dateFromDbString(QStringLiteral("2011-10-01"));
+    const QList<Day> walk = daysBetween(dateByAddingHours(first, 13), dateByAddingMinutes(dateFromDbString(QStringLiteral("2013-12-08")), 23 * 60 + 59));
+    ASSERT_EQ(walk.size(), 800);
+    QDateTime d = first;
     QDate expected(2011, 10, 1);
     for (int i = 0; i < 800; ++i) {
         ASSERT_EQ(dbDateRepresentation(d), expected.toString(Qt::ISODate)) << "step " << i;
         ASSERT_EQ(truncate(d), d) << "day " << i << " does not start at its local midnight";
+        ASSERT_EQ(walk.at(i).start, d) << "step " << i;
+        ASSERT_EQ(walk.at(i).text, expected.toString(Qt::ISODate)) << "step " << i;
         d = dateByAddingDays(d, 1);
         expected = expected.addDays(1);
     }
+    // One day, and a range the wrong way round.
+    EXPECT_EQ(daysBetween(first, first).size(), 1);
+    EXPECT_TRUE(daysBetween(dateByAddingDays(first, 1), first).isEmpty());
+    EXPECT_TRUE(daysBetween(QDateTime(), first).isEmpty());
 }
 
 TEST(Dates, DaysCountIsWholeDaysInEitherOrder)
