@@ -692,18 +692,21 @@ QHash<qint64, QList<MDSale>> MDSalesFigures::salesByDayText(const QDateTime &fro
     if (products.isEmpty())
         return result;
     SqlStatement s(db(), sql);
+    // A product has at most a row a day.
+    const qsizetype days = MDDate::daysCountBetweenDate(from, to) + 1;
     for (const qint64 product : products) {
         if (result.contains(product))
             continue;
         s.reset();
         bindTexts(s, {productText(product), dbText(from), dbText(to)});
         QList<MDSale> &sales = result[product];
+        sales.reserve(days);
         while (s.next()) {
             MDSale sale;
             if (!fillSale(sale, s, 1, source))
                 return {};
             sale.setDescription(s.columnText(0));
-            sales << sale;
+            sales << std::move(sale);
         }
         if (failed(s))
             return {};

@@ -130,9 +130,13 @@ void MDCompareReport::compute(const MDQueries &queries, const QDateTime &from, c
             start = end + 1;
         }
     }
+    // The user's locale, looked up once for all the labels.
+    const QByteArray locale = MDUtilities::userLocale();
+    m_runs.reserve(runs.size());
+    m_series.reserve(runs.size());
     for (const auto &[runStart, runEnd] : std::as_const(runs)) {
         m_runs << qMakePair(days.at(runStart), days.at(runEnd));
-        m_series << label(m_runs.size() - 1, QByteArray());
+        m_series << label(m_runs.size() - 1, locale);
     }
 
     for (const MDCompareSeries &s : series) {
