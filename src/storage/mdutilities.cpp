@@ -3,6 +3,8 @@
 #include "mdcurrency.h"
 #include "mddate.h"
 
+#include <QHash>
+
 #include <unicode/decimfmt.h>
 #include <unicode/dtitvfmt.h>
 #include <unicode/dtptngen.h>
@@ -75,34 +77,47 @@ icu::UnicodeString skeletonPattern(const char *skeleton, const char *locale)
     return pattern;
 }
 
-// The formatter of a skeleton in a locale. The views label every row of a table with one form:
-// the last few asked for are kept at hand, found without building a key.
-icu::SimpleDateFormat *skeletonFormat(const char *skeleton, const char *locale)
+// The formatter of a skeleton in a locale, with the texts it made. The views label every row of
+// a table with one form, and label the same days again at every refresh: the last few forms
+// asked for are kept at hand, found without building a key, each with its recent texts by moment.
+struct SkeletonFormat
 {
-    struct Recent {
-        const char *skeleton = nullptr;
-        QByteArray locale;
-        icu::SimpleDateFormat *format = nullptr;
-    };
-    thread_local Recent recent[8];
+    const char *skeleton = nullptr;
+    QByteArray locale;
+    icu::SimpleDateFormat *format = nullptr;
+    QHash<qint64, QString> texts;
+};
+
+SkeletonFormat *skeletonFormat(const char *skeleton, const char *locale)
+{
+    thread_local SkeletonFormat recent[8];
     thread_local int next = 0;
-    for (const Recent &r : recent)
+    for (SkeletonFormat &r : recent)
         if (r.skeleton == skeleton && r.locale == locale)
-            return r.format;
-    Recent &slot = recent[next];
+            return &r;
+    SkeletonFormat &slot = recent[next];
     next = (next + 1) % 8;
-    slot = Recent{skeleton, QByteArray(locale), dateFormat(skeletonPattern(skeleton, locale), locale)};
-    return slot.format;
+    slot = SkeletonFormat{skeleton, QByteArray(locale), dateFormat(skeletonPattern(skeleton, locale), locale), {}};
+    return &slot;
 }
 
 QString formatSkeleton(const QDateTime &date, const char *skeleton, const char *locale)
 {
-    icu::SimpleDateFormat *format = date.isValid() ? skeletonFormat(skeleton, locale) : nullptr;
-    if (!format)
+    SkeletonFormat *form = date.isValid() ? skeletonFormat(skeleton, locale) : nullptr;
+    if (!form || !form->format)
         return QString();
+    const qint64 moment = date.toMSecsSinceEpoch();
+    const auto known = form->texts.constFind(moment);
+    if (known != form->texts.constEnd())
+        return *known;
     icu::UnicodeString out;
-    format->format(UDate(date.toMSecsSinceEpoch()), out);
-    return toQString(out);
+    form->format->format(UDate(moment), out);
+    const QString text = toQString(out);
+    // Ten years of days; past that the texts start again.
+    if (form->texts.size() >= 4096)
+        form->texts.clear();
+    form->texts.insert(moment, text);
+    return text;
 }
 
 const char *skeletonOf(MDUtilities::DateForm form)
