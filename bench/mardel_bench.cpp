@@ -281,15 +281,18 @@ void clearScratch(sqlite3 *db)
 }
 
 // The writing benchmarks take an argument: 1 writes as the application does, keeping the
-// summary tables; 0 drops their triggers and the index they sum a day by first, to show what
-// the upkeep costs.
+// summary tables; 0 writes into the layout the rows had before them (no triggers, no index by
+// day, the two indexes by country the views' questions read before the tables answered them), to
+// show what the tables cost or save.
 void keepSummaries(sqlite3 *db, bool keep)
 {
     if (keep)
         MDSummaryTables::create(db);
     else
         sqlExec(db, "DROP TRIGGER IF EXISTS sales_summary_insert; DROP TRIGGER IF EXISTS sales_summary_delete; "
-                    "DROP TRIGGER IF EXISTS sales_summary_update; DROP INDEX IF EXISTS sales_date_index;");
+                    "DROP TRIGGER IF EXISTS sales_summary_update; DROP INDEX IF EXISTS sales_date_index; "
+                    "CREATE INDEX IF NOT EXISTS sales_tcd_index ON sales (type_id, country_code, date); "
+                    "CREATE INDEX IF NOT EXISTS sales_cd_index ON sales (country_code, date);");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -323,6 +323,7 @@ MDUpdater::Step MDUpdater::stepFor(int version)
     case 164: return &MDUpdater::updateTo164;
     case 165: return &MDUpdater::updateTo165;
     case 166: return &MDUpdater::updateTo166;
+    case 167: return &MDUpdater::updateTo167;
     default: return nullptr;
     }
 }
@@ -605,4 +606,13 @@ void MDUpdater::updateTo166()
     if (MDSummaryTables::isCurrent(m_db))
         MDSummaryTables::fillDayAndMonthTables(m_db);
     addSchema(19, QStringLiteral("1.6.6"));
+}
+
+void MDUpdater::updateTo167()
+{
+    // The questions by country (and by type and country) are read from the summary tables; the
+    // two indexes only cost every write.
+    exec("DROP INDEX IF EXISTS sales_tcd_index");
+    exec("DROP INDEX IF EXISTS sales_cd_index");
+    addSchema(20, QStringLiteral("1.6.7"));
 }

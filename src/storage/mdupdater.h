@@ -74,6 +74,7 @@ public:
     // The summary tables per day and per month and country, made from the summaries per day and
     // country, and the table per day and product laid out by product first.
     void updateTo166();
+    void updateTo167();
 
     sqlite3 *db() const { return m_db; }
 

@@ -100,6 +100,7 @@ bool runStep(MDUpdater &updater, int version)
         MDSummaryTables::rekeyDayProductTable(updater.db());
         updater.addSchema(19, QStringLiteral("1.6.6"));
         return true;
+    case 167: updater.updateTo167(); return true;
     default: return false;
     }
 }

@@ -166,9 +166,7 @@ TEST_F(TemplateTest, IndexesHaveTheirNamesAndColumns)
         "reviews_review_id_index|reviews|application_id,review_id",
         "sales_ad_index|sales|apple_id,date",
         "sales_by_day_product_date_index|sales_by_day_product|date",
-        "sales_cd_index|sales|country_code,date",
         "sales_date_index|sales|date",
-        "sales_tcd_index|sales|type_id,country_code,date",
         "subscription_events_date_index|subscription_events|event_date",
         "subscription_events_vr_index|subscription_events|vendor,report_date",
         "subscription_snapshots_date_index|subscription_snapshots|date",
@@ -184,9 +182,9 @@ TEST_F(TemplateTest, SchemaRecordsEveryStepUpToTheCurrentVersion)
 {
     EXPECT_EQ(texts("SELECT id, version FROM schema ORDER BY id"),
               QStringList({"1|1.3.9", "2|1.4.0", "3|1.4.1", "4|1.4.3", "5|1.4.6", "8|1.5.0", "9|1.5.1",
-                           "10|1.5.2", "11|1.5.3", "12|1.5.9", "14|1.6.1", "15|1.6.2", "16|1.6.3", "17|1.6.4", "18|1.6.5", "19|1.6.6"}));
+                           "10|1.5.2", "11|1.5.3", "12|1.5.9", "14|1.6.1", "15|1.6.2", "16|1.6.3", "17|1.6.4", "18|1.6.5", "19|1.6.6", "20|1.6.7"}));
     // The updater's own version query must read the application's version, so it leaves the file alone.
-    EXPECT_EQ(texts("SELECT MAX(id), version FROM schema"), QStringList{"19|1.6.6"});
+    EXPECT_EQ(texts("SELECT MAX(id), version FROM schema"), QStringList{"20|1.6.7"});
 }
 
 // A new database frees its pages incrementally from the start, and has none to free: its first

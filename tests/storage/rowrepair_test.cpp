@@ -118,7 +118,7 @@ TEST_F(RowRepairTest, TheUpdateOfAnOlderDatabaseSetsTheRowsAsideAndSaysSo)
     EXPECT_TRUE(updated.notice.contains(QStringLiteral("2 sales rows (units out of range (1), date out of range (1))")))
         << updated.notice.toStdString();
     EXPECT_EQ(count(m_db, "SELECT COUNT(*) FROM schema WHERE id = 14 AND version = '1.6.1'"), 1);
-    EXPECT_EQ(count(m_db, "SELECT MAX(id) FROM schema"), 19);
+    EXPECT_EQ(count(m_db, "SELECT MAX(id) FROM schema"), 20);
     EXPECT_EQ(rows("SELECT title, review_id FROM reviews"), QStringList{"Good|<null>"});
 
     // The next start finds the layout current and says nothing.

@@ -198,7 +198,7 @@ TEST_F(UpdaterTest, From146RunsTheLaterStepsInOrderAndMatchesTheTemplate)
     installTemplate(kDowngradeTo146);
     const QStringList statements = runUpdate();
     EXPECT_EQ(recordedVersions(statements),
-              (QStringList{"1.5.0", "1.5.1", "1.5.2", "1.5.3", "1.5.9", "1.6.1", "1.6.2", "1.6.3", "1.6.4", "1.6.5", "1.6.6"}));
+              (QStringList{"1.5.0", "1.5.1", "1.5.2", "1.5.3", "1.5.9", "1.6.1", "1.6.2", "1.6.3", "1.6.4", "1.6.5", "1.6.6", "1.6.7"}));
     sqlite3 *db = Database::sharedDatabase();
     EXPECT_EQ(rows(db, kCurrencyRows), rows(templateDb(), kCurrencyRows));
     EXPECT_EQ(rows(db, kTierRows), rows(templateDb(), kTierRows));
@@ -212,7 +212,7 @@ TEST_F(UpdaterTest, From146RunsTheLaterStepsInOrderAndMatchesTheTemplate)
 TEST_F(UpdaterTest, From161AddsTheSubscriptionTables)
 {
     installTemplate((layoutOf("1.6.1") + "INSERT INTO sales (apple_id, type_id, units, date) VALUES ('5', '1', 3, '2012-12-05');").constData());
-    EXPECT_EQ(recordedVersions(runUpdate()), (QStringList{"1.6.2", "1.6.3", "1.6.4", "1.6.5", "1.6.6"}));
+    EXPECT_EQ(recordedVersions(runUpdate()), (QStringList{"1.6.2", "1.6.3", "1.6.4", "1.6.5", "1.6.6", "1.6.7"}));
     EXPECT_EQ(m_result.status, MDUpdateResult::Status::Updated);
     sqlite3 *db = Database::sharedDatabase();
     const char *const layout = "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE tbl_name LIKE 'subscription%' ORDER BY name";
@@ -229,12 +229,15 @@ TEST_F(UpdaterTest, From159RecordsTheVersionAndLeavesTheConversionDue)
               QString());
     const QStringList statements = runUpdate();
     EXPECT_EQ(m_result.status, MDUpdateResult::Status::Updated) << m_result.message.toStdString();
-    EXPECT_EQ(recordedVersions(statements), (QStringList{"1.6.4", "1.6.5", "1.6.6"}));
+    EXPECT_EQ(recordedVersions(statements), (QStringList{"1.6.4", "1.6.5", "1.6.6", "1.6.7"}));
     sqlite3 *db = Database::sharedDatabase();
     EXPECT_EQ(rows(db, "SELECT id, version FROM schema ORDER BY id"),
               rows(templateDb(), "SELECT id, version FROM schema ORDER BY id"));
     EXPECT_TRUE(Database::isConversionDue(db));
     EXPECT_EQ(count(db, "SELECT SUM(units) FROM sales"), 3);
+    // The indexes of the rows are the template's: those by country gone, the one by day there.
+    const char *const indexes = "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'sales' ORDER BY name";
+    EXPECT_EQ(rows(db, indexes), rows(templateDb(), indexes));
 
     // Converted later, the file is current: the next update runs nothing.
     ASSERT_TRUE(Database::compact().ok());
@@ -252,7 +255,7 @@ TEST_F(UpdaterTest, From162AddsReviewIdsRepliesRatingCountsAndStorefrontCodes)
 {
     installTemplate((layoutOf("1.6.2") + kReviewAndRatingOf162).constData());
     const QStringList statements = runUpdate();
-    EXPECT_EQ(recordedVersions(statements), (QStringList{"1.6.3", "1.6.4", "1.6.5", "1.6.6"}));
+    EXPECT_EQ(recordedVersions(statements), (QStringList{"1.6.3", "1.6.4", "1.6.5", "1.6.6", "1.6.7"}));
     sqlite3 *db = Database::sharedDatabase();
     EXPECT_EQ(rows(db, "SELECT title, is_new, review_id, source, reply_id, reply_text, reply_date, reply_state FROM reviews"),
               QStringList{"Fine|1|NULL|NULL|NULL|NULL|NULL|NULL"});
@@ -346,7 +349,7 @@ TEST_F(UpdaterTest, FileOlderThan139IsBackedUpAndRebuilt)
     EXPECT_EQ(rows(db, "SELECT id, name, type, account FROM applications ORDER BY id"),
               (QStringList{"111|Paid App|iphone|seller@example.com", "222|Free App|universal|"}));
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM schema WHERE version = '1.3.9'"), 1);
-    EXPECT_EQ(rows(db, "SELECT version FROM schema ORDER BY id DESC LIMIT 1"), QStringList{"1.6.6"});
+    EXPECT_EQ(rows(db, "SELECT version FROM schema ORDER BY id DESC LIMIT 1"), QStringList{"1.6.7"});
     // Rebuilt from the template: incremental from the start.
     EXPECT_TRUE(Database::isIncremental(db));
     EXPECT_GT(count(db, "SELECT COUNT(*) FROM stores"), 100);
@@ -395,7 +398,7 @@ TEST_F(UpdaterTest, StepOnALockedDatabaseStopsWithAMessage)
     // Once the other writer is gone the same update completes.
     runUpdate();
     EXPECT_TRUE(m_result.ok()) << m_result.message.toStdString();
-    EXPECT_EQ(count(Database::sharedDatabase(), "SELECT MAX(id) FROM schema"), 19);
+    EXPECT_EQ(count(Database::sharedDatabase(), "SELECT MAX(id) FROM schema"), 20);
 }
 
 // Files that are not readable databases stay byte for byte as they were.

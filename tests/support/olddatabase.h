@@ -9,10 +9,16 @@
 
 #include <sqlite3.h>
 
+// The indexes of the sales rows by country that releases before 1.6.7 kept, and no schema row 20.
+#define MARDEL_BACK_TO_166 \
+    "CREATE INDEX IF NOT EXISTS sales_tcd_index ON sales (type_id, country_code, date);" \
+    "CREATE INDEX IF NOT EXISTS sales_cd_index ON sales (country_code, date); DELETE FROM schema WHERE id = 20;"
+
 // The statements that take a file back to what 1.6.5 left: no summary tables per day and per month
-// and country, the table per
-// day and product keyed by day first (its sums kept), and no schema row 19.
+// and country, the table per day and product keyed by day first (its sums kept), the indexes by
+// country, and no schema rows 19 and 20.
 inline const char *const kBackTo165 =
+    MARDEL_BACK_TO_166
     "DROP TABLE IF EXISTS sales_by_day; DROP TABLE IF EXISTS sales_by_month_country; DELETE FROM schema WHERE id = 19;"
     "CREATE TEMP TABLE back_to_165 AS SELECT * FROM sales_by_day_product; DROP TABLE sales_by_day_product;"
     "CREATE TABLE sales_by_day_product (date TEXT NOT NULL, apple_id TEXT NOT NULL, rows INTEGER NOT NULL, "
@@ -23,9 +29,10 @@ inline const char *const kBackTo165 =
     "INSERT INTO sales_by_day_product SELECT * FROM back_to_165; DROP TABLE back_to_165;"
     "CREATE INDEX sales_by_day_product_ad_index ON sales_by_day_product (apple_id, date);";
 
-// The statements that take away what 1.6.5 and 1.6.6 added: the summary tables of the sales rows,
-// their triggers, the index they sum a day by and the schema rows.
+// The statements that take away what 1.6.5 to 1.6.7 changed: the summary tables of the sales rows,
+// their triggers, the index they sum a day by and the schema rows; the indexes by country back.
 inline const char *const kDropSalesSummaries =
+    MARDEL_BACK_TO_166
     "DROP TABLE IF EXISTS sales_by_day; DROP TABLE IF EXISTS sales_by_month_country; DELETE FROM schema WHERE id = 19;"
     "DROP TRIGGER IF EXISTS sales_summary_insert; DROP TRIGGER IF EXISTS sales_summary_delete;"
     "DROP TRIGGER IF EXISTS sales_summary_update; DROP INDEX IF EXISTS sales_date_index;"
@@ -34,7 +41,7 @@ inline const char *const kDropSalesSummaries =
     "DELETE FROM schema WHERE id = 18;";
 
 // Writes at path a database as releases before 1.6.4 left it: the template's tables and rows,
-// without the incremental-vacuum mode, the 1.6.4 row and what 1.6.5 and 1.6.6 added. Then runs fill on it (rows, or
+// without the incremental-vacuum mode, the 1.6.4 row and what 1.6.5 to 1.6.7 changed. Then runs fill on it (rows, or
 // a table dropped to leave free pages). Answers an error text, empty on success.
 inline QString writePre164Database(const QString &path, const char *fill = nullptr)
 {
