@@ -286,13 +286,16 @@ void clearScratch(sqlite3 *db)
 // show what the tables cost or save.
 void keepSummaries(sqlite3 *db, bool keep)
 {
-    if (keep)
+    if (keep) {
+        // The same scratch file serves both arguments.
+        sqlExec(db, "DROP INDEX IF EXISTS sales_tcd_index; DROP INDEX IF EXISTS sales_cd_index;");
         MDSummaryTables::create(db);
-    else
+    } else {
         sqlExec(db, "DROP TRIGGER IF EXISTS sales_summary_insert; DROP TRIGGER IF EXISTS sales_summary_delete; "
                     "DROP TRIGGER IF EXISTS sales_summary_update; DROP INDEX IF EXISTS sales_date_index; "
                     "CREATE INDEX IF NOT EXISTS sales_tcd_index ON sales (type_id, country_code, date); "
                     "CREATE INDEX IF NOT EXISTS sales_cd_index ON sales (country_code, date);");
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
