@@ -25,6 +25,10 @@ void printStackAndDie(int signal)
 
 void reportCrashes()
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers report a crash better themselves.
+    return;
+#endif
     // backtrace() loads its unwinder on first use, which must not happen inside the handler.
     void *warmUp[1];
     ::backtrace(warmUp, 1);
