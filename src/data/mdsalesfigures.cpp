@@ -694,11 +694,12 @@ QHash<qint64, QList<MDSale>> MDSalesFigures::salesByDayText(const QDateTime &fro
     SqlStatement s(db(), sql);
     // A product has at most a row a day.
     const qsizetype days = MDDate::daysCountBetweenDate(from, to) + 1;
+    const QString first = dbText(from), last = dbText(to);
     for (const qint64 product : products) {
         if (result.contains(product))
             continue;
         s.reset();
-        bindTexts(s, {productText(product), dbText(from), dbText(to)});
+        bindTexts(s, {productText(product), first, last});
         QList<MDSale> &sales = result[product];
         sales.reserve(days);
         while (s.next()) {

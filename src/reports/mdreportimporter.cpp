@@ -8,11 +8,6 @@
 
 namespace {
 
-std::string_view view(const QByteArray &data)
-{
-    return std::string_view(data.constData(), size_t(data.size()));
-}
-
 // Notes the statement's failure unless one was noted already; true while nothing failed.
 bool noteFailure(const SqlStatement &statement, QString *failure)
 {
@@ -175,8 +170,8 @@ void MDReportImporter::removeRows(const MDParsedReport &report, const QByteArray
     for (const std::string_view &appleId : report.appleIds()) {
         m_remove.reset();
         m_remove.bindUnowned(1, appleId);
-        m_remove.bindUnowned(2, view(beginText));
-        m_remove.bindUnowned(3, view(endText));
+        m_remove.bindUnowned(2, beginText);
+        m_remove.bindUnowned(3, endText);
         m_remove.exec();
         if (!noteFailure(m_remove, failure))
             break;
@@ -199,7 +194,7 @@ void MDReportImporter::insertLines(const MDParsedReport &report, const QByteArra
         m_insert.bindUnowned(8, l.country);
         m_insert.bind(9, l.price);
         m_insert.bind(10, l.royalty);
-        m_insert.bindUnowned(11, view(beginText));
+        m_insert.bindUnowned(11, beginText);
         const MDTierTable::Conversion conversion = tierTable.conversion(l.currency, l.royalty);
         for (int c = 0; c < 6; ++c)
             m_insert.bind(12 + c, conversion[size_t(c)]);

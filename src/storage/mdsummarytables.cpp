@@ -299,13 +299,13 @@ public:
             const QByteArray first = month.isEmpty() ? month : month + "-00";
             const QByteArray last = month.isEmpty() ? month : month + "-99";
             m_deleteMonth.reset();
-            m_deleteMonth.bindUnowned(1, std::string_view(month.constData(), size_t(month.size())));
+            m_deleteMonth.bindUnowned(1, month);
             if (!m_deleteMonth.exec())
                 return fail(m_deleteMonth.errorMessage());
             m_insertMonth.reset();
-            m_insertMonth.bindUnowned(1, std::string_view(month.constData(), size_t(month.size())));
-            m_insertMonth.bindUnowned(2, std::string_view(first.constData(), size_t(first.size())));
-            m_insertMonth.bindUnowned(3, std::string_view(last.constData(), size_t(last.size())));
+            m_insertMonth.bindUnowned(1, month);
+            m_insertMonth.bindUnowned(2, first);
+            m_insertMonth.bindUnowned(3, last);
             if (!m_insertMonth.exec())
                 return fail(m_insertMonth.errorMessage());
         }
@@ -325,7 +325,7 @@ public:
         SqlStatement &rows = day.isEmpty() ? m_undatedRows : m_rows;
         rows.reset();
         if (!day.isEmpty())
-            rows.bindUnowned(1, std::string_view(day.constData(), size_t(day.size())));
+            rows.bindUnowned(1, day);
         while (rows.next()) {
             const Outcome added = addRow(rows.handle());
             if (added != Outcome::Summed)
@@ -335,7 +335,7 @@ public:
             return fail(rows.errorMessage());
         for (int t = 0; t < kDayTables; ++t) {
             m_delete[t].reset();
-            m_delete[t].bindUnowned(1, std::string_view(day.constData(), size_t(day.size())));
+            m_delete[t].bindUnowned(1, day);
             if (!m_delete[t].exec())
                 return fail(m_delete[t].errorMessage());
         }
@@ -472,9 +472,9 @@ private:
         SqlStatement &insert = m_insert[t];
         insert.reset();
         int index = 1;
-        insert.bindUnowned(index++, std::string_view(day.constData(), size_t(day.size())));
+        insert.bindUnowned(index++, day);
         for (const QByteArray &key : keys)
-            insert.bindUnowned(index++, std::string_view(key.constData(), size_t(key.size())));
+            insert.bindUnowned(index++, key);
         insert.bind(index++, sums.rows);
         for (int i = 0; i < m_width[t]; ++i)
             insert.bind(index++, sums.values[size_t(i)]);

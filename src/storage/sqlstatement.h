@@ -38,6 +38,7 @@ public:
     // Binds the bytes without copying them: they must stay unchanged until the statement has
     // been stepped and reset (hot paths that bind fields of a buffer they hold).
     void bindUnowned(int index, std::string_view text);
+    void bindUnowned(int index, const QByteArray &text) { bindUnowned(index, std::string_view(text.constData(), size_t(text.size()))); }
 
     // One step: true while a row is available.
     bool next();

@@ -74,11 +74,7 @@ void MDCompareReport::compute(const MDQueries &queries, const QDateTime &from, c
         return;
 
     // Every day of the range, walked once for all series.
-    const QList<MDDate::Day> walk = MDDate::daysBetween(from, to);
-    QList<QDateTime> days;
-    days.reserve(walk.size());
-    for (const MDDate::Day &day : walk)
-        days << day.start;
+    const QList<MDDate::Day> days = MDDate::daysBetween(from, to);
 
     // One statement for the products, shared by all of a product's figures: its days with sales
     // (ascending), merged into the walk by the day's text.
@@ -90,21 +86,21 @@ void MDCompareReport::compute(const MDQueries &queries, const QDateTime &from, c
     for (const MDCompareSeries &s : series)
         products << s.application().identifier();
     QHash<qint64, QList<MDSale>> salesOf;
-    if (!walk.isEmpty())
-        salesOf = queries.figures.salesByDayText(walk.first().start, walk.last().start, products);
+    if (!days.isEmpty())
+        salesOf = queries.figures.salesByDayText(days.first().start, days.last().start, products);
     QHash<qint64, Sold> soldByProduct;
     for (const qint64 product : std::as_const(products)) {
         if (soldByProduct.contains(product))
             continue;
         Sold sold;
-        sold.saleOfDay.fill(-1, walk.size());
+        sold.saleOfDay.fill(-1, days.size());
         sold.sales = salesOf.value(product);
         qsizetype i = 0;
         for (qsizetype k = 0; k < sold.sales.size(); ++k) {
             const QString &soldDay = sold.sales.at(k).description();
-            while (i < walk.size() && walk.at(i).text < soldDay)
+            while (i < days.size() && days.at(i).text < soldDay)
                 ++i;
-            if (i < walk.size() && walk.at(i).text == soldDay)
+            if (i < days.size() && days.at(i).text == soldDay)
                 sold.saleOfDay[i] = k;
         }
         soldByProduct.insert(product, std::move(sold));
@@ -114,7 +110,7 @@ void MDCompareReport::compute(const MDQueries &queries, const QDateTime &from, c
     // the current year.
     QList<QPair<qsizetype, qsizetype>> runs;
     m_groupBy = groupBy;
-    m_withYear = !days.isEmpty() && MDPeriodGrouping::showsYear(days.first(), days.last(), MDPeriodGrouping::currentYear());
+    m_withYear = !days.isEmpty() && MDPeriodGrouping::showsYear(days.first().start, days.last().start, MDPeriodGrouping::currentYear());
     if (groupBy == MDPeriodGrouping::Day) {
         runs.reserve(days.size());
         for (qsizetype i = 0; i < days.size(); ++i)
@@ -122,9 +118,9 @@ void MDCompareReport::compute(const MDQueries &queries, const QDateTime &from, c
     } else if (groupBy == MDPeriodGrouping::Week || groupBy == MDPeriodGrouping::Month) {
         qsizetype start = 0;
         while (start < days.size()) {
-            const int key = MDPeriodGrouping::periodKey(days.at(start), MDPeriodGrouping::groupByFromStored(groupBy));
+            const int key = MDPeriodGrouping::periodKey(days.at(start).start, MDPeriodGrouping::groupByFromStored(groupBy));
             qsizetype end = start;
-            while (end + 1 < days.size() && MDPeriodGrouping::periodKey(days.at(end + 1), MDPeriodGrouping::groupByFromStored(groupBy)) == key)
+            while (end + 1 < days.size() && MDPeriodGrouping::periodKey(days.at(end + 1).start, MDPeriodGrouping::groupByFromStored(groupBy)) == key)
                 ++end;
             runs << qMakePair(start, end);
             start = end + 1;
@@ -135,7 +131,7 @@ void MDCompareReport::compute(const MDQueries &queries, const QDateTime &from, c
     m_runs.reserve(runs.size());
     m_series.reserve(runs.size());
     for (const auto &[runStart, runEnd] : std::as_const(runs)) {
-        m_runs << qMakePair(days.at(runStart), days.at(runEnd));
+        m_runs << qMakePair(days.at(runStart).start, days.at(runEnd).start);
         m_series << label(m_runs.size() - 1, locale);
     }
 

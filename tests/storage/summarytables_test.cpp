@@ -272,8 +272,9 @@ TEST_F(SummaryTablesTest, TheDayTableStepFillsItFromCurrentSummaries)
     for (const bool current : {true, false}) {
         exec("DELETE FROM sales");
         write(kRows);
-        if (!current)
+        if (!current) {
             ASSERT_TRUE(MDSummaryTables::markStale(m_db));
+        }
         exec(kBackTo165);
         ASSERT_NE(rows(m_db, layout), made);
         EXPECT_EQ(MDSummaryTables::state(m_db), MDSummaryTables::State::Missing);
